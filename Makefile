@@ -1,0 +1,31 @@
+# The two commands of the README: `make play` and `make test`.
+BUILD ?= build
+JOBS ?= $(shell nproc)
+CMAKE_FLAGS ?= -DCMAKE_BUILD_TYPE=RelWithDebInfo
+
+.PHONY: play test setup configure build check bench format
+
+play: build
+	./$(BUILD)/touchdown
+
+test: build
+	cd $(BUILD) && $(if $(DISPLAY),,xvfb-run -a -s "-screen 0 1280x720x24") \
+		ctest --output-on-failure -j $(JOBS) --timeout 300
+
+setup:
+	bash scripts/setup
+
+configure: setup
+	cmake -S . -B $(BUILD) -G Ninja $(CMAKE_FLAGS)
+
+build: configure
+	cmake --build $(BUILD) -j $(JOBS)
+
+check: build
+	./$(BUILD)/touchdown --check
+
+bench: build
+	./$(BUILD)/touchdown_bench
+
+format:
+	clang-format -i $$(git ls-files '*.h' '*.cpp')

@@ -1,0 +1,202 @@
+#include "platform/core/Object.h"
+
+#include <algorithm>
+
+#include "platform/core/Runtime.h"
+
+namespace td {
+
+Object::Object(std::string n) : name(std::move(n)) {}
+
+Object::~Object() {
+    children_.clear();
+    components_.clear();
+    expire();
+}
+
+Object* Object::find(std::string_view path) const {
+    const Object* cur = this;
+    while (!path.empty()) {
+        size_t slash = path.find('/');
+        std::string_view part = path.substr(0, slash);
+        path = slash == std::string_view::npos ? std::string_view{} : path.substr(slash + 1);
+        if (part.empty() || part == ".") continue;
+        if (part == "..") {
+            cur = cur->parent_;
+            if (!cur) return nullptr;
+            continue;
+        }
+        const Object* next = nullptr;
+        for (auto& c : cur->children_)
+            if (c->name == part) {
+                next = c.get();
+                break;
+            }
+        if (!next) return nullptr;
+        cur = next;
+    }
+    return const_cast<Object*>(cur);
+}
+
+std::string Object::path() const {
+    std::string p = "/" + name;
+    for (const Object* o = parent_; o; o = o->parent_) p = "/" + o->name + p;
+    return p;
+}
+
+Object* Object::root() {
+    Object* o = this;
+    while (o->parent_) o = o->parent_;
+    return o;
+}
+
+Object& Object::add_child(std::unique_ptr<Object> child) {
+    Object& c = *child;
+    c.parent_ = this;
+    children_.push_back(std::move(child));
+    if (runtime_) {
+        c.attach_runtime(runtime_);
+        runtime_->activate(c);
+    }
+    return c;
+}
+
+void Object::attach_runtime(Runtime* rt) {
+    runtime_ = rt;
+    for (auto& comp : components_) rt->component_added(*comp);
+    for (auto& ch : children_) ch->attach_runtime(rt);
+}
+
+bool Object::is_descendant_of(const Object& other) const {
+    for (const Object* o = parent_; o; o = o->parent_)
+        if (o == &other) return true;
+    return false;
+}
+
+void Object::set_parent(Object* new_parent, bool keep_world_pose) {
+    if (new_parent == parent_) return;
+    if (new_parent && (new_parent == this || new_parent->is_descendant_of(*this))) return;
+    Vec3 wp = position();
+    Quat wr = rotation();
+    Vec3 ws = lossy_scale();
+    bool was_shown = shown();
+
+    std::unique_ptr<Object> self;
+    if (parent_) {
+        auto& sib = parent_->children_;
+        auto it = std::find_if(sib.begin(), sib.end(), [&](auto& p) { return p.get() == this; });
+        self = std::move(*it);
+        sib.erase(it);
+    } else if (runtime_) {
+        self = runtime_->take_root(*this);
+    }
+    if (!self) return;  // not owned by anything we know: leave it where it is
+
+    parent_ = new_parent;
+    if (new_parent) {
+        new_parent->children_.push_back(std::move(self));
+    } else if (runtime_) {
+        runtime_->put_root(std::move(self));
+    }
+    if (keep_world_pose) {
+        set_position(wp);
+        set_rotation(wr);
+        Vec3 ps = parent_ ? parent_->lossy_scale() : Vec3::one();
+        set_local_scale({ps.x != 0 ? ws.x / ps.x : ws.x, ps.y != 0 ? ws.y / ps.y : ws.y,
+                         ps.z != 0 ? ws.z / ps.z : ws.z});
+    }
+    if (runtime_ && was_shown != shown()) runtime_->object_activation_changed(*this);
+}
+
+void Object::set_active(bool on) {
+    if (active_ == on) return;
+    bool was = shown();
+    active_ = on;
+    if (runtime_ && was != shown()) runtime_->object_activation_changed(*this);
+}
+
+bool Object::shown() const {
+    for (const Object* o = this; o; o = o->parent_)
+        if (!o->active_) return false;
+    return runtime_ != nullptr;
+}
+
+Component& Object::add_component(std::unique_ptr<Component> c) {
+    Component& ref = *c;
+    ref.object_ = this;
+    components_.push_back(std::move(c));
+    if (runtime_) {
+        runtime_->component_added(ref);
+        if (shown()) runtime_->activate(*this);
+    }
+    return ref;
+}
+
+void Object::set_local_position(Vec3 p) {
+    local_position_ = p;
+    touch();
+}
+void Object::set_local_rotation(Quat q) {
+    local_rotation_ = q.normalized();
+    touch();
+}
+void Object::set_local_scale(Vec3 s) {
+    local_scale_ = s;
+    touch();
+}
+
+Mat4 Object::local_to_world() const {
+    Mat4 m = Mat4::trs(local_position_, local_rotation_, local_scale_);
+    return parent_ ? parent_->local_to_world() * m : m;
+}
+
+Vec3 Object::position() const {
+    return parent_ ? parent_->local_to_world().transform_point(local_position_) : local_position_;
+}
+
+void Object::set_position(Vec3 p) {
+    set_local_position(parent_ ? parent_->world_to_local().transform_point(p) : p);
+}
+
+Quat Object::rotation() const {
+    return parent_ ? parent_->rotation() * local_rotation_ : local_rotation_;
+}
+
+void Object::set_rotation(Quat q) {
+    set_local_rotation(parent_ ? parent_->rotation().inverse() * q : q);
+}
+
+Vec3 Object::lossy_scale() const {
+    Vec3 s = local_scale_;
+    for (const Object* o = parent_; o; o = o->parent_) s = scale(s, o->local_scale_);
+    return s;
+}
+
+void Object::translate(Vec3 d, Space space) {
+    if (space == Space::Self) d = rotation() * d;
+    set_position(position() + d);
+}
+
+void Object::rotate(Vec3 e, Space space) {
+    Quat q = Quat::from_euler(e);
+    if (space == Space::Self)
+        set_local_rotation(local_rotation_ * q);
+    else
+        set_rotation(q * rotation());
+}
+
+void Object::rotate(Vec3 axis, float degrees, Space space) {
+    Quat q = Quat::angle_axis(degrees, axis);
+    if (space == Space::Self)
+        set_local_rotation(local_rotation_ * q);
+    else
+        set_rotation(q * rotation());
+}
+
+void Object::look_at(Vec3 target, Vec3 up) {
+    Vec3 d = target - position();
+    if (d.sqr_length() < 1e-12f) return;
+    set_rotation(Quat::look_rotation(d, up));
+}
+
+}  // namespace td

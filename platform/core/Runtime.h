@@ -1,0 +1,206 @@
+#pragma once
+// The runtime: owns the scene objects, the clocks, delayed calls and routines, and steps frames
+// in this order:
+//   input and the UI events it causes → fixed physics steps for the game time that passed
+//   (behaviours' physics_step(), then the modules' step) → frame() → due delayed calls →
+//   routines → animation → late_frame() → drawing → end of frame (removals, then a requested
+//   scene load).
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <typeindex>
+#include <unordered_map>
+#include <vector>
+
+#include "platform/core/Arg.h"
+#include "platform/core/Assets.h"
+#include "platform/core/DelayedCalls.h"
+#include "platform/core/Object.h"
+#include "platform/core/Registry.h"
+#include "platform/core/Routine.h"
+#include "platform/core/Time.h"
+
+namespace td {
+
+class Log;
+class Prefs;
+class Clock;
+class Runtime;
+class Random;
+
+// A part of the platform that takes part in the frame (input, physics, UI, animation, audio,
+// drawing). Each hook is optional.
+class Module {
+public:
+    virtual ~Module() = default;
+    virtual void input_phase(Runtime&) {}           // read input, dispatch UI events
+    virtual void physics_phase(Runtime&, float) {}  // one fixed step of the world
+    virtual void animation_phase(Runtime&) {}       // after routines, before late_frame()
+    virtual void draw_phase(Runtime&) {}            // after late_frame()
+    virtual void end_phase(Runtime&) {}             // after removals of this frame
+    virtual void scene_loaded(Runtime&) {}          // a new scene's objects exist
+    virtual void component_removed(Component&) {}   // before a component is freed
+};
+
+struct SceneRequest {
+    std::string name;  // by name, or
+    int index = -1;    // by index in the scene list
+};
+
+class Runtime {
+public:
+    Runtime(Registry& registry, Log& log, Prefs& prefs, Clock& clock, Assets& assets, Random& random);
+    ~Runtime();
+    Runtime(const Runtime&) = delete;
+    Runtime& operator=(const Runtime&) = delete;
+
+    Registry& registry() { return registry_; }
+    Log& log() { return log_; }
+    Prefs& prefs() { return prefs_; }
+    Clock& clock() { return clock_; }
+    Assets& assets() { return assets_; }
+    Random& random() { return random_; }
+    Time& time() { return time_; }
+    const Time& time() const { return time_; }
+
+    // Modules, owned by the runtime, in the order added.
+    template <class M>
+    M& add_module(std::unique_ptr<M> m) {
+        M& ref = *m;
+        modules_.push_back(std::move(m));
+        return ref;
+    }
+    template <class M>
+    M* module() const {
+        for (auto& m : modules_)
+            if (auto* x = dynamic_cast<M*>(m.get())) return x;
+        return nullptr;
+    }
+
+    // Scene roots (the loaded scene and the objects kept across loads).
+    const std::vector<std::unique_ptr<Object>>& roots() const { return roots_; }
+    // Adds a root object; its components get created()/enabled() if it is shown.
+    Object& add_root(std::unique_ptr<Object> o);
+    // Runs the activation hooks for objects built outside the runtime (scene loads add roots
+    // first, then activate them once every reference is resolved).
+    void activate(Object& o);
+
+    // Finding objects.
+    Object* find(std::string_view name_or_path) const;  // shown objects only; "/A/B" for a path
+    Object* find_path(std::string_view path) const;     // absolute path, hidden objects too
+    Object* find_with_tag(std::string_view tag) const;  // shown objects only
+    std::vector<Object*> find_all_with_tag(std::string_view tag) const;
+    template <class T>
+    std::vector<T*> find_all() const {  // components of T on shown objects
+        std::vector<T*> out;
+        for_each_object([&](Object& o) {
+            if (!o.shown()) return;
+            for (auto& c : o.components())
+                if (auto* t = dynamic_cast<T*>(c.get())) out.push_back(t);
+        });
+        return out;
+    }
+    template <class T>
+    T* find_first() const {
+        auto all = find_all<T>();
+        return all.empty() ? nullptr : all.front();
+    }
+    void for_each_object(const std::function<void(Object&)>& fn) const;
+
+    // A copy of a template object tree placed at a position and rotation (world), as a new root.
+    // The copy is made by the registered cloner (the scene module), which knows the fields.
+    Object* instantiate(const Object& prefab, Vec3 position, Quat rotation);
+    std::function<std::unique_ptr<Object>(Runtime&, const Object&)> cloner;
+
+    // Removes an object (and its children) at the end of the frame.
+    void remove(Object& o);
+    void remove(Object& o, float delay);
+
+    // Messages: calls op on every behaviour of the object and its shown descendants.
+    void send_message(Object& target, std::string_view op, const Arg& arg = {});
+    // Calls a behaviour's operation by name, logging what is wrong.
+    bool call(Component& c, std::string_view op, const Arg& arg = {});
+
+    // Delayed calls and routines.
+    DelayedCalls& delayed_calls() { return delayed_; }
+    void start_routine(Behaviour& owner, Routine r);
+    void stop_all_routines(const Behaviour& owner);
+
+    // Runs a behaviour hook, logging (not propagating) what it throws.
+    template <class Fn>
+    void guarded(Component& c, const char* hook, Fn&& fn) {
+        try {
+            fn();
+        } catch (const std::exception& e) {
+            report_exception(c, hook, e.what());
+        }
+    }
+
+    // Scenes.
+    void request_scene(SceneRequest r) { pending_scene_ = std::move(r); }
+    bool scene_requested() const { return pending_scene_.has_value(); }
+    // Performs a scene load; set by the scene module. Returns false when the scene did not start.
+    std::function<bool(Runtime&, const SceneRequest&)> scene_loader;
+    std::string scene_name;
+    int scene_index = -1;
+    // Removes every root that does not survive loads, at once (used by the scene loader).
+    void clear_scene();
+
+    // Steps one frame of `real_dt` seconds of real time.
+    void step(float real_dt);
+    // Hooks that make the runtime quit (desktop loop) and flush on quit.
+    bool quit_requested = false;
+    void quit() { quit_requested = true; }
+
+    // Behaviours that run hooks, for modules that dispatch (physics events, overlay).
+    const std::vector<Component*>& live_components() const { return components_; }
+
+    // Lifecycle plumbing used by Object.
+    std::unique_ptr<Object> take_root(Object& o);
+    void put_root(std::unique_ptr<Object> o);
+    void object_activation_changed(Object& o);
+    void component_added(Component& c);
+    void component_enabled_changed(Component& c);
+
+private:
+    void report_exception(Component& c, const char* hook, const char* what);
+    void run_starts();
+    void run_routines();
+    void end_frame();
+    void destroy_now(Object& o);
+    void update_live(Component& c);
+    void visit_activation(Object& o);
+
+    Registry& registry_;
+    Log& log_;
+    Prefs& prefs_;
+    Clock& clock_;
+    Assets& assets_;
+    Random& random_;
+    Time time_;
+    double fixed_accumulator_ = 0;
+    std::vector<std::unique_ptr<Module>> modules_;
+    std::vector<std::unique_ptr<Object>> roots_;
+    std::vector<Component*> components_;  // every attached component, in order of attachment
+    bool components_dirty_ = false;       // entries were nulled by removals
+    DelayedCalls delayed_;
+    struct RoutineSlot {
+        Ref<Behaviour> owner;
+        const Behaviour* key;
+        Routine routine;
+        double due = 0;
+        int64_t frame = 0;
+    };
+    std::vector<RoutineSlot> routines_;
+    std::vector<Ref<Object>> removals_;
+    struct TimedRemoval {
+        Ref<Object> object;
+        double due;
+    };
+    std::vector<TimedRemoval> timed_removals_;
+    std::optional<SceneRequest> pending_scene_;
+};
+
+}  // namespace td
