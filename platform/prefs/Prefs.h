@@ -1,0 +1,85 @@
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <set>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <variant>
+#include <vector>
+
+namespace td {
+
+class Log;
+
+// The saved profile: text keys to 32-bit signed ints or texts.
+//
+// The whole profile is read into memory at open and every read is served from there; only
+// flush() touches the file (one SQLite transaction for all pending changes). The destructor
+// does NOT flush: the runtime flushes on pause, quit and scene loads, and a process that dies
+// before that loses its unflushed changes, exactly like a killed phone app.
+class Prefs {
+public:
+    using Value = std::variant<int32_t, std::string>;
+
+    // Opens (or creates, with its parent directories) the profile at `path`. A file that is not
+    // one of our profiles (not SQLite, another program's database, a newer version) is moved
+    // aside to "<path>.broken-<UTC yyyymmddThhmmss>" (never overwriting: "-1", "-2", ... are
+    // added when taken), a warning naming both paths goes to `log`, and a fresh profile starts.
+    // Returns nullptr with `error` set only when no profile can be opened at that path at all.
+    // `log` must outlive the Prefs (flush failures are logged there).
+    static std::unique_ptr<Prefs> open(const std::filesystem::path& path, Log& log,
+                                       std::string* error);
+    // A profile with no file behind it; flush() only clears the pending set.
+    static std::unique_ptr<Prefs> in_memory();
+
+    ~Prefs();
+    Prefs(const Prefs&) = delete;
+    Prefs& operator=(const Prefs&) = delete;
+
+    bool has_key(std::string_view key) const;
+    int32_t get_int(std::string_view key) const;           // 0 when absent or a text
+    std::string get_string(std::string_view key) const;    // "" when absent or an int
+    std::optional<Value> get(std::string_view key) const;  // nullopt when absent
+
+    // Creates or replaces the entry, whatever its former type.
+    void set_int(std::string_view key, int32_t value);
+    void set_string(std::string_view key, std::string_view value);
+    void delete_all();
+
+    // Writes every pending change in one transaction; a no-op when nothing is pending. A
+    // failure is logged and the changes stay pending so a later flush retries them.
+    // Returns false only on such a failure.
+    bool flush();
+    bool dirty() const { return cleared_ || !pending_.empty(); }
+
+    // Every entry, sorted by key (byte order).
+    std::vector<std::pair<std::string, Value>> entries() const;
+    // Empty for an in-memory profile.
+    const std::filesystem::path& path() const { return path_; }
+
+    struct Storage;  // the SQLite side, private to Prefs.cpp
+    using Values = std::map<std::string, Value, std::less<>>;
+
+private:
+    Prefs();
+    void set(std::string_view key, Value value);
+
+    std::filesystem::path path_;
+    Log* log_ = nullptr;
+    std::unique_ptr<Storage> storage_;
+    Values values_;
+    // Keys written since the last flush; their current value is in values_.
+    std::set<std::string, std::less<>> pending_;
+    bool cleared_ = false;  // delete_all() since the last flush
+};
+
+// $XDG_DATA_HOME/touchdown/profile.sqlite, else ~/.local/share/touchdown/profile.sqlite.
+std::filesystem::path default_profile_path();
+
+}  // namespace td

@@ -1,0 +1,442 @@
+#include "platform/prefs/Prefs.h"
+
+#include <gtest/gtest.h>
+#include <sqlite3.h>
+
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <fstream>
+#include <functional>
+#include <iterator>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/log/Log.h"
+
+namespace td {
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string read_file(const fs::path& p) {
+    std::ifstream in(p, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+void write_file(const fs::path& p, const std::string& bytes) {
+    std::ofstream(p, std::ios::binary) << bytes;
+}
+
+// Runs SQL on a database file with a connection of its own.
+void exec_sql(const fs::path& p, const char* sql) {
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open(p.c_str(), &db), SQLITE_OK);
+    char* err = nullptr;
+    EXPECT_EQ(sqlite3_exec(db, sql, nullptr, nullptr, &err), SQLITE_OK) << (err ? err : "");
+    sqlite3_free(err);
+    sqlite3_close(db);
+}
+
+int64_t row_count(const fs::path& p) {
+    sqlite3* db = nullptr;
+    sqlite3_open(p.c_str(), &db);
+    sqlite3_stmt* st = nullptr;
+    int64_t n = -1;
+    if (sqlite3_prepare_v2(db, "SELECT count(*) FROM profile", -1, &st, nullptr) == SQLITE_OK &&
+        sqlite3_step(st) == SQLITE_ROW) {
+        n = sqlite3_column_int64(st, 0);
+    }
+    sqlite3_finalize(st);
+    sqlite3_close(db);
+    return n;
+}
+
+std::vector<fs::path> broken_files(const fs::path& profile) {
+    std::vector<fs::path> out;
+    const std::string prefix = profile.filename().string() + ".broken-";
+    for (const auto& e : fs::directory_iterator(profile.parent_path())) {
+        std::string name = e.path().filename().string();
+        if (name.rfind(prefix, 0) == 0 && name.find("-journal") == std::string::npos)
+            out.push_back(e.path());
+    }
+    std::sort(out.begin(), out.end());
+    return out;
+}
+
+class PrefsFile : public testing::Test {
+protected:
+    void SetUp() override {
+        std::string tmpl = (fs::temp_directory_path() / "td-prefs-XXXXXX").string();
+        ASSERT_NE(mkdtemp(tmpl.data()), nullptr);
+        dir_ = tmpl;
+        path_ = dir_ / "data" / "profile.sqlite";
+        log_.set_echo(false);
+    }
+    void TearDown() override {
+        std::error_code ec;
+        fs::remove_all(dir_, ec);
+    }
+
+    std::unique_ptr<Prefs> open() {
+        std::string error;
+        auto prefs = Prefs::open(path_, log_, &error);
+        EXPECT_TRUE(prefs) << error;
+        return prefs;
+    }
+
+    fs::path dir_;
+    fs::path path_;
+    Log log_;
+};
+
+TEST_F(PrefsFile, FlushedChangesSurviveAReopenUnflushedOnesDoNot) {
+    {
+        auto prefs = open();
+        ASSERT_TRUE(prefs);
+        EXPECT_TRUE(fs::exists(path_));  // parent directory created
+        EXPECT_FALSE(prefs->dirty());
+        prefs->set_int("p_Cash", 10000);
+        prefs->set_int("level_played", -7);
+        prefs->set_string("lastTime", "12/23/26, 10:00:00\u202FAM");
+        EXPECT_TRUE(prefs->dirty());
+        EXPECT_EQ(prefs->get_int("p_Cash"), 10000);  // served before any flush
+        EXPECT_TRUE(prefs->flush());
+        EXPECT_FALSE(prefs->dirty());
+        prefs->set_int("p_Cash", 10000);  // unchanged: nothing to write
+        EXPECT_FALSE(prefs->dirty());
+        prefs->set_int("p_Cash", 9000);  // dropped with the object
+        prefs->set_int("Demo", 1);
+    }
+    auto prefs = open();
+    ASSERT_TRUE(prefs);
+    EXPECT_EQ(prefs->get_int("p_Cash"), 10000);
+    EXPECT_EQ(prefs->get_int("level_played"), -7);
+    EXPECT_EQ(prefs->get_string("lastTime"), "12/23/26, 10:00:00\u202FAM");
+    EXPECT_FALSE(prefs->has_key("Demo"));
+    EXPECT_EQ(prefs->get_int("Demo"), 0);
+    EXPECT_EQ(prefs->get_string("Demo"), "");
+    auto entries = prefs->entries();
+    ASSERT_EQ(entries.size(), 3u);
+    EXPECT_EQ(entries[0].first, "lastTime");
+    EXPECT_EQ(entries[1].first, "level_played");
+    EXPECT_EQ(entries[2].first, "p_Cash");
+    EXPECT_EQ(std::get<int32_t>(entries[2].second), 10000);
+    EXPECT_FALSE(prefs->dirty());
+    EXPECT_TRUE(log_.lines().empty());
+}
+
+TEST_F(PrefsFile, AKeyHoldsEitherAnIntOrAText) {
+    auto prefs = open();
+    ASSERT_TRUE(prefs);
+    prefs->set_int("AdStatus", 1);
+    EXPECT_EQ(prefs->get_string("AdStatus"), "");
+    prefs->set_string("AdStatus", "true");
+    EXPECT_EQ(prefs->get_int("AdStatus"), 0);
+    EXPECT_EQ(prefs->get_string("AdStatus"), "true");
+    prefs->set_int("SFX", 0);
+    prefs->set_string("SFX", "");
+    prefs->set_int("SFX", INT32_MIN);
+    prefs->set_int("max", INT32_MAX);
+    ASSERT_TRUE(prefs->flush());
+    prefs.reset();
+
+    prefs = open();
+    ASSERT_TRUE(prefs);
+    EXPECT_EQ(prefs->get("AdStatus"), std::optional<Prefs::Value>(std::string("true")));
+    EXPECT_EQ(prefs->get("SFX"), std::optional<Prefs::Value>(INT32_MIN));
+    EXPECT_EQ(prefs->get_int("max"), INT32_MAX);
+    EXPECT_EQ(row_count(path_), 3);
+}
+
+TEST_F(PrefsFile, KeysAndTextsAreStoredLiterally) {
+    const std::vector<std::string> keys = {
+        "plane_1",
+        "Plane_1",  // keys are case-sensitive
+        "it's",    "\"quoted\"", "x'); DROP TABLE profile; --",  "%_*",
+        "",        "ключ ✈",     std::string("nul\0inside", 10), std::string("nul", 3),
+    };
+    {
+        auto prefs = open();
+        ASSERT_TRUE(prefs);
+        for (size_t i = 0; i < keys.size(); ++i) {
+            prefs->set_int(keys[i], static_cast<int32_t>(i));
+            prefs->set_string(keys[i] + "#text", keys[i] + "'; --");
+        }
+        ASSERT_TRUE(prefs->flush());
+    }
+    auto prefs = open();
+    ASSERT_TRUE(prefs);
+    EXPECT_EQ(prefs->entries().size(), keys.size() * 2);
+    for (size_t i = 0; i < keys.size(); ++i) {
+        EXPECT_EQ(prefs->get_int(keys[i]), static_cast<int32_t>(i)) << keys[i];
+        EXPECT_EQ(prefs->get_string(keys[i] + "#text"), keys[i] + "'; --") << keys[i];
+    }
+}
+
+TEST_F(PrefsFile, DeleteAllThenFlushRemovesEveryRowEvenUnreadableOnes) {
+    {
+        auto prefs = open();
+        ASSERT_TRUE(prefs);
+        prefs->set_int("a", 1);
+        prefs->set_string("b", "x");
+        ASSERT_TRUE(prefs->flush());
+    }
+    // Rows this build cannot make sense of are skipped with a warning, not fatal.
+    exec_sql(path_,
+             "INSERT INTO profile VALUES('huge', 0, 9999999999, NULL);"
+             "INSERT INTO profile VALUES('odd', 7, 1, NULL);"
+             "INSERT INTO profile VALUES('notext', 1, NULL, NULL);");
+    auto prefs = open();
+    ASSERT_TRUE(prefs);
+    EXPECT_EQ(prefs->entries().size(), 2u);
+    EXPECT_TRUE(log_.contains("entry \"huge\": int_value is not a 32-bit integer; ignored"));
+    EXPECT_TRUE(log_.contains("entry \"odd\": unknown kind 7"));
+    EXPECT_TRUE(log_.contains("entry \"notext\": text_value is not a text"));
+
+    prefs->delete_all();
+    EXPECT_FALSE(prefs->has_key("a"));
+    EXPECT_TRUE(prefs->dirty());
+    ASSERT_TRUE(prefs->flush());
+    EXPECT_EQ(row_count(path_), 0);
+
+    prefs->set_int("a", 2);  // a write after the erase survives it
+    prefs->delete_all();
+    prefs->set_int("c", 3);
+    ASSERT_TRUE(prefs->flush());
+    prefs.reset();
+    prefs = open();
+    ASSERT_TRUE(prefs);
+    EXPECT_EQ(prefs->entries().size(), 1u);
+    EXPECT_EQ(prefs->get_int("c"), 3);
+}
+
+TEST_F(PrefsFile, AFileThatIsNotOurProfileIsMovedAsideAndAFreshOneStarts) {
+    struct Case {
+        const char* what;
+        std::function<void(const fs::path&)> make;
+        const char* reason;
+    } cases[] = {
+        {"garbage", [](const fs::path& p) { write_file(p, std::string(3000, 'z')); },
+         "not a readable SQLite database"},
+        {"short garbage", [](const fs::path& p) { write_file(p, "hello"); },
+         "not a readable SQLite database"},
+        {"foreign database",
+         [](const fs::path& p) { exec_sql(p, "CREATE TABLE contacts(name TEXT);"); },
+         "another program"},
+        {"newer version",
+         [](const fs::path& p) {
+             exec_sql(p,
+                      "CREATE TABLE profile(key TEXT PRIMARY KEY, kind INTEGER, int_value "
+                      "INTEGER, text_value TEXT);"
+                      "PRAGMA application_id = 1413763142; PRAGMA user_version = 2;");
+         },
+         "newer version of the game (schema version 2"},
+        {"ours without the table",
+         [](const fs::path& p) {
+             exec_sql(p,
+                      "CREATE TABLE other(x); PRAGMA application_id = 1413763142;"
+                      "PRAGMA user_version = 1;");
+         },
+         "no usable profile table"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        fs::remove_all(path_.parent_path());
+        fs::create_directories(path_.parent_path());
+        c.make(path_);
+        const std::string original = read_file(path_);
+        Log log;
+        log.set_echo(false);
+        std::string error;
+        auto prefs = Prefs::open(path_, log, &error);
+        ASSERT_TRUE(prefs) << error;
+        EXPECT_TRUE(prefs->entries().empty());
+
+        auto moved = broken_files(path_);
+        ASSERT_EQ(moved.size(), 1u);
+        EXPECT_EQ(read_file(moved[0]), original);  // nothing lost
+        ASSERT_EQ(log.lines().size(), 1u);
+        const LogLine& line = log.lines()[0];
+        EXPECT_EQ(line.level, LogLevel::Warning);
+        EXPECT_NE(line.text.find(path_.string() + " is not a Touchdown profile"), std::string::npos)
+            << line.text;
+        EXPECT_NE(line.text.find("moved it to " + moved[0].string()), std::string::npos)
+            << line.text;
+        EXPECT_NE(line.text.find(c.reason), std::string::npos) << line.text;
+
+        prefs->set_int("p_Cash", 10000);
+        ASSERT_TRUE(prefs->flush());
+        prefs.reset();
+        prefs = Prefs::open(path_, log, &error);
+        ASSERT_TRUE(prefs) << error;
+        EXPECT_EQ(prefs->get_int("p_Cash"), 10000);
+        EXPECT_EQ(log.lines().size(), 1u);
+    }
+}
+
+TEST_F(PrefsFile, MovingAsideNeverOverwritesAnEarlierBrokenFile) {
+    fs::create_directories(path_.parent_path());
+    for (int i = 0; i < 3; ++i) {
+        write_file(path_, "garbage " + std::to_string(i));
+        write_file(fs::path(path_.string() + "-journal"), "stale journal " + std::to_string(i));
+        auto prefs = open();
+        ASSERT_TRUE(prefs);
+        prefs->set_int("n", i);
+        ASSERT_TRUE(prefs->flush());
+        // A stale journal is moved or dropped, never replayed into the fresh profile.
+        EXPECT_FALSE(fs::exists(fs::path(path_.string() + "-journal")));
+    }
+    auto moved = broken_files(path_);
+    ASSERT_EQ(moved.size(), 3u);
+    std::vector<std::string> contents;
+    for (const auto& p : moved)
+        contents.push_back(read_file(p));
+    std::sort(contents.begin(), contents.end());
+    EXPECT_EQ(contents, (std::vector<std::string>{"garbage 0", "garbage 1", "garbage 2"}));
+    auto prefs = open();
+    ASSERT_TRUE(prefs);
+    EXPECT_EQ(prefs->get_int("n"), 2);
+}
+
+TEST_F(PrefsFile, AnEmptyFileIsANewProfile) {
+    fs::create_directories(path_.parent_path());
+    write_file(path_, "");
+    auto prefs = open();
+    ASSERT_TRUE(prefs);
+    prefs->set_string("AdStatus", "true");
+    ASSERT_TRUE(prefs->flush());
+    EXPECT_TRUE(broken_files(path_).empty());
+    EXPECT_TRUE(log_.lines().empty());
+    EXPECT_EQ(row_count(path_), 1);
+}
+
+TEST_F(PrefsFile, NoProfileAtAnUnusablePathIsAnError) {
+    write_file(dir_ / "plain-file", "x");
+    for (const fs::path& p : {dir_ / "plain-file" / "profile.sqlite", dir_, fs::path()}) {
+        std::string error;
+        EXPECT_FALSE(Prefs::open(p, log_, &error)) << p;
+        EXPECT_FALSE(error.empty());
+        EXPECT_NE(error.find("profile " + p.string()), std::string::npos) << error;
+    }
+    EXPECT_EQ(read_file(dir_ / "plain-file"), "x");
+}
+
+TEST_F(PrefsFile, AFailedFlushIsLoggedAndRetriedLater) {
+    auto prefs = open();
+    ASSERT_TRUE(prefs);
+    prefs->set_int("p_Cash", 500000);
+
+    // Another connection holds the write lock, so this flush cannot get it.
+    sqlite3* other = nullptr;
+    ASSERT_EQ(sqlite3_open(path_.c_str(), &other), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(other, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr), SQLITE_OK);
+    EXPECT_FALSE(prefs->flush());
+    EXPECT_TRUE(prefs->dirty());
+    ASSERT_FALSE(log_.lines().empty());
+    EXPECT_EQ(log_.lines().back().level, LogLevel::Error);
+    EXPECT_NE(log_.lines().back().text.find(path_.string()), std::string::npos);
+    sqlite3_exec(other, "ROLLBACK", nullptr, nullptr, nullptr);
+    sqlite3_close(other);
+
+    EXPECT_TRUE(prefs->flush());
+    EXPECT_FALSE(prefs->dirty());
+    prefs.reset();
+    prefs = open();
+    ASSERT_TRUE(prefs);
+    EXPECT_EQ(prefs->get_int("p_Cash"), 500000);
+}
+
+// A child process writes, maybe flushes, tells the parent, and is killed with SIGKILL.
+void run_child_and_kill(const fs::path& path, bool flush_first) {
+    int ready[2];
+    ASSERT_EQ(pipe(ready), 0);
+    pid_t pid = fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+        close(ready[0]);
+        Log log;
+        log.set_echo(false);
+        std::string error;
+        auto prefs = Prefs::open(path, log, &error);
+        if (!prefs) _exit(2);
+        prefs->set_int("p_Cash", 123);
+        prefs->set_string("lastTime", "now");
+        if (flush_first && !prefs->flush()) _exit(3);
+        char ok = 'k';
+        if (write(ready[1], &ok, 1) != 1) _exit(4);
+        for (;;)
+            pause();
+    }
+    close(ready[1]);
+    char got = 0;
+    ssize_t n = read(ready[0], &got, 1);
+    close(ready[0]);
+    kill(pid, SIGKILL);
+    int status = 0;
+    waitpid(pid, &status, 0);
+    ASSERT_EQ(n, 1) << "child failed, exit status " << WEXITSTATUS(status);
+    EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL);
+}
+
+TEST_F(PrefsFile, AKilledProcessLosesUnflushedChangesOnly) {
+    run_child_and_kill(path_, false);
+    {
+        auto prefs = open();
+        ASSERT_TRUE(prefs);
+        EXPECT_FALSE(prefs->has_key("p_Cash"));
+        EXPECT_FALSE(prefs->has_key("lastTime"));
+    }
+    run_child_and_kill(path_, true);
+    auto prefs = open();
+    ASSERT_TRUE(prefs);
+    EXPECT_EQ(prefs->get_int("p_Cash"), 123);
+    EXPECT_EQ(prefs->get_string("lastTime"), "now");
+    EXPECT_TRUE(broken_files(path_).empty());
+}
+
+TEST(PrefsMemory, WorksWithoutAFile) {
+    auto prefs = Prefs::in_memory();
+    EXPECT_TRUE(prefs->path().empty());
+    prefs->set_int("b", 2);
+    prefs->set_string("a", "x");
+    EXPECT_TRUE(prefs->dirty());
+    EXPECT_TRUE(prefs->flush());
+    EXPECT_FALSE(prefs->dirty());
+    EXPECT_EQ(prefs->entries().front().first, "a");
+    prefs->delete_all();
+    EXPECT_TRUE(prefs->entries().empty());
+}
+
+TEST(DefaultProfilePath, FollowsXdgDataHomeElseHome) {
+    auto saved = [](const char* name) -> std::optional<std::string> {
+        const char* v = std::getenv(name);
+        return v ? std::optional<std::string>(v) : std::nullopt;
+    };
+    auto restore = [](const char* name, const std::optional<std::string>& v) {
+        if (v) {
+            setenv(name, v->c_str(), 1);
+        } else {
+            unsetenv(name);
+        }
+    };
+    auto xdg = saved("XDG_DATA_HOME"), home = saved("HOME");
+    setenv("HOME", "/home/pilot", 1);
+    setenv("XDG_DATA_HOME", "/data/xdg", 1);
+    EXPECT_EQ(default_profile_path(), fs::path("/data/xdg/touchdown/profile.sqlite"));
+    setenv("XDG_DATA_HOME", "relative/dir", 1);  // not absolute: ignored
+    EXPECT_EQ(default_profile_path(),
+              fs::path("/home/pilot/.local/share/touchdown/profile.sqlite"));
+    unsetenv("XDG_DATA_HOME");
+    EXPECT_EQ(default_profile_path(),
+              fs::path("/home/pilot/.local/share/touchdown/profile.sqlite"));
+    restore("XDG_DATA_HOME", xdg);
+    restore("HOME", home);
+}
+
+}  // namespace
+}  // namespace td
