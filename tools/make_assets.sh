@@ -1,0 +1,7 @@
+#!/usr/bin/env bash
+# Rebuilds every generated asset: sounds, textures and fonts.
+set -euo pipefail
+here="$(cd "$(dirname "$0")" && pwd)"
+"$here/make_sounds.sh"
+python3 "$here/make_textures.py"
+"$here/copy_fonts.sh"
