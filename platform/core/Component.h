@@ -52,6 +52,7 @@ public:
 private:
     friend class Object;
     friend class Runtime;
+    friend class Registry;
     Object* object_ = nullptr;
     const ClassInfo* class_info_ = nullptr;
     bool enabled_ = true;

@@ -201,7 +201,14 @@ public:
         auto info = std::make_unique<ClassInfo>();
         info->name = std::move(name);
         info->type = typeid(T);
-        if constexpr (!std::is_abstract_v<T>) info->create = [] { return std::make_unique<T>(); };
+        if constexpr (!std::is_abstract_v<T>) {
+            const ClassInfo* self = info.get();
+            info->create = [self]() -> std::unique_ptr<Component> {
+                auto c = std::make_unique<T>();
+                c->class_info_ = self;
+                return c;
+            };
+        }
         ClassBuilder<T> b(*info);
         T::describe(b);
         return add_info(std::move(info));

@@ -35,6 +35,17 @@ Object& Runtime::add_root(std::unique_ptr<Object> o) {
     return ref;
 }
 
+void Runtime::add_roots(std::vector<std::unique_ptr<Object>> objects) {
+    std::vector<Ref<Object>> added;
+    for (auto& o : objects) {
+        added.emplace_back(o.get());
+        roots_.push_back(std::move(o));
+        roots_.back()->attach_runtime(this);
+    }
+    for (auto& r : added)
+        if (Object* o = r.get()) activate(*o);
+}
+
 std::unique_ptr<Object> Runtime::take_root(Object& o) {
     auto it = std::find_if(roots_.begin(), roots_.end(), [&](auto& p) { return p.get() == &o; });
     if (it == roots_.end()) return nullptr;
@@ -392,11 +403,18 @@ void Runtime::end_frame() {
     if (pending_scene_) {
         SceneRequest req = std::move(*pending_scene_);
         pending_scene_.reset();
-        if (!scene_loader)
-            log_.error("scene load requested but no scene loader is set up");
-        else if (scene_loader(*this, req))
-            for (auto& m : modules_) m->scene_loaded(*this);
+        load_scene_now(req);
     }
+}
+
+bool Runtime::load_scene_now(const SceneRequest& req) {
+    if (!scene_loader) {
+        log_.error("scene load requested but no scene loader is set up");
+        return false;
+    }
+    if (!scene_loader(*this, req)) return false;
+    for (auto& m : modules_) m->scene_loaded(*this);
+    return true;
 }
 
 }  // namespace td

@@ -65,6 +65,17 @@ public:
     Time& time() { return time_; }
     const Time& time() const { return time_; }
 
+    // Services the program owns and lends to behaviours (the culture, the settings), by type.
+    template <class T>
+    void set_service(T* s) {
+        services_[typeid(T)] = s;
+    }
+    template <class T>
+    T* service() const {
+        auto it = services_.find(typeid(T));
+        return it == services_.end() ? nullptr : static_cast<T*>(it->second);
+    }
+
     // Modules, owned by the runtime, in the order added.
     template <class M>
     M& add_module(std::unique_ptr<M> m) {
@@ -83,6 +94,8 @@ public:
     const std::vector<std::unique_ptr<Object>>& roots() const { return roots_; }
     // Adds a root object; its components get created()/enabled() if it is shown.
     Object& add_root(std::unique_ptr<Object> o);
+    // Adds several roots, then activates them, so that created() finds every new object.
+    void add_roots(std::vector<std::unique_ptr<Object>> objects);
     // Runs the activation hooks for objects built outside the runtime (scene loads add roots
     // first, then activate them once every reference is resolved).
     void activate(Object& o);
@@ -145,6 +158,8 @@ public:
     std::function<bool(Runtime&, const SceneRequest&)> scene_loader;
     std::string scene_name;
     int scene_index = -1;
+    // Loads a scene at once (outside the frame) and tells the modules; false when it did not start.
+    bool load_scene_now(const SceneRequest& r);
     // Removes every root that does not survive loads, at once (used by the scene loader).
     void clear_scene();
 
@@ -182,6 +197,7 @@ private:
     Time time_;
     double fixed_accumulator_ = 0;
     std::vector<std::unique_ptr<Module>> modules_;
+    std::unordered_map<std::type_index, void*> services_;
     std::vector<std::unique_ptr<Object>> roots_;
     std::vector<Component*> components_;  // every attached component, in order of attachment
     bool components_dirty_ = false;       // entries were nulled by removals

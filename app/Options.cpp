@@ -1,0 +1,103 @@
+#include "app/Options.h"
+
+#include <charconv>
+#include <cstring>
+#include <string_view>
+
+namespace td {
+
+const char* usage_text() {
+    return R"(touchdown — a flight game for touch screens
+
+Usage: touchdown [options]
+
+  --scene NAME          start in this scene (default: the splash)
+  --profile FILE        use this profile file (default: the player's own; headless runs
+                        use a fresh temporary one)
+  --headless            run without a window, on a fixed 1/60 s clock, and print a JSON
+                        summary at the end; needs --frames, --seconds or a script's "until"
+  --frames N            stop after N frames
+  --seconds S           stop after S seconds of real (unscaled) time
+  --script FILE         play the timed input events of a JSON script
+  --record FILE         write the run's input as a replay script
+  --replay FILE         play a recorded replay
+  --size WxH            screen size in pixels (default 1280x720)
+  --screenshot FILE     run on the fixed clock for --seconds (default 1) and write that
+                        frame as a PNG from a hidden window
+  --assets DIR          the assets folder
+  --check               validate every scene and prefab, print the problems, exit non-zero
+                        if there are any
+  --help                this text
+
+Keys in the window: mouse = finger, arrows/WASD = joystick, PageUp/PageDown or R/F =
+throttle, G gear, B boost, Space hold, C camera, P pause, Escape back, F11 full screen,
+F1 inspector.
+)";
+}
+
+static bool parse_int(std::string_view s, int& v) {
+    auto r = std::from_chars(s.data(), s.data() + s.size(), v);
+    return r.ec == std::errc() && r.ptr == s.data() + s.size();
+}
+
+static bool parse_double(const std::string& s, double& v) {
+    char* end = nullptr;
+    v = std::strtod(s.c_str(), &end);
+    return !s.empty() && end == s.c_str() + s.size();
+}
+
+std::string parse_options(int argc, char** argv, Options& o) {
+    for (int i = 1; i < argc; ++i) {
+        std::string a = argv[i];
+        auto value = [&](std::string& out) -> bool {
+            if (i + 1 >= argc) return false;
+            out = argv[++i];
+            return true;
+        };
+        std::string v;
+        if (a == "--help" || a == "-h") {
+            o.help = true;
+        } else if (a == "--check") {
+            o.check = true;
+        } else if (a == "--headless") {
+            o.headless = true;
+        } else if (a == "--scene") {
+            if (!value(o.scene)) return "--scene needs a scene name";
+        } else if (a == "--profile") {
+            if (!value(o.profile)) return "--profile needs a file";
+        } else if (a == "--script") {
+            if (!value(o.script)) return "--script needs a file";
+        } else if (a == "--record") {
+            if (!value(o.record)) return "--record needs a file";
+        } else if (a == "--replay") {
+            if (!value(o.replay)) return "--replay needs a file";
+        } else if (a == "--screenshot") {
+            if (!value(o.screenshot)) return "--screenshot needs a file";
+        } else if (a == "--assets") {
+            if (!value(o.assets)) return "--assets needs a folder";
+        } else if (a == "--frames") {
+            int n = 0;
+            if (!value(v) || !parse_int(v, n) || n < 0) return "--frames needs a whole number of 0 or more";
+            o.frames = n;
+        } else if (a == "--seconds") {
+            double s = 0;
+            if (!value(v) || !parse_double(v, s) || s < 0) return "--seconds needs a number of 0 or more";
+            o.seconds = s;
+        } else if (a == "--size") {
+            if (!value(v)) return "--size needs WxH";
+            auto x = v.find('x');
+            int w = 0, h = 0;
+            if (x == std::string::npos || !parse_int(std::string_view(v).substr(0, x), w) ||
+                !parse_int(std::string_view(v).substr(x + 1), h) || w < 64 || h < 64 || w > 16384 ||
+                h > 16384)
+                return "--size needs WxH, such as 1280x720";
+            o.width = w;
+            o.height = h;
+        } else {
+            return "unknown option '" + a + "' (see --help)";
+        }
+    }
+    return "";
+}
+
+}  // namespace td

@@ -1,0 +1,29 @@
+#pragma once
+// The command line of `touchdown`.
+#include <optional>
+#include <string>
+
+namespace td {
+
+struct Options {
+    bool help = false;
+    bool check = false;
+    bool headless = false;
+    std::string scene;       // first scene (default: the first of the scene list)
+    std::optional<int> frames;
+    std::optional<double> seconds;
+    std::string profile;     // profile file; empty: the player's (window) or a fresh one (headless)
+    std::string script;      // input script
+    std::string screenshot;  // PNG to write
+    std::string record;      // replay to write
+    std::string replay;      // replay to play
+    std::string assets;      // assets folder (default: the build's)
+    int width = 1280;
+    int height = 720;
+};
+
+// Parses argv; returns an error text or "".
+std::string parse_options(int argc, char** argv, Options& out);
+const char* usage_text();
+
+}  // namespace td

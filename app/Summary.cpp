@@ -1,0 +1,91 @@
+#include "app/Summary.h"
+
+#include "app/Game.h"
+
+namespace td {
+
+using Json = nlohmann::json;
+
+static Json fields_of(const Component& c) {
+    Json out = Json::object();
+    const ClassInfo* info = c.class_info();
+    for (const ClassInfo* ci = info; ci; ci = ci->base)
+        for (auto& f : ci->fields)
+            if (!out.contains(f.name)) out[f.name] = f.write(c);
+    return out;
+}
+
+Json class_flags(Game& game) {
+    Json flags = Json::object();
+    for (auto& info : game.registry.classes()) {
+        if (info->class_values.empty() && !info->instance) continue;
+        Json j = Json::object();
+        for (auto& v : info->class_values) j[v.name] = v.write();
+        if (info->instance) {
+            Component* inst = info->instance();
+            j["instance"] = inst ? fields_of(*inst) : Json(nullptr);
+        }
+        flags[info->name] = std::move(j);
+    }
+    return flags;
+}
+
+Json object_state(Game&, Object& o) {
+    Json j;
+    j["shown"] = o.shown();
+    j["position"] = FieldCodec<Vec3>::write(o.position());
+    j["euler"] = FieldCodec<Vec3>::write(o.euler());
+    Json comps = Json::object();
+    for (auto& c : o.components())
+        if (c->class_info()) comps[c->class_info()->name] = fields_of(*c);
+    j["components"] = std::move(comps);
+    return j;
+}
+
+Json make_summary(Game& game, const RunInfo& run) {
+    Runtime& rt = *game.runtime;
+    Json s;
+    s["scene"] = {{"name", rt.scene_name}, {"index", rt.scene_index}};
+    s["frames"] = run.frames;
+    s["seconds"] = run.seconds;
+    s["game_time"] = FieldCodec<float>::write(float(rt.time().game_time));
+    Json loads = Json::array();
+    for (auto& l : game.loads()) loads.push_back({{"frame", l.frame}, {"scene", l.scene}});
+    s["loads"] = std::move(loads);
+    s["flags"] = class_flags(game);
+
+    game.flush();
+    Json profile = Json::object();
+    for (auto& [key, value] : game.prefs->entries()) {
+        if (auto* i = std::get_if<int32_t>(&value))
+            profile[key] = *i;
+        else
+            profile[key] = std::get<std::string>(value);
+    }
+    s["profile"] = std::move(profile);
+
+    Json objects = Json::object();
+    for (auto& r : run.report) {
+        if (!r.empty() && r.front() == '/') {
+            if (Object* o = rt.find_path(r))
+                objects[r] = object_state(game, *o);
+            else
+                objects[r] = nullptr;
+            continue;
+        }
+        const ClassInfo* info = game.registry.find(r);
+        if (!info) {
+            objects[r] = nullptr;
+            continue;
+        }
+        for (Component* c : rt.live_components())
+            if (c && c->active() && c->class_info() && c->class_info()->is_a(*info))
+                objects[c->object().path()] = object_state(game, c->object());
+    }
+    s["objects"] = std::move(objects);
+    s["log"] = game.log.game_lines();
+    s["sounds"] = Json::array();
+    return s;
+}
+
+}  // namespace td

@@ -1,0 +1,25 @@
+#pragma once
+// The JSON summary printed at the end of a headless run (the shape is a contract with tests
+// and bots).
+#include <string>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+namespace td {
+
+class Game;
+
+struct RunInfo {
+    int64_t frames = 0;
+    double seconds = 0;  // unscaled time run
+    std::vector<std::string> report;  // object paths or class names
+};
+
+nlohmann::json make_summary(Game& game, const RunInfo& run);
+// Class-wide values and instances of every registered class that exposes any.
+nlohmann::json class_flags(Game& game);
+// What the summary says of one object.
+nlohmann::json object_state(Game& game, class Object& o);
+
+}  // namespace td

@@ -1,0 +1,637 @@
+#include "platform/scene/Scenes.h"
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <set>
+
+#include "platform/core/Registry.h"
+#include "platform/core/Runtime.h"
+#include "platform/log/Log.h"
+#include "platform/prefs/Prefs.h"
+
+namespace td {
+
+using Json = nlohmann::json;
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string read_json_file(Assets& assets, const std::string& rel, Json& out) {
+    auto file = assets.file(rel);
+    if (!file) return "not a path inside assets/";
+    std::ifstream in(*file);
+    if (!in) return "cannot be read";
+    try {
+        out = Json::parse(in, nullptr, true, /*ignore_comments=*/true);
+    } catch (const Json::parse_error& e) {
+        std::string what = e.what();
+        auto pos = what.find("] ");
+        return "not valid JSON: " + (pos == std::string::npos ? what : what.substr(pos + 2));
+    }
+    return "";
+}
+
+std::string read_vec3(const Json& j, Vec3& v) {
+    NoReferences none;
+    return FieldCodec<Vec3>::read(j, v, none);
+}
+
+// Builds object trees from JSON, collecting problems and deferred references.
+class Builder : public FieldReader {
+public:
+    Builder(Runtime& rt, BuildOptions opt) : rt_(rt), opt_(opt) {}
+
+    std::vector<std::string> errors;
+    std::vector<std::unique_ptr<Object>> roots;
+
+    void defer(const std::string& path, std::function<std::string(Object*)> bind) override {
+        pending_[{cur_comp_, cur_field_}].push_back(
+            {cur_comp_, cur_field_, cur_file_, cur_obj_, cur_root_, path, std::move(bind)});
+    }
+    Assets* assets() override { return &rt_.assets(); }
+    const Registry* registry() override { return &rt_.registry(); }
+
+    // Builds a top-level object from spec.
+    Object* build_root(const Json& spec, const std::string& file) {
+        auto obj = std::make_unique<Object>();
+        Object* raw = obj.get();
+        roots.push_back(std::move(obj));
+        if (!fill(*raw, spec, file, raw)) {
+            // keep it: problems are reported, the scene will not start anyway
+        }
+        return raw;
+    }
+
+    void build_children(Object& parent, const Json& list, const std::string& file, Object* inst_root) {
+        if (!list.is_array()) {
+            error(file, parent.path(), "", "children: expected a list of objects");
+            return;
+        }
+        for (auto& spec : list) {
+            Object& child = parent.add_child(std::make_unique<Object>());
+            fill(child, spec, file, inst_root);
+        }
+    }
+
+    // Resolves every deferred reference, then checks required ones and class checks.
+    void finish() {
+        std::set<std::pair<Component*, std::string>> failed;
+        for (auto& [key, list] : pending_) {
+            for (auto& p : list) {
+                Object* target = nullptr;
+                bool absolute = !p.path.empty() && p.path.front() == '/';
+                if (absolute && !opt_.check_absolute_references) continue;
+                target = resolve(p);
+                std::string err = p.bind(target);
+                if (!err.empty()) {
+                    failed.insert(key);
+                    error(p.file, p.holder->path(), class_of(p.comp), p.field + ": " + err);
+                }
+            }
+        }
+        std::function<void(Object&)> walk = [&](Object& o) {
+            for (auto& c : o.components()) {
+                const ClassInfo* info = c->class_info();
+                if (!info) continue;
+                std::string file = file_of_[c.get()];
+                if (opt_.check_required)
+                    for (const ClassInfo* ci = info; ci; ci = ci->base)
+                        for (auto& f : ci->fields)
+                            if (f.required && f.is_set && !f.is_set(*c) &&
+                                !failed.count({c.get(), f.name}) && opt_.check_absolute_references)
+                                error(file, o.path(), info->name,
+                                      f.name + ": required reference is not set");
+                for (const ClassInfo* ci = info; ci; ci = ci->base)
+                    for (auto& check : ci->checks) {
+                        std::string e = check(*c);
+                        if (!e.empty()) error(file, o.path(), info->name, e);
+                    }
+            }
+            for (size_t i = 0; i < o.child_count(); ++i) walk(*o.child(i));
+        };
+        for (auto& r : roots) walk(*r);
+    }
+
+private:
+    struct Pending {
+        Component* comp;
+        std::string field;
+        std::string file;
+        Object* holder;
+        Object* inst_root;
+        std::string path;
+        std::function<std::string(Object*)> bind;
+    };
+
+    static std::string class_of(const Component* c) {
+        return c && c->class_info() ? c->class_info()->name : std::string("?");
+    }
+
+    void error(const std::string& file, const std::string& obj_path, const std::string& cls,
+               const std::string& what) {
+        std::string line = file + ": " + (obj_path.empty() ? "(file)" : obj_path) + ": ";
+        if (!cls.empty()) line += cls + ".";
+        line += what;
+        errors.push_back(std::move(line));
+    }
+
+    Object* resolve(const Pending& p) {
+        const std::string& path = p.path;
+        if (path.empty()) return nullptr;
+        if (path.front() == '/') {
+            std::string_view rest(path);
+            rest.remove_prefix(1);
+            size_t slash = rest.find('/');
+            std::string first(rest.substr(0, slash));
+            std::string_view tail = slash == std::string_view::npos ? "" : rest.substr(slash + 1);
+            for (auto& r : roots)
+                if (r->name == first)
+                    if (Object* o = r->find(tail)) return o;
+            return rt_.find_path(path);
+        }
+        if (path == "~") return p.inst_root;
+        if (path.rfind("~/", 0) == 0) return p.inst_root->find(path.substr(2));
+        return p.holder->find(path);
+    }
+
+    static const std::set<std::string>& object_keys() {
+        static const std::set<std::string> k = {"name",     "tag",      "layer",     "active",
+                                                "position", "rotation", "scale",     "components",
+                                                "children", "prefab",   "overrides", "keep_across_loads"};
+        return k;
+    }
+
+    // Applies the plain keys of an object spec (those a placement or override may also give).
+    void apply_basics(Object& o, const Json& spec, const std::string& file) {
+        auto where = [&] { return o.path(); };
+        if (auto it = spec.find("name"); it != spec.end()) {
+            if (it->is_string())
+                o.name = it->get<std::string>();
+            else
+                error(file, where(), "", "name: expected a text");
+        }
+        if (auto it = spec.find("tag"); it != spec.end()) {
+            if (it->is_string())
+                o.tag = it->get<std::string>();
+            else
+                error(file, where(), "", "tag: expected a text");
+        }
+        if (auto it = spec.find("layer"); it != spec.end()) {
+            if (it->is_number_integer() && it->get<int>() >= 0 && it->get<int>() < 32)
+                o.layer = it->get<int>();
+            else
+                error(file, where(), "", "layer: expected a whole number from 0 to 31");
+        }
+        if (auto it = spec.find("active"); it != spec.end()) {
+            if (it->is_boolean())
+                o.set_active(it->get<bool>());
+            else
+                error(file, where(), "", "active: expected true or false");
+        }
+        if (auto it = spec.find("keep_across_loads"); it != spec.end()) {
+            if (it->is_boolean())
+                o.keep_across_loads = it->get<bool>();
+            else
+                error(file, where(), "", "keep_across_loads: expected true or false");
+        }
+        Vec3 v;
+        if (auto it = spec.find("position"); it != spec.end()) {
+            if (auto e = read_vec3(*it, v); e.empty())
+                o.set_local_position(v);
+            else
+                error(file, where(), "", "position: " + e);
+        }
+        if (auto it = spec.find("rotation"); it != spec.end()) {
+            if (auto e = read_vec3(*it, v); e.empty())
+                o.set_local_euler(v);
+            else
+                error(file, where(), "", "rotation: " + e);
+        }
+        if (auto it = spec.find("scale"); it != spec.end()) {
+            if (auto e = read_vec3(*it, v); e.empty())
+                o.set_local_scale(v);
+            else
+                error(file, where(), "", "scale: " + e);
+        }
+    }
+
+    void read_fields(Component& c, const ClassInfo& info, const Json& fields, const std::string& file,
+                     Object& o, Object* inst_root, bool skip_reserved) {
+        for (auto& [key, value] : fields.items()) {
+            if (skip_reserved && (key == "class" || key == "enabled")) continue;
+            const FieldInfo* f = info.field(key);
+            if (!f) {
+                error(file, o.path(), info.name, key + ": no such field");
+                continue;
+            }
+            cur_comp_ = &c;
+            cur_field_ = key;
+            cur_file_ = file;
+            cur_obj_ = &o;
+            cur_root_ = inst_root;
+            pending_.erase({&c, key});  // a later value (an override) replaces an earlier one
+            std::string e = f->read(c, value, *this);
+            if (!e.empty()) error(file, o.path(), info.name, key + ": " + e);
+        }
+        if (!skip_reserved) return;
+        if (auto it = fields.find("enabled"); it != fields.end()) {
+            if (it->is_boolean())
+                c.set_enabled(it->get<bool>());
+            else
+                error(file, o.path(), info.name, "enabled: expected true or false");
+        }
+    }
+
+    void add_components(Object& o, const Json& list, const std::string& file, Object* inst_root) {
+        if (!list.is_array()) {
+            error(file, o.path(), "", "components: expected a list");
+            return;
+        }
+        for (auto& spec : list) {
+            if (!spec.is_object() || !spec.contains("class") || !spec["class"].is_string()) {
+                error(file, o.path(), "", "components: each entry needs a \"class\" name");
+                continue;
+            }
+            std::string cls = spec["class"].get<std::string>();
+            const ClassInfo* info = rt_.registry().find(cls);
+            if (!info) {
+                error(file, o.path(), cls, "(class): unknown class");
+                continue;
+            }
+            if (!info->create) {
+                error(file, o.path(), cls, "(class): cannot be placed (abstract)");
+                continue;
+            }
+            Component& c = o.add_component(info->create());
+            file_of_[&c] = file;
+            read_fields(c, *info, spec, file, o, inst_root, true);
+        }
+    }
+
+    Component* component_named(Object& o, const std::string& cls) {
+        for (auto& c : o.components())
+            if (c->class_info() && c->class_info()->name == cls) return c.get();
+        const ClassInfo* wanted = rt_.registry().find(cls);
+        if (wanted)
+            for (auto& c : o.components())
+                if (c->class_info() && c->class_info()->is_a(*wanted)) return c.get();
+        return nullptr;
+    }
+
+    void apply_override(Object& target, const Json& spec, const std::string& file, Object* inst_root) {
+        static const std::set<std::string> basics = {"name", "tag", "layer", "active", "position",
+                                                     "rotation", "scale", "keep_across_loads"};
+        if (!spec.is_object()) {
+            error(file, target.path(), "", "overrides: expected an object");
+            return;
+        }
+        apply_basics(target, spec, file);
+        for (auto& [key, value] : spec.items()) {
+            if (basics.count(key)) continue;
+            if (key == "components") {
+                add_components(target, value, file, inst_root);
+            } else if (key == "children") {
+                build_children(target, value, file, inst_root);
+            } else {
+                Component* c = component_named(target, key);
+                if (!c) {
+                    error(file, target.path(), key, "(override): the object has no such component");
+                    continue;
+                }
+                if (!value.is_object()) {
+                    error(file, target.path(), key, "(override): expected an object of fields");
+                    continue;
+                }
+                file_of_[c] = file;
+                read_fields(*c, *c->class_info(), value, file, target, inst_root, true);
+            }
+        }
+    }
+
+    // Fills `o` from its spec. inst_root is the root of the prefab instance (or top object).
+    bool fill(Object& o, const Json& spec, const std::string& file, Object* inst_root) {
+        if (!spec.is_object()) {
+            error(file, o.path(), "", "expected an object description");
+            return false;
+        }
+        for (auto& [key, value] : spec.items())
+            if (!object_keys().count(key)) error(file, o.path(), "", key + ": unknown key");
+
+        if (auto it = spec.find("prefab"); it != spec.end()) {
+            if (!it->is_string()) {
+                error(file, o.path(), "", "prefab: expected an asset path");
+                return false;
+            }
+            std::string rel = it->get<std::string>();
+            std::string err;
+            auto prefab = rt_.assets().get<Prefab>(rel, &err);
+            if (!prefab) {
+                error(file, o.path(), "", "prefab: '" + rel + "': " + err);
+                return false;
+            }
+            if (std::find(stack_.begin(), stack_.end(), rel) != stack_.end()) {
+                error(file, o.path(), "", "prefab: '" + rel + "' contains itself");
+                return false;
+            }
+            stack_.push_back(rel);
+            fill(o, prefab->root, rel, &o);  // a prefab instance is its own root for "~/"
+            stack_.pop_back();
+            apply_basics(o, spec, file);
+            if (auto ov = spec.find("overrides"); ov != spec.end()) {
+                if (!ov->is_object()) {
+                    error(file, o.path(), "", "overrides: expected an object keyed by path");
+                } else {
+                    for (auto& [path, ospec] : ov->items()) {
+                        Object* target = o.find(path);
+                        if (!target) {
+                            error(file, o.path(), "",
+                                  "overrides: no object '" + path + "' in prefab '" + rel + "'");
+                            continue;
+                        }
+                        apply_override(*target, ospec, file, &o);
+                    }
+                }
+            }
+            if (auto ch = spec.find("children"); ch != spec.end()) build_children(o, *ch, file, &o);
+            if (auto cs = spec.find("components"); cs != spec.end()) add_components(o, *cs, file, &o);
+            return true;
+        }
+        if (spec.contains("overrides")) error(file, o.path(), "", "overrides: only a placed prefab has them");
+        apply_basics(o, spec, file);
+        if (auto it = spec.find("components"); it != spec.end()) add_components(o, *it, file, inst_root);
+        if (auto it = spec.find("children"); it != spec.end()) build_children(o, *it, file, inst_root);
+        return true;
+    }
+
+    Runtime& rt_;
+    BuildOptions opt_;
+    Component* cur_comp_ = nullptr;
+    std::string cur_field_, cur_file_;
+    Object* cur_obj_ = nullptr;
+    Object* cur_root_ = nullptr;
+    std::map<std::pair<Component*, std::string>, std::vector<Pending>> pending_;
+    std::map<const Component*, std::string> file_of_;
+    std::vector<std::string> stack_;
+};
+
+}  // namespace
+
+}  // namespace td
+
+namespace td {
+
+std::string FieldCodec<std::shared_ptr<Prefab>>::read(const Json& j, std::shared_ptr<Prefab>& v,
+                                                      FieldReader& r) {
+    if (j.is_null()) {
+        v = nullptr;
+        return "";
+    }
+    if (!j.is_string()) return "expected a prefab path, got " + describe_json_type(j);
+    if (!r.assets()) return "prefabs cannot be read here";
+    std::string err;
+    v = r.assets()->get<Prefab>(j.get<std::string>(), &err);
+    return v ? "" : "'" + j.get<std::string>() + "': " + err;
+}
+
+Json FieldCodec<std::shared_ptr<Prefab>>::write(const std::shared_ptr<Prefab>& v) {
+    return v ? Json(v->path) : Json(nullptr);
+}
+
+int SceneList::index_of(const std::string& name) const {
+    for (size_t i = 0; i < names.size(); ++i)
+        if (names[i] == name) return int(i);
+    return -1;
+}
+
+bool load_scene_list(Assets& assets, SceneList& out, std::vector<std::string>& errors) {
+    const std::string rel = "scenes/scenes.json";
+    Json j;
+    if (auto e = read_json_file(assets, rel, j); !e.empty()) {
+        errors.push_back(rel + ": " + e);
+        return false;
+    }
+    if (!j.is_object() || !j.contains("scenes") || !j["scenes"].is_array()) {
+        errors.push_back(rel + ": expected {\"scenes\": [names...]}");
+        return false;
+    }
+    out.names.clear();
+    bool ok = true;
+    for (size_t i = 0; i < j["scenes"].size(); ++i) {
+        auto& n = j["scenes"][i];
+        if (!n.is_string() || n.get<std::string>().empty()) {
+            errors.push_back(rel + ": scenes[" + std::to_string(i) + "]: expected a scene name");
+            ok = false;
+            continue;
+        }
+        std::string name = n.get<std::string>();
+        if (name.find('/') != std::string::npos || name.find("..") != std::string::npos) {
+            errors.push_back(rel + ": scenes[" + std::to_string(i) + "]: '" + name + "' is not a plain name");
+            ok = false;
+            continue;
+        }
+        out.names.push_back(name);
+    }
+    return ok;
+}
+
+static void register_prefab_loader(Assets& assets) {
+    assets.set_loader<Prefab>([](Assets& a, const std::string& rel, std::string* err) -> std::shared_ptr<Prefab> {
+        Json j;
+        if (auto e = read_json_file(a, rel, j); !e.empty()) {
+            *err = e;
+            return nullptr;
+        }
+        if (!j.is_object() || !j.contains("root") || !j["root"].is_object()) {
+            *err = "a prefab file holds {\"root\": {object}}";
+            return nullptr;
+        }
+        auto p = std::make_shared<Prefab>();
+        p->path = rel;
+        p->root = std::move(j["root"]);
+        return p;
+    });
+}
+
+BuiltScene build_scene_file(Runtime& rt, const std::string& rel, const BuildOptions& opt) {
+    BuiltScene out;
+    Json j;
+    if (auto e = read_json_file(rt.assets(), rel, j); !e.empty()) {
+        out.errors.push_back(rel + ": " + e);
+        return out;
+    }
+    if (!j.is_object() || !j.contains("objects") || !j["objects"].is_array()) {
+        out.errors.push_back(rel + ": (file): expected {\"objects\": [...]}");
+        return out;
+    }
+    for (auto& [key, v] : j.items())
+        if (key != "objects") out.errors.push_back(rel + ": (file): " + key + ": unknown key");
+    Builder b(rt, opt);
+    for (auto& spec : j["objects"]) b.build_root(spec, rel);
+    b.finish();
+    out.roots = std::move(b.roots);
+    out.errors.insert(out.errors.end(), b.errors.begin(), b.errors.end());
+    return out;
+}
+
+BuiltScene build_prefab(Runtime& rt, const Prefab& prefab, const BuildOptions& opt) {
+    Builder b(rt, opt);
+    Json spec = {{"prefab", prefab.path}};
+    b.build_root(spec, prefab.path);
+    b.finish();
+    BuiltScene out;
+    out.roots = std::move(b.roots);
+    out.errors = std::move(b.errors);
+    return out;
+}
+
+bool load_scene(Runtime& rt, const SceneList& list, const SceneRequest& req) {
+    int index = req.index >= 0 ? req.index : list.index_of(req.name);
+    std::string name;
+    if (index >= 0 && index < int(list.names.size())) {
+        name = list.names[size_t(index)];
+    } else if (req.index < 0 && !req.name.empty() && req.name.find("..") == std::string::npos &&
+               rt.assets().file("scenes/" + req.name + ".json") &&
+               fs::exists(*rt.assets().file("scenes/" + req.name + ".json"))) {
+        name = req.name;  // a scene outside the list (samples, benchmarks) has no index
+        index = -1;
+    } else {
+        rt.log().error("scene '" + (req.index >= 0 ? std::to_string(req.index) : req.name) +
+                       "' is not in the scene list");
+        return false;
+    }
+    BuiltScene built = build_scene_file(rt, "scenes/" + name + ".json");
+    if (!built.errors.empty()) {
+        for (auto& e : built.errors) rt.log().error(e);
+        rt.log().error("scene '" + name + "' did not start: " + std::to_string(built.errors.size()) +
+                       " problem(s)");
+        return false;
+    }
+    rt.prefs().flush();
+    rt.clear_scene();
+    rt.scene_name = name;
+    rt.scene_index = index;
+    rt.add_roots(std::move(built.roots));
+    return true;
+}
+
+std::vector<std::string> check_all_assets(Runtime& rt) {
+    std::vector<std::string> errors;
+    SceneList list;
+    load_scene_list(rt.assets(), list, errors);
+    for (auto& name : list.names)
+        if (!rt.assets().file("scenes/" + name + ".json") ||
+            !fs::exists(*rt.assets().file("scenes/" + name + ".json")))
+            errors.push_back("scenes/scenes.json: scene '" + name + "' has no file scenes/" + name + ".json");
+    std::vector<std::string> scenes, prefabs;
+    std::error_code ec;
+    fs::path root = rt.assets().root();
+    if (fs::exists(root / "scenes"))
+        for (auto& e : fs::directory_iterator(root / "scenes", ec))
+            if (e.path().extension() == ".json" && e.path().filename() != "scenes.json")
+                scenes.push_back("scenes/" + e.path().filename().string());
+    if (fs::exists(root / "prefabs"))
+        for (auto& e : fs::recursive_directory_iterator(root / "prefabs", ec))
+            if (e.path().extension() == ".json")
+                prefabs.push_back(fs::relative(e.path(), root).generic_string());
+    std::sort(scenes.begin(), scenes.end());
+    std::sort(prefabs.begin(), prefabs.end());
+    for (auto& s : scenes) {
+        auto built = build_scene_file(rt, s);
+        errors.insert(errors.end(), built.errors.begin(), built.errors.end());
+    }
+    BuildOptions alone;
+    alone.check_absolute_references = false;  // a prefab's links into a scene are checked there
+    alone.check_required = false;
+    for (auto& p : prefabs) {
+        std::string err;
+        auto prefab = rt.assets().get<Prefab>(p, &err);
+        if (!prefab) {
+            errors.push_back(p + ": " + err);
+            continue;
+        }
+        auto built = build_prefab(rt, *prefab, alone);
+        errors.insert(errors.end(), built.errors.begin(), built.errors.end());
+    }
+    return errors;
+}
+
+static void rewrite_internal_refs(Json& value, const std::string& root_path) {
+    auto fix = [&](Json& s) {
+        if (!s.is_string()) return;
+        std::string p = s.get<std::string>();
+        if (p == root_path)
+            s = "~";
+        else if (p.rfind(root_path + "/", 0) == 0)
+            s = "~/" + p.substr(root_path.size() + 1);
+    };
+    if (value.is_array())
+        for (auto& x : value) fix(x);
+    else
+        fix(value);
+}
+
+static Json to_json(const Registry& reg, const Object& o, const std::string& root_path) {
+    Json j;
+    j["name"] = o.name;
+    if (o.tag != "Untagged") j["tag"] = o.tag;
+    if (o.layer) j["layer"] = o.layer;
+    if (!o.active_self()) j["active"] = false;
+    j["position"] = FieldCodec<Vec3>::write(o.local_position());
+    j["rotation"] = FieldCodec<Vec3>::write(o.local_euler());
+    j["scale"] = FieldCodec<Vec3>::write(o.local_scale());
+    Json comps = Json::array();
+    for (auto& c : o.components()) {
+        const ClassInfo* info = c->class_info() ? c->class_info() : reg.find(typeid(*c));
+        if (!info || !info->create) continue;
+        Json cj;
+        cj["class"] = info->name;
+        if (!c->is_enabled()) cj["enabled"] = false;
+        for (const ClassInfo* ci = info; ci; ci = ci->base)
+            for (auto& f : ci->fields) {
+                if (cj.contains(f.name)) continue;
+                Json v = f.write(*c);
+                if (f.reference) rewrite_internal_refs(v, root_path);
+                cj[f.name] = std::move(v);
+            }
+        comps.push_back(std::move(cj));
+    }
+    if (!comps.empty()) j["components"] = std::move(comps);
+    if (o.child_count()) {
+        Json ch = Json::array();
+        for (size_t i = 0; i < o.child_count(); ++i) ch.push_back(to_json(reg, *o.child(i), root_path));
+        j["children"] = std::move(ch);
+    }
+    return j;
+}
+
+Json object_to_json(const Registry& reg, const Object& o) { return to_json(reg, o, o.path()); }
+
+std::unique_ptr<Object> clone_object(Runtime& rt, const Object& original) {
+    Json spec = object_to_json(rt.registry(), original);
+    Builder b(rt, BuildOptions{});
+    b.build_root(spec, "copy of " + original.path());
+    b.finish();
+    for (auto& e : b.errors) rt.log().error(e);
+    if (b.roots.empty()) return nullptr;
+    return std::move(b.roots.front());
+}
+
+Object* instantiate(Runtime& rt, const Prefab& prefab, Vec3 position, Quat rotation) {
+    auto built = build_prefab(rt, prefab);
+    for (auto& e : built.errors) rt.log().error(e);
+    if (built.roots.empty() || !built.errors.empty()) return nullptr;
+    auto& root = built.roots.front();
+    root->set_local_position(position);
+    root->set_local_rotation(rotation);
+    return &rt.add_root(std::move(root));
+}
+
+void install_scenes(Runtime& rt, std::shared_ptr<SceneList> list) {
+    register_prefab_loader(rt.assets());
+    rt.scene_loader = [list](Runtime& r, const SceneRequest& req) { return load_scene(r, *list, req); };
+    rt.cloner = [](Runtime& r, const Object& o) { return clone_object(r, o); };
+}
+
+}  // namespace td
