@@ -1,9 +1,18 @@
 #include "game/register.h"
 
+#include "game/flight/register.h"
+#include "game/mission/register.h"
+#include "game/state/register.h"
+#include "game/store/register.h"
 #include "platform/core/Registry.h"
 
 namespace td {
 
-void register_game(Registry&) {}
+void register_game(Registry& r) {
+    register_state(r);
+    register_store(r);
+    register_flight(r);
+    register_mission(r);
+}
 
 }  // namespace td

@@ -1,0 +1,9 @@
+#include "game/flight/register.h"
+
+#include "platform/core/Registry.h"
+
+namespace td {
+
+void register_flight(Registry&) {}
+
+}  // namespace td
