@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <iostream>
 
+#include "app/Desktop.h"
 #include "app/Game.h"
 #include "app/Options.h"
 #include "app/Summary.h"
@@ -67,8 +68,9 @@ int run_program(int argc, char** argv) {
         return 0;
     }
     if (opt.check) return run_check(opt);
+    if (!opt.screenshot.empty()) return run_screenshot(opt);
     if (opt.headless) return run_headless(opt);
-    return fail("the game window is not built yet; use --headless (see --help)");
+    return run_desktop(opt);
 }
 
 }  // namespace td
