@@ -4,6 +4,8 @@
 
 #include "app/Samples.h"
 #include "game/register.h"
+#include "platform/ui/UiSystem.h"
+#include "platform/ui/register.h"
 
 #ifndef TD_ASSETS_DIR
 #define TD_ASSETS_DIR "assets"
@@ -50,6 +52,7 @@ std::string Game::init(const GameConfig& cfg) {
     runtime->time().screen_height = cfg.height;
     runtime->set_service<Culture>(culture.get());
 
+    register_ui(registry);
     register_samples(registry);
     register_game(registry);
     install_modules();
@@ -72,7 +75,9 @@ std::string Game::init(const GameConfig& cfg) {
     return "";
 }
 
-void Game::install_modules() {}
+void Game::install_modules() {
+    install_ui(*runtime);  // input first, then the widgets it feeds
+}
 
 std::string Game::start(const std::string& scene) {
     SceneRequest req;

@@ -7,20 +7,31 @@
 #include "app/Game.h"
 #include "app/Options.h"
 #include "app/Summary.h"
+#include "platform/input/Input.h"
+#include "platform/input/Script.h"
+#include "platform/ui/ScriptPlayer.h"
 
 namespace td {
 
 namespace {
+
+constexpr float kHeadlessStep = 1.0f / 60.0f;
+// A headless run that gives no time bound of its own stops here.
+constexpr int64_t kHeadlessFrameCap = 60 * 60 * 30;
 
 int fail(const std::string& msg) {
     std::fprintf(stderr, "touchdown: %s\n", msg.c_str());
     return 2;
 }
 
+std::filesystem::path assets_of(const Options& opt) {
+    return opt.assets.empty() ? default_assets_dir() : std::filesystem::path(opt.assets);
+}
+
 int run_check(const Options& opt) {
     Game game;
     GameConfig cfg;
-    cfg.assets_dir = opt.assets.empty() ? default_assets_dir() : std::filesystem::path(opt.assets);
+    cfg.assets_dir = assets_of(opt);
     cfg.echo_log = false;
     if (auto e = game.init(cfg); !e.empty()) return fail(e);
     auto problems = check_all_assets(*game.runtime);
@@ -34,27 +45,77 @@ int run_check(const Options& opt) {
 }
 
 int run_headless(const Options& opt) {
-    if (!opt.frames && !opt.seconds && opt.script.empty())
+    Script script;
+    if (!opt.script.empty()) {
+        ScriptParse parsed = load_script_file(opt.script);
+        if (!parsed.ok()) {
+            for (auto& e : parsed.errors) std::fprintf(stderr, "%s\n", e.c_str());
+            return fail("the script " + opt.script + " has problems");
+        }
+        script = std::move(parsed.script);
+    }
+    if (!opt.frames && !opt.seconds && !script.until.any())
         return fail("--headless needs --frames N, --seconds S or a script with \"until\"");
+
     Game game;
     GameConfig cfg;
-    cfg.assets_dir = opt.assets.empty() ? default_assets_dir() : std::filesystem::path(opt.assets);
+    cfg.assets_dir = assets_of(opt);
     cfg.profile = opt.profile;
     cfg.width = opt.width;
     cfg.height = opt.height;
+    cfg.seed = script.seed.value_or(0);
+    cfg.culture = script.culture;
     if (auto e = game.init(cfg); !e.empty()) return fail(e);
-    if (auto e = game.start(opt.scene); !e.empty()) return fail(e);
+    if (!script.clock.empty()) {
+        auto t = parse_iso(script.clock);
+        if (!t) return fail("the script's clock '" + script.clock + "' is not a date like 2026-12-23T10:00:00");
+        game.clock.set(*t);
+    }
+    for (auto& [key, value] : script.profile) {
+        if (auto* i = std::get_if<int>(&value))
+            game.prefs->set_int(key, *i);
+        else
+            game.prefs->set_string(key, std::get<std::string>(value));
+    }
+    game.flush();
+    if (auto e = game.start(opt.scene.empty() ? script.scene : opt.scene); !e.empty()) return fail(e);
 
-    constexpr float kStep = 1.0f / 60.0f;
-    int64_t max_frames = opt.frames ? *opt.frames : INT64_MAX;
-    if (opt.seconds) max_frames = std::min<int64_t>(max_frames, int64_t(*opt.seconds * 60.0 + 0.5));
+    Runtime& rt = *game.runtime;
+    Input* input = rt.module<Input>();
+    std::optional<ScriptPlayer> player;
+    if (!opt.script.empty())
+        player.emplace(script, rt, *input, [&](double s) { game.clock.advance(s); }, opt.script);
+
+    int64_t max_frames = kHeadlessFrameCap;
+    bool bounded = false;
+    auto bound = [&](int64_t n) {
+        max_frames = bounded ? std::min(max_frames, n) : n;
+        bounded = true;
+    };
+    if (opt.frames) bound(*opt.frames);
+    if (opt.seconds) bound(int64_t(*opt.seconds * 60.0 + 0.5));
+    if (script.until.frames) bound(*script.until.frames);
+    if (script.until.seconds) bound(int64_t(*script.until.seconds * 60.0 + 0.5));
+
     RunInfo run;
-    while (run.frames < max_frames && !game.runtime->quit_requested) {
-        game.step(kStep);
+    run.report = script.report;
+    bool reached_scene = false;
+    while (run.frames < max_frames && !rt.quit_requested) {
+        if (player) player->update(double(run.frames) / 60.0);
+        game.step(kHeadlessStep);
         ++run.frames;
+        if (!script.until.scene.empty() && rt.scene_name == script.until.scene) {
+            reached_scene = true;
+            break;
+        }
     }
     run.seconds = double(run.frames) / 60.0;
     std::cout << make_summary(game, run).dump(2) << std::endl;
+    if (!script.until.scene.empty() && !reached_scene && !bounded) {
+        std::fprintf(stderr, "touchdown: the scene '%s' was not reached in %lld frames\n",
+                     script.until.scene.c_str(), (long long)run.frames);
+        return 1;
+    }
     return 0;
 }
 
