@@ -19,8 +19,8 @@ std::filesystem::path default_assets_dir() {
 }
 
 Game::~Game() {
+    runtime.reset();  // destroyed() hooks may still write to the profile
     if (prefs) prefs->flush();
-    runtime.reset();
 }
 
 std::string Game::init(const GameConfig& cfg) {

@@ -1,6 +1,7 @@
 #include "app/Options.h"
 
 #include <charconv>
+#include <cmath>
 #include <cstring>
 #include <string_view>
 
@@ -43,7 +44,7 @@ static bool parse_int(std::string_view s, int& v) {
 static bool parse_double(const std::string& s, double& v) {
     char* end = nullptr;
     v = std::strtod(s.c_str(), &end);
-    return !s.empty() && end == s.c_str() + s.size();
+    return !s.empty() && end == s.c_str() + s.size() && std::isfinite(v);
 }
 
 std::string parse_options(int argc, char** argv, Options& o) {
@@ -81,7 +82,8 @@ std::string parse_options(int argc, char** argv, Options& o) {
             o.frames = n;
         } else if (a == "--seconds") {
             double s = 0;
-            if (!value(v) || !parse_double(v, s) || s < 0) return "--seconds needs a number of 0 or more";
+            if (!value(v) || !parse_double(v, s) || s < 0 || s > 1e6)
+                return "--seconds needs a number from 0 to 1000000";
             o.seconds = s;
         } else if (a == "--size") {
             if (!value(v)) return "--size needs WxH";

@@ -76,6 +76,7 @@ bool Object::is_descendant_of(const Object& other) const {
 void Object::set_parent(Object* new_parent, bool keep_world_pose) {
     if (new_parent == parent_) return;
     if (new_parent && (new_parent == this || new_parent->is_descendant_of(*this))) return;
+    if (!new_parent && !runtime_) return;  // no scene to become a root of: stay put
     Vec3 wp = position();
     Quat wr = rotation();
     Vec3 ws = lossy_scale();
@@ -95,6 +96,11 @@ void Object::set_parent(Object* new_parent, bool keep_world_pose) {
     parent_ = new_parent;
     if (new_parent) {
         new_parent->children_.push_back(std::move(self));
+        // Moved from outside into a running scene: its components join the runtime.
+        if (new_parent->runtime_ && !runtime_) {
+            attach_runtime(new_parent->runtime_);
+            was_shown = false;
+        }
     } else if (runtime_) {
         runtime_->put_root(std::move(self));
     }

@@ -228,12 +228,21 @@ void Runtime::destroy_now(Object& o) {
 }
 
 void Runtime::clear_scene() {
+    // A child marked to survive leaves its parent first (keeping its world pose); one inside
+    // a surviving tree stays where it is.
+    std::vector<Ref<Object>> lifted;
+    for_each_object([&](Object& o) {
+        if (o.parent() && o.keep_across_loads && !o.removal_pending()) lifted.emplace_back(&o);
+    });
+    for (auto& r : lifted)
+        if (Object* o = r.get(); o && !o->root()->keep_across_loads) o->set_parent(nullptr, true);
     std::vector<Object*> doomed;
     for (auto& r : roots_)
         if (!r->keep_across_loads) doomed.push_back(r.get());
     for (auto* o : doomed) destroy_now(*o);
-    removals_.clear();
-    timed_removals_.clear();
+    // Removals asked for survivors still happen; those of the cleared scene read empty now.
+    std::erase_if(removals_, [](const Ref<Object>& r) { return !r; });
+    std::erase_if(timed_removals_, [](const TimedRemoval& t) { return !t.object; });
 }
 
 // ---- calls ---------------------------------------------------------------------------------
@@ -257,7 +266,7 @@ bool Runtime::call(Component& c, std::string_view op, const Arg& arg) {
 void Runtime::send_message(Object& target, std::string_view op, const Arg& arg) {
     std::vector<Ref<Component>> receivers;
     std::function<void(Object&, bool)> gather = [&](Object& o, bool is_target) {
-        if (!is_target && !o.active_self()) return;
+        if (!is_target && !o.shown()) return;
         for (auto& c : o.components())
             if (auto* info = c->class_info(); info && info->op(op)) receivers.emplace_back(c.get());
         for (size_t i = 0; i < o.child_count(); ++i) gather(*o.child(i), false);
@@ -298,7 +307,12 @@ void Runtime::run_routines() {
         auto& s = routines_[i];
         Behaviour* owner = s.owner.get();
         if (!owner || s.routine.done()) continue;
-        if (!owner->object().shown()) continue;  // paused while hidden
+        if (!owner->object().shown()) {
+            // Paused while hidden: a wait for seconds does not run down either.
+            if (s.routine.handle().promise().wait.kind == RoutineWait::Kind::Seconds)
+                s.due += time_.delta;
+            continue;
+        }
         auto h = s.routine.handle();
         auto kind = h.promise().wait.kind;
         if (kind == RoutineWait::Kind::NextFrame && time_.frame < s.frame) continue;

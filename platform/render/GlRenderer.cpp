@@ -484,14 +484,14 @@ public:
     void update_mesh(MeshHandle mesh, const MeshData& data) override;
     void release_mesh(MeshHandle mesh) override;
     TextureHandle load_texture(const std::string& path, std::string& error) override;
-    TextureHandle create_texture(const Image& image, bool smooth) override;
+    TextureHandle create_texture(const Bitmap& image, bool smooth) override;
     void release_texture(TextureHandle texture) override;
     Font* font(const std::string& path, std::string& error) override;
     void begin_frame(int width, int height, double time) override;
     void draw_scene(const SceneFrame& frame) override;
     void draw_ui(const std::vector<UiCommand>& commands) override;
     void end_frame() override;
-    Image read_pixels() override;
+    Bitmap read_pixels() override;
     void finish() override { glFinish(); }
     FrameStats stats() const override { return stats_; }
     std::vector<std::string> take_errors() override { return std::exchange(errors_, {}); }
@@ -765,12 +765,12 @@ void GlRenderer::release_mesh(MeshHandle mesh) {
 }
 
 TextureHandle GlRenderer::load_texture(const std::string& path, std::string& error) {
-    Image img;
+    Bitmap img;
     if (!load_image(path, img, error)) return {};
     return create_texture(img, true);
 }
 
-TextureHandle GlRenderer::create_texture(const Image& image, bool smooth) {
+TextureHandle GlRenderer::create_texture(const Bitmap& image, bool smooth) {
     if (!ready_ || image.empty() || image.rgba.size() != size_t(image.width) * image.height * 4) {
         return {};
     }
@@ -1347,8 +1347,8 @@ void GlRenderer::end_frame() {
     glUseProgram(0);
 }
 
-Image GlRenderer::read_pixels() {
-    Image img;
+Bitmap GlRenderer::read_pixels() {
+    Bitmap img;
     if (!ready_ || width_ == 0 || height_ == 0) return img;
     img.width = width_;
     img.height = height_;

@@ -8,7 +8,7 @@
 
 namespace td {
 
-bool load_image(const std::string& path, Image& out, std::string& error) {
+bool load_image(const std::string& path, Bitmap& out, std::string& error) {
     int w = 0, h = 0, channels = 0;
     stbi_uc* pixels = stbi_load(path.c_str(), &w, &h, &channels, 4);
     if (!pixels) {
@@ -23,7 +23,7 @@ bool load_image(const std::string& path, Image& out, std::string& error) {
     return true;
 }
 
-bool write_png(const std::string& path, const Image& image, std::string& error) {
+bool write_png(const std::string& path, const Bitmap& image, std::string& error) {
     if (image.empty() || image.rgba.size() != size_t(image.width) * image.height * 4) {
         error = path + ": cannot write PNG: the image is empty or its size is inconsistent";
         return false;

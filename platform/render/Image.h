@@ -8,8 +8,8 @@
 namespace td {
 
 // Decodes to RGBA8, rows top down. On failure returns false with "path: reason" in error.
-bool load_image(const std::string& path, Image& out, std::string& error);
+bool load_image(const std::string& path, Bitmap& out, std::string& error);
 // Writes a PNG. On failure returns false with "path: reason" in error.
-bool write_png(const std::string& path, const Image& image, std::string& error);
+bool write_png(const std::string& path, const Bitmap& image, std::string& error);
 
 }  // namespace td

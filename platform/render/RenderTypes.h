@@ -216,7 +216,7 @@ constexpr Vec2 top_left_to_screen(Vec2 p, float screen_height) {
 }
 
 // RGBA8 pixels, rows from the top down.
-struct Image {
+struct Bitmap {
     int width = 0;
     int height = 0;
     std::vector<uint8_t> rgba;

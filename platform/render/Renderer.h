@@ -49,8 +49,8 @@ public:
 
     // An invalid handle with "path: reason" in error if the file cannot be read.
     virtual TextureHandle load_texture(const std::string& path, std::string& error) = 0;
-    // Rows top down, as Image holds them; uv (0, 0) is the image's lower-left corner.
-    virtual TextureHandle create_texture(const Image& image, bool smooth = true) = 0;
+    // Rows top down, as Bitmap holds them; uv (0, 0) is the image's lower-left corner.
+    virtual TextureHandle create_texture(const Bitmap& image, bool smooth = true) = 0;
     virtual void release_texture(TextureHandle texture) = 0;
 
     // The font of a path, loaded on first use and kept; nullptr with the reason in error.
@@ -63,7 +63,7 @@ public:
     virtual void draw_ui(const std::vector<UiCommand>& commands) = 0;
     virtual void end_frame() = 0;
     // The frame so far, rows top down. Call before end_frame and the swap.
-    virtual Image read_pixels() = 0;
+    virtual Bitmap read_pixels() = 0;
     // Waits until the GPU has finished everything asked so far (for timing).
     virtual void finish() = 0;
 

@@ -159,6 +159,25 @@ void Window::set_fullscreen(bool on) {
     }
 }
 
+void Window::set_screen_saver(bool allowed) {
+    if (allowed)
+        SDL_EnableScreenSaver();
+    else
+        SDL_DisableScreenSaver();
+}
+
+void Window::set_vsync(bool on) {
+    SDL_GL_SetSwapInterval(on ? 1 : 0);
+}
+
+int Window::refresh_rate() const {
+    SDL_DisplayMode mode;
+    const int display = SDL_GetWindowDisplayIndex(impl_->window);
+    if (display >= 0 && SDL_GetCurrentDisplayMode(display, &mode) == 0 && mode.refresh_rate > 0)
+        return mode.refresh_rate;
+    return 60;
+}
+
 void Window::poll(std::vector<WindowEvent>& out) {
     SDL_Event e;
     int dw = 1, dh = 1;

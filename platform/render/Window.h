@@ -34,6 +34,12 @@ public:
     void set_fullscreen(bool on);
     bool fullscreen() const { return fullscreen_; }
     void toggle_fullscreen() { set_fullscreen(!fullscreen_); }
+    // Lets the screen saver and display sleep run, or keeps the screen awake.
+    void set_screen_saver(bool allowed);
+    // Waits for the display's refresh on swap (when the driver can).
+    void set_vsync(bool on);
+    // The refresh rate of the window's display in Hz (60 when unknown).
+    int refresh_rate() const;
     // Appends the events that arrived since the last call.
     void poll(std::vector<WindowEvent>& out);
 

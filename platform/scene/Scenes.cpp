@@ -41,10 +41,22 @@ std::string read_vec3(const Json& j, Vec3& v) {
 // Builds object trees from JSON, collecting problems and deferred references.
 class Builder : public FieldReader {
 public:
-    Builder(Runtime& rt, BuildOptions opt) : rt_(rt), opt_(opt) {}
+    Builder(Runtime& rt, BuildOptions opt, bool survivors_only = false)
+        : rt_(rt), opt_(opt), survivors_only_(survivors_only) {}
 
-    std::vector<std::string> errors;
     std::vector<std::unique_ptr<Object>> roots;
+
+    // Every problem found, as "file: object/path: Class.field: what is wrong"; read it while
+    // the roots are still held.
+    std::vector<std::string> errors() const {
+        std::vector<std::string> out;
+        for (auto& p : problems_) {
+            std::string line = p.file + ": " + p.object->path() + ": ";
+            if (!p.cls.empty()) line += p.cls + ".";
+            out.push_back(line + p.what);
+        }
+        return out;
+    }
 
     void defer(const std::string& path, std::function<std::string(Object*)> bind) override {
         pending_[{cur_comp_, cur_field_}].push_back(
@@ -66,7 +78,7 @@ public:
 
     void build_children(Object& parent, const Json& list, const std::string& file, Object* inst_root) {
         if (!list.is_array()) {
-            error(file, parent.path(), "", "children: expected a list of objects");
+            error(file, parent, "", "children: expected a list of objects");
             return;
         }
         for (auto& spec : list) {
@@ -87,7 +99,7 @@ public:
                 std::string err = p.bind(target);
                 if (!err.empty()) {
                     failed.insert(key);
-                    error(p.file, p.holder->path(), class_of(p.comp), p.field + ": " + err);
+                    error(p.file, *p.holder, class_of(p.comp), p.field + ": " + err);
                 }
             }
         }
@@ -101,12 +113,12 @@ public:
                         for (auto& f : ci->fields)
                             if (f.required && f.is_set && !f.is_set(*c) &&
                                 !failed.count({c.get(), f.name}) && opt_.check_absolute_references)
-                                error(file, o.path(), info->name,
+                                error(file, o, info->name,
                                       f.name + ": required reference is not set");
                 for (const ClassInfo* ci = info; ci; ci = ci->base)
                     for (auto& check : ci->checks) {
                         std::string e = check(*c);
-                        if (!e.empty()) error(file, o.path(), info->name, e);
+                        if (!e.empty()) error(file, o, info->name, e);
                     }
             }
             for (size_t i = 0; i < o.child_count(); ++i) walk(*o.child(i));
@@ -115,6 +127,13 @@ public:
     }
 
 private:
+    struct Problem {
+        std::string file;
+        const Object* object;
+        std::string cls;
+        std::string what;
+    };
+
     struct Pending {
         Component* comp;
         std::string field;
@@ -129,12 +148,11 @@ private:
         return c && c->class_info() ? c->class_info()->name : std::string("?");
     }
 
-    void error(const std::string& file, const std::string& obj_path, const std::string& cls,
+    // Paths are written when the problems are read, so that every line names the object's
+    // final path (names and prefab placements are applied after some problems are found).
+    void error(const std::string& file, const Object& o, const std::string& cls,
                const std::string& what) {
-        std::string line = file + ": " + (obj_path.empty() ? "(file)" : obj_path) + ": ";
-        if (!cls.empty()) line += cls + ".";
-        line += what;
-        errors.push_back(std::move(line));
+        problems_.push_back({file, &o, cls, what});
     }
 
     Object* resolve(const Pending& p) {
@@ -149,7 +167,10 @@ private:
             for (auto& r : roots)
                 if (r->name == first)
                     if (Object* o = r->find(tail)) return o;
-            return rt_.find_path(path);
+            Object* found = rt_.find_path(path);
+            // A scene being loaded sees only the objects that outlive the current scene.
+            if (found && survivors_only_ && !found->root()->keep_across_loads) return nullptr;
+            return found;
         }
         if (path == "~") return p.inst_root;
         if (path.rfind("~/", 0) == 0) return p.inst_root->find(path.substr(2));
@@ -165,55 +186,54 @@ private:
 
     // Applies the plain keys of an object spec (those a placement or override may also give).
     void apply_basics(Object& o, const Json& spec, const std::string& file) {
-        auto where = [&] { return o.path(); };
         if (auto it = spec.find("name"); it != spec.end()) {
             if (it->is_string())
                 o.name = it->get<std::string>();
             else
-                error(file, where(), "", "name: expected a text");
+                error(file, o, "", "name: expected a text");
         }
         if (auto it = spec.find("tag"); it != spec.end()) {
             if (it->is_string())
                 o.tag = it->get<std::string>();
             else
-                error(file, where(), "", "tag: expected a text");
+                error(file, o, "", "tag: expected a text");
         }
         if (auto it = spec.find("layer"); it != spec.end()) {
             if (it->is_number_integer() && it->get<int>() >= 0 && it->get<int>() < 32)
                 o.layer = it->get<int>();
             else
-                error(file, where(), "", "layer: expected a whole number from 0 to 31");
+                error(file, o, "", "layer: expected a whole number from 0 to 31");
         }
         if (auto it = spec.find("active"); it != spec.end()) {
             if (it->is_boolean())
                 o.set_active(it->get<bool>());
             else
-                error(file, where(), "", "active: expected true or false");
+                error(file, o, "", "active: expected true or false");
         }
         if (auto it = spec.find("keep_across_loads"); it != spec.end()) {
             if (it->is_boolean())
                 o.keep_across_loads = it->get<bool>();
             else
-                error(file, where(), "", "keep_across_loads: expected true or false");
+                error(file, o, "", "keep_across_loads: expected true or false");
         }
         Vec3 v;
         if (auto it = spec.find("position"); it != spec.end()) {
             if (auto e = read_vec3(*it, v); e.empty())
                 o.set_local_position(v);
             else
-                error(file, where(), "", "position: " + e);
+                error(file, o, "", "position: " + e);
         }
         if (auto it = spec.find("rotation"); it != spec.end()) {
             if (auto e = read_vec3(*it, v); e.empty())
                 o.set_local_euler(v);
             else
-                error(file, where(), "", "rotation: " + e);
+                error(file, o, "", "rotation: " + e);
         }
         if (auto it = spec.find("scale"); it != spec.end()) {
             if (auto e = read_vec3(*it, v); e.empty())
                 o.set_local_scale(v);
             else
-                error(file, where(), "", "scale: " + e);
+                error(file, o, "", "scale: " + e);
         }
     }
 
@@ -223,7 +243,7 @@ private:
             if (skip_reserved && (key == "class" || key == "enabled")) continue;
             const FieldInfo* f = info.field(key);
             if (!f) {
-                error(file, o.path(), info.name, key + ": no such field");
+                error(file, o, info.name, key + ": no such field");
                 continue;
             }
             cur_comp_ = &c;
@@ -233,35 +253,35 @@ private:
             cur_root_ = inst_root;
             pending_.erase({&c, key});  // a later value (an override) replaces an earlier one
             std::string e = f->read(c, value, *this);
-            if (!e.empty()) error(file, o.path(), info.name, key + ": " + e);
+            if (!e.empty()) error(file, o, info.name, key + ": " + e);
         }
         if (!skip_reserved) return;
         if (auto it = fields.find("enabled"); it != fields.end()) {
             if (it->is_boolean())
                 c.set_enabled(it->get<bool>());
             else
-                error(file, o.path(), info.name, "enabled: expected true or false");
+                error(file, o, info.name, "enabled: expected true or false");
         }
     }
 
     void add_components(Object& o, const Json& list, const std::string& file, Object* inst_root) {
         if (!list.is_array()) {
-            error(file, o.path(), "", "components: expected a list");
+            error(file, o, "", "components: expected a list");
             return;
         }
         for (auto& spec : list) {
             if (!spec.is_object() || !spec.contains("class") || !spec["class"].is_string()) {
-                error(file, o.path(), "", "components: each entry needs a \"class\" name");
+                error(file, o, "", "components: each entry needs a \"class\" name");
                 continue;
             }
             std::string cls = spec["class"].get<std::string>();
             const ClassInfo* info = rt_.registry().find(cls);
             if (!info) {
-                error(file, o.path(), cls, "(class): unknown class");
+                error(file, o, cls, "(class): unknown class");
                 continue;
             }
             if (!info->create) {
-                error(file, o.path(), cls, "(class): cannot be placed (abstract)");
+                error(file, o, cls, "(class): cannot be placed (abstract)");
                 continue;
             }
             Component& c = o.add_component(info->create());
@@ -284,7 +304,7 @@ private:
         static const std::set<std::string> basics = {"name", "tag", "layer", "active", "position",
                                                      "rotation", "scale", "keep_across_loads"};
         if (!spec.is_object()) {
-            error(file, target.path(), "", "overrides: expected an object");
+            error(file, target, "", "overrides: expected an object");
             return;
         }
         apply_basics(target, spec, file);
@@ -297,11 +317,11 @@ private:
             } else {
                 Component* c = component_named(target, key);
                 if (!c) {
-                    error(file, target.path(), key, "(override): the object has no such component");
+                    error(file, target, key, "(override): the object has no such component");
                     continue;
                 }
                 if (!value.is_object()) {
-                    error(file, target.path(), key, "(override): expected an object of fields");
+                    error(file, target, key, "(override): expected an object of fields");
                     continue;
                 }
                 file_of_[c] = file;
@@ -313,26 +333,29 @@ private:
     // Fills `o` from its spec. inst_root is the root of the prefab instance (or top object).
     bool fill(Object& o, const Json& spec, const std::string& file, Object* inst_root) {
         if (!spec.is_object()) {
-            error(file, o.path(), "", "expected an object description");
+            error(file, o, "", "expected an object description");
             return false;
         }
         for (auto& [key, value] : spec.items())
-            if (!object_keys().count(key)) error(file, o.path(), "", key + ": unknown key");
+            if (!object_keys().count(key)) error(file, o, "", key + ": unknown key");
 
         if (auto it = spec.find("prefab"); it != spec.end()) {
             if (!it->is_string()) {
-                error(file, o.path(), "", "prefab: expected an asset path");
+                error(file, o, "", "prefab: expected an asset path");
+                apply_basics(o, spec, file);  // named, so the problem says where
                 return false;
             }
             std::string rel = it->get<std::string>();
             std::string err;
             auto prefab = rt_.assets().get<Prefab>(rel, &err);
             if (!prefab) {
-                error(file, o.path(), "", "prefab: '" + rel + "': " + err);
+                error(file, o, "", "prefab: '" + rel + "': " + err);
+                apply_basics(o, spec, file);
                 return false;
             }
             if (std::find(stack_.begin(), stack_.end(), rel) != stack_.end()) {
-                error(file, o.path(), "", "prefab: '" + rel + "' contains itself");
+                error(file, o, "", "prefab: '" + rel + "' contains itself");
+                apply_basics(o, spec, file);
                 return false;
             }
             stack_.push_back(rel);
@@ -341,12 +364,12 @@ private:
             apply_basics(o, spec, file);
             if (auto ov = spec.find("overrides"); ov != spec.end()) {
                 if (!ov->is_object()) {
-                    error(file, o.path(), "", "overrides: expected an object keyed by path");
+                    error(file, o, "", "overrides: expected an object keyed by path");
                 } else {
                     for (auto& [path, ospec] : ov->items()) {
                         Object* target = o.find(path);
                         if (!target) {
-                            error(file, o.path(), "",
+                            error(file, o, "",
                                   "overrides: no object '" + path + "' in prefab '" + rel + "'");
                             continue;
                         }
@@ -358,7 +381,8 @@ private:
             if (auto cs = spec.find("components"); cs != spec.end()) add_components(o, *cs, file, &o);
             return true;
         }
-        if (spec.contains("overrides")) error(file, o.path(), "", "overrides: only a placed prefab has them");
+        if (spec.contains("overrides"))
+            error(file, o, "", "overrides: only a placed prefab has them");
         apply_basics(o, spec, file);
         if (auto it = spec.find("components"); it != spec.end()) add_components(o, *it, file, inst_root);
         if (auto it = spec.find("children"); it != spec.end()) build_children(o, *it, file, inst_root);
@@ -367,6 +391,7 @@ private:
 
     Runtime& rt_;
     BuildOptions opt_;
+    bool survivors_only_;
     Component* cur_comp_ = nullptr;
     std::string cur_field_, cur_file_;
     Object* cur_obj_ = nullptr;
@@ -374,6 +399,7 @@ private:
     std::map<std::pair<Component*, std::string>, std::vector<Pending>> pending_;
     std::map<const Component*, std::string> file_of_;
     std::vector<std::string> stack_;
+    std::vector<Problem> problems_;
 };
 
 }  // namespace
@@ -458,7 +484,7 @@ BuiltScene build_scene_file(Runtime& rt, const std::string& rel, const BuildOpti
     BuiltScene out;
     Json j;
     if (auto e = read_json_file(rt.assets(), rel, j); !e.empty()) {
-        out.errors.push_back(rel + ": " + e);
+        out.errors.push_back(rel + ": (file): " + e);
         return out;
     }
     if (!j.is_object() || !j.contains("objects") || !j["objects"].is_array()) {
@@ -467,11 +493,12 @@ BuiltScene build_scene_file(Runtime& rt, const std::string& rel, const BuildOpti
     }
     for (auto& [key, v] : j.items())
         if (key != "objects") out.errors.push_back(rel + ": (file): " + key + ": unknown key");
-    Builder b(rt, opt);
+    Builder b(rt, opt, /*survivors_only=*/true);
     for (auto& spec : j["objects"]) b.build_root(spec, rel);
     b.finish();
+    auto problems = b.errors();
+    out.errors.insert(out.errors.end(), problems.begin(), problems.end());
     out.roots = std::move(b.roots);
-    out.errors.insert(out.errors.end(), b.errors.begin(), b.errors.end());
     return out;
 }
 
@@ -481,8 +508,8 @@ BuiltScene build_prefab(Runtime& rt, const Prefab& prefab, const BuildOptions& o
     b.build_root(spec, prefab.path);
     b.finish();
     BuiltScene out;
+    out.errors = b.errors();
     out.roots = std::move(b.roots);
-    out.errors = std::move(b.errors);
     return out;
 }
 
@@ -613,7 +640,8 @@ std::unique_ptr<Object> clone_object(Runtime& rt, const Object& original) {
     Builder b(rt, BuildOptions{});
     b.build_root(spec, "copy of " + original.path());
     b.finish();
-    for (auto& e : b.errors) rt.log().error(e);
+    for (auto& e : b.errors())
+        rt.log().error(e);
     if (b.roots.empty()) return nullptr;
     return std::move(b.roots.front());
 }

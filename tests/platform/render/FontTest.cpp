@@ -148,7 +148,7 @@ TEST(FontFiles, BadFilesAreReportedWithTheirPath) {
 }
 
 TEST(ImageFiles, PngRoundTripAndErrors) {
-    Image img;
+    Bitmap img;
     img.width = 3;
     img.height = 2;
     for (int i = 0; i < 6; ++i)
@@ -156,7 +156,7 @@ TEST(ImageFiles, PngRoundTripAndErrors) {
     const std::string path = testing::TempDir() + "roundtrip.png";
     std::string error;
     ASSERT_TRUE(write_png(path, img, error)) << error;
-    Image back;
+    Bitmap back;
     ASSERT_TRUE(load_image(path, back, error)) << error;
     EXPECT_EQ(back.width, 3);
     EXPECT_EQ(back.height, 2);
@@ -167,7 +167,7 @@ TEST(ImageFiles, PngRoundTripAndErrors) {
     EXPECT_NE(error.find("/nonexistent/x.png"), std::string::npos);
     EXPECT_FALSE(write_png("/nonexistent/dir/x.png", img, error));
     EXPECT_NE(error.find("/nonexistent/dir/x.png"), std::string::npos);
-    EXPECT_FALSE(write_png(path, Image{}, error));
+    EXPECT_FALSE(write_png(path, Bitmap{}, error));
 }
 
 }  // namespace

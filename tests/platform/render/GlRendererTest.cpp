@@ -20,7 +20,7 @@ struct Rgb {
 };
 
 // x from the left, y from the bottom, as the renderer measures.
-Rgb pixel(const Image& img, int x, int y) {
+Rgb pixel(const Bitmap& img, int x, int y) {
     const uint8_t* p = img.at(x, img.height - 1 - y);
     return {p[0], p[1], p[2]};
 }
@@ -59,18 +59,18 @@ protected:
         ground_ = renderer_->upload_mesh(make_plane(400, 400, 8));
     }
 
-    Image draw(const SceneFrame* scene, const std::vector<UiCommand>& ui = {}) {
+    Bitmap draw(const SceneFrame* scene, const std::vector<UiCommand>& ui = {}) {
         renderer_->begin_frame(kW, kH, 0.0);
         if (scene) renderer_->draw_scene(*scene);
         renderer_->draw_ui(ui);
-        Image img = renderer_->read_pixels();
+        Bitmap img = renderer_->read_pixels();
         renderer_->end_frame();
         EXPECT_EQ(renderer_->take_errors(), std::vector<std::string>{});
         return img;
     }
 
     // Save a frame to look at when a test fails: TD_RENDER_SHOTS=dir.
-    void keep(const Image& img, const std::string& name) {
+    void keep(const Bitmap& img, const std::string& name) {
         const char* dir = std::getenv("TD_RENDER_SHOTS");
         if (!dir) return;
         std::string error;
@@ -106,7 +106,7 @@ TEST_F(GlRenderer, SkyGroundAndBoxLandWhereTheCameraLooks) {
     SceneFrame f = field();
     // +x is to the right of a camera looking along +z: a blue box there shows on the right.
     f.items.push_back({box_, Mat4::translation({5, 2, 0}), unlit(Color::blue())});
-    const Image img = draw(&f);
+    const Bitmap img = draw(&f);
     keep(img, "field");
     ASSERT_EQ(img.width, kW);
     ASSERT_EQ(img.height, kH);
@@ -132,7 +132,7 @@ TEST_F(GlRenderer, LightingShadesFacesByTheirTurnToTheLight) {
     Material grey;
     grey.colour = {0.8f, 0.8f, 0.8f, 1};
     f.items.push_back({box_, Mat4::identity(), grey});
-    const Image img = draw(&f);
+    const Bitmap img = draw(&f);
     keep(img, "lit");
     // Walk up the centre column: the front face first, then the top.
     Rgb front{0, 0, 0}, top{0, 0, 0};
@@ -158,7 +158,7 @@ TEST_F(GlRenderer, FogFadesFarThingsToTheFogColour) {
     f.fog.colour = {0.9f, 0.9f, 0.9f, 1};
     f.fog.start = 1;
     f.fog.end = 5;  // the box, 8 away, is deep in fog
-    const Image img = draw(&f);
+    const Bitmap img = draw(&f);
     EXPECT_TRUE(near(pixel(img, kW / 2, kH / 2), f.fog.colour));
 }
 
@@ -167,8 +167,8 @@ TEST_F(GlRenderer, TwoCameraViewsGiveDifferentImages) {
     SceneFrame b = field();
     b.camera.position = {6, 5, -6};
     b.camera.rotation = Quat::look_rotation(Vec3{0, 2, 0} - b.camera.position);
-    const Image ia = draw(&a);
-    const Image ib = draw(&b);
+    const Bitmap ia = draw(&a);
+    const Bitmap ib = draw(&b);
     keep(ib, "field_side");
     int differ = 0;
     for (int y = 0; y < kH; ++y) {
@@ -192,7 +192,7 @@ TEST_F(GlRenderer, TransparentItemsBlendOverOpaqueOnesWhateverTheOrder) {
     f.items.push_back({box_, Mat4::identity(), glass});
     f.items.push_back(
         {box_, Mat4::trs({0, 0, 5}, Quat::identity(), {3, 3, 1}), unlit(Color::green())});
-    const Image img = draw(&f);
+    const Bitmap img = draw(&f);
     EXPECT_TRUE(near(pixel(img, kW / 2, kH / 2), {0.5f, 0.5f, 0, 1}, 8));
 }
 
@@ -201,7 +201,7 @@ TEST_F(GlRenderer, ViewportLimitsACameraToItsPartOfTheFrame) {
     f.camera.sky_gradient = false;
     f.camera.clear_colour = Color::blue();
     f.camera.viewport = {0.5f, 0, 0.5f, 1};
-    const Image img = draw(&f);
+    const Bitmap img = draw(&f);
     EXPECT_TRUE(dark(pixel(img, kW / 4, kH - 5)));
     EXPECT_TRUE(near(pixel(img, kW * 3 / 4, kH - 5), Color::blue()));
     EXPECT_TRUE(near(pixel(img, kW * 3 / 4, kH / 2), Color::red()));
@@ -214,7 +214,7 @@ TEST_F(GlRenderer, SpritesFaceTheCamera) {
     f.camera.clear_colour = Color::black();
     const Vec3 ahead = f.camera.rotation * Vec3{0, 0, 10} + f.camera.position;
     f.sprites.push_back({ahead, {2, 2}, Color::green(), {}});
-    const Image img = draw(&f);
+    const Bitmap img = draw(&f);
     // A 2-unit quad 10 away at 60 degrees fov covers about 2 / (2 * 10 * tan 30) of the height.
     const int expect_px = int(kH * 2.0f / (20.0f * std::tan(30.0f * kDeg2Rad)));
     int run = 0;
@@ -245,10 +245,10 @@ TEST_F(GlRenderer, HeightFieldChunksMatchUpCloseAndLeaveNoGapsFarOff) {
         f.camera.rotation = Quat::from_euler(90, 0, 0);  // straight down
         f.camera.clear_colour = {1, 0, 1, 1};
         f.items.push_back({full, Mat4::identity(), {}});
-        const Image a = draw(&f);
+        const Bitmap a = draw(&f);
         const int full_triangles = renderer_->stats().triangles;
         f.items[0].mesh = chunked;
-        const Image b = draw(&f);
+        const Bitmap b = draw(&f);
         const int chunked_triangles = renderer_->stats().triangles;
         int gaps = 0, differ = 0;
         for (int y = 0; y < kH; ++y) {
@@ -280,11 +280,11 @@ TEST_F(GlRenderer, WaterCoversTheSeaAndMovesWithTime) {
     f.water.push_back(w);
     renderer_->begin_frame(kW, kH, 0.0);
     renderer_->draw_scene(f);
-    const Image a = renderer_->read_pixels();
+    const Bitmap a = renderer_->read_pixels();
     renderer_->end_frame();
     renderer_->begin_frame(kW, kH, 1.3);
     renderer_->draw_scene(f);
-    const Image b = renderer_->read_pixels();
+    const Bitmap b = renderer_->read_pixels();
     renderer_->end_frame();
     const Rgb sea = pixel(a, kW / 2, 10);
     EXPECT_GT(sea.b, sea.r + 40);
@@ -307,7 +307,7 @@ TEST_F(GlRenderer, ParticlesDrawOneQuadEachWithTheirColour) {
     p.colours = {Color::red(), Color::green()};  // the third takes the last colour
     p.additive = true;
     f.particles.push_back(p);
-    const Image img = draw(&f);
+    const Bitmap img = draw(&f);
     const int px = int(kH * 3.0f / (20.0f * std::tan(30.0f * kDeg2Rad)));  // 3 units off centre
     EXPECT_TRUE(near(pixel(img, kW / 2 - px, kH / 2), Color::red()));
     EXPECT_TRUE(near(pixel(img, kW / 2, kH / 2), Color::green()));
@@ -328,7 +328,7 @@ TEST_F(GlRenderer, UnnamedFontsUseTheDefault) {
     t.rect = {10, 10, 100, 40};
     r->begin_frame(kW, kH, 0);
     r->draw_ui({t});
-    const Image img = r->read_pixels();
+    const Bitmap img = r->read_pixels();
     r->end_frame();
     EXPECT_TRUE(r->take_errors().empty());
     int ink = 0;
@@ -360,7 +360,7 @@ TEST_F(GlRenderer, TextPutsInkInsideItsRectOnly) {
     t.rect = {60, 100, 200, 40};
     t.halign = HAlign::Centre;
     t.valign = VAlign::Middle;
-    const Image img = draw(nullptr, {t});
+    const Bitmap img = draw(nullptr, {t});
     keep(img, "text");
     int inside = 0, far_away = 0;
     for (int y = 0; y < kH; ++y) {
@@ -425,7 +425,7 @@ TEST_F(GlRenderer, RadialFillColoursTheRightPartOfARing) {
         q.fill_amount = c.amount;
         q.fill_origin = c.origin;
         q.clockwise = c.clockwise;
-        const Image img = draw(nullptr, {q});
+        const Bitmap img = draw(nullptr, {q});
         int filled = 0;
         constexpr int kSamples = 144;
         for (int i = 0; i < kSamples; ++i) {
@@ -451,7 +451,7 @@ TEST_F(GlRenderer, LinearFillsAndRotationMoveTheQuad) {
     q.fill = FillMethod::Horizontal;
     q.fill_amount = 0.25f;
     q.fill_origin = FillOrigin::Right;
-    Image img = draw(nullptr, {q});
+    Bitmap img = draw(nullptr, {q});
     EXPECT_TRUE(dark(pixel(img, 160, 120)));
     EXPECT_FALSE(dark(pixel(img, 190, 120)));
 
@@ -473,7 +473,7 @@ TEST_F(GlRenderer, LinearFillsAndRotationMoveTheQuad) {
 
 TEST_F(GlRenderer, TexturesKeepTheirImageTheRightWayUp) {
     // Rows top down: red, green over blue, white.
-    Image tex;
+    Bitmap tex;
     tex.width = 2;
     tex.height = 2;
     tex.rgba = {255, 0, 0, 255, 0, 255, 0, 255, 0, 0, 255, 255, 255, 255, 255, 255};
@@ -481,7 +481,7 @@ TEST_F(GlRenderer, TexturesKeepTheirImageTheRightWayUp) {
     q.rect = {100, 100, 80, 80};
     q.texture = renderer_->create_texture(tex, false);
     ASSERT_TRUE(q.texture.valid());
-    const Image img = draw(nullptr, {q});
+    const Bitmap img = draw(nullptr, {q});
     EXPECT_TRUE(near(pixel(img, 110, 170), Color::red()));
     EXPECT_TRUE(near(pixel(img, 170, 170), Color::green()));
     EXPECT_TRUE(near(pixel(img, 110, 110), Color::blue()));
@@ -496,7 +496,7 @@ TEST_F(GlRenderer, ReleasedAndUnknownHandlesDrawNothingAndDoNotCrash) {
     renderer_->release_mesh(gone);
     f.items.push_back({gone, Mat4::identity(), unlit(Color::red())});
     f.items.push_back({MeshHandle{999}, Mat4::identity(), unlit(Color::red())});
-    const Image img = draw(&f);
+    const Bitmap img = draw(&f);
     EXPECT_TRUE(dark(pixel(img, kW / 2, kH / 2)));
     std::string error;
     EXPECT_FALSE(renderer_->load_texture("/nonexistent/t.png", error).valid());

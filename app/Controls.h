@@ -1,0 +1,92 @@
+#pragma once
+// Keyboard and gamepad on the touch controls. A key never calls game code: it puts a virtual
+// finger on the on-screen control a player would touch, so it acts only on a control that is
+// shown, exactly as a finger would.
+//   arrows / WASD, left stick     the joystick handle: a finger pressed on it and moved
+//                                 towards the edge of its travel
+//   Page Up/Down, R/F, triggers   the throttle slider: a finger dragging it by steps
+//   G / A gear, B / B boost, Space / X hold, C / Y camera, P pause: a finger on the
+//                                 control's centre while the key is held
+// Escape, and the pad's Start and Back, are the back key (Input key "Escape"); the program
+// forwards them. Usable without a window: tests feed keys and call update().
+#include <filesystem>
+#include <map>
+#include <set>
+#include <string>
+
+#include "platform/math/Vec.h"
+
+namespace td {
+
+class Runtime;
+class Input;
+class Object;
+
+// Where the controls are (absolute scene paths), from assets/controls.json.
+struct ControlPaths {
+    std::string joystick = "/HUD/Joystick";
+    std::string throttle = "/HUD/Throttle";
+    std::string gear = "/HUD/Gear";
+    std::string boost = "/HUD/Boost";
+    std::string hold = "/HUD/Hold";
+    std::string camera = "/HUD/Camera";
+    std::string pause = "/HUD/Pause";
+    float throttle_step = 0.1f;     // a key press moves the throttle by this share of its range
+    float joystick_travel = 0.5f;   // the handle's travel as a share of its size (full stick)
+};
+
+// Reads the file; keys it leaves out keep their defaults. False with "file: key: what is
+// wrong" in error.
+bool load_control_paths(const std::filesystem::path& file, ControlPaths& out, std::string& error);
+
+class Controls {
+public:
+    static constexpr int kJoystickFinger = 1000;
+    static constexpr int kThrottleFinger = 1001;
+    static constexpr int kFirstButtonFinger = 1002;  // gear, boost, hold, camera, pause
+
+    explicit Controls(ControlPaths paths = {}) : paths_(std::move(paths)) {}
+
+    // Desktop events. Key names as the window gives them ("Left", "W", "PageUp", "Space").
+    // True when the key drives a control.
+    bool key(const std::string& name, bool down, bool repeat = false);
+    void gamepad_axis(const std::string& axis, float value);  // "LeftX", "LeftY", triggers
+    void gamepad_button(const std::string& button, bool down);
+
+    // Once per frame before the game steps: moves the virtual fingers (dt in real seconds).
+    void update(Runtime& rt, Input& input, float dt);
+    // Lifts every virtual finger (focus lost, pause of the program).
+    void release_all(Input& input);
+
+    const ControlPaths& paths() const { return paths_; }
+    bool finger_down(int id) const;
+
+private:
+    enum Button { Gear, Boost, Hold, CameraButton, Pause, kButtons };
+    const std::string& button_path(int b) const;
+    Object* shown_control(Runtime& rt, const std::string& path) const;
+    void update_joystick(Runtime& rt, Input& input, float dt);
+    void update_throttle(Runtime& rt, Input& input, float dt);
+    void update_buttons(Runtime& rt, Input& input);
+
+    ControlPaths paths_;
+    std::set<std::string> held_;  // lower-case key names of held direction keys
+    Vec2 stick_;                  // the pad's left stick, y up
+    float trigger_up_ = 0, trigger_down_ = 0;
+    int throttle_steps_ = 0;  // key presses not yet applied
+
+    // Joystick finger.
+    bool joy_down_ = false;
+    Vec2 joy_centre_;  // where it went down: the handle's centre at rest
+    Vec2 joy_offset_;  // current offset from there, pixels
+    // Throttle finger.
+    bool thr_down_ = false;
+    float thr_value_ = 0;
+    float thr_idle_ = 0;  // seconds without a step
+    // Buttons: the sources holding each (keys and pad buttons), and whether its finger is down.
+    std::set<std::string> button_sources_[kButtons];
+    bool button_down_[kButtons] = {};
+    bool button_missed_[kButtons] = {};  // held while the control was hidden
+};
+
+}  // namespace td

@@ -1,0 +1,549 @@
+#include "game/flight/HeliController.h"
+
+#include <cmath>
+#include <cstdlib>
+#include <initializer_list>
+#include <string>
+
+#include "game/flight/Aircraft_Handle.h"
+#include "game/flight/plane_activator.h"
+#include "game/flight/rayCast.h"
+#include "game/mission/Game_Manager.h"
+#include "game/state/Profile.h"
+#include "game/store/Store_Manager.h"
+#include "platform/anim/Animation.h"
+#include "platform/audio/Audio.h"
+#include "platform/core/Object.h"
+#include "platform/core/Runtime.h"
+#include "platform/math/Mathf.h"
+#include "platform/physics/Rigidbody.h"
+#include "platform/prefs/Prefs.h"
+#include "platform/render/SceneComponents.h"
+#include "platform/ui/Canvas.h"
+#include "platform/ui/Widgets.h"
+
+namespace td {
+
+namespace {
+
+// The readout's "000" format: at least three digits, halves rounded away from zero.
+std::string three_digits(float v) {
+    const long n = std::lround(v);
+    std::string digits = std::to_string(std::labs(n));
+    if (digits.size() < 3) digits.insert(0, 3 - digits.size(), '0');
+    return n < 0 ? "-" + digits : digits;
+}
+
+void show(const Ref<Object>& o, bool on) {
+    o->set_active(on);
+}
+
+// "" when the player has every clip named (or is not set: that is the required check's).
+std::string missing_clips(const char* field, Animation* player,
+                          std::initializer_list<const char*> names) {
+    if (!player) return "";
+    for (const char* n : names)
+        if (!player->find_state(n))
+            return std::string(field) + ": the Animation on '" + player->object().path() +
+                   "' has no clip named '" + n + "'";
+    return "";
+}
+
+}  // namespace
+
+void HeliController::describe(ClassBuilder<HeliController>& c) {
+    c.field("aircraft_obj", &HeliController::aircraft_obj).required();
+    c.field("Anim_Car", &HeliController::Anim_Car).required();
+    c.field("gearAnim", &HeliController::gearAnim).required();
+    c.field("gearAnim2", &HeliController::gearAnim2).required();
+    c.field("All_camera", &HeliController::All_camera).required();
+    c.field("mCameraObj", &HeliController::mCameraObj).required();
+    c.field("missionCompleteCamera", &HeliController::missionCompleteCamera).required();
+    c.field("Throttle", &HeliController::Throttle).required();
+    c.field("engineAudio", &HeliController::engineAudio).required();
+    c.field("plane_audios", &HeliController::plane_audios);
+    c.field("plane_fly", &HeliController::plane_fly).required();
+    c.field("speedText", &HeliController::speedText).required();
+    c.field("uiNeedle", &HeliController::uiNeedle).required();
+    c.field("angleMeter", &HeliController::angleMeter).required();
+    c.field("x1Btn", &HeliController::x1Btn).required();
+    c.field("xxBtn", &HeliController::xxBtn).required();
+    c.field("btnHold", &HeliController::btnHold).required();
+    c.field("brakeObj", &HeliController::brakeObj).required();
+    c.field("landingGear", &HeliController::landingGear).required();
+    c.field("landingGearPressed", &HeliController::landingGearPressed).required();
+    c.field("landingGearUnpressed", &HeliController::landingGearUnpressed).required();
+    c.field("landingGearUnpressed_txt", &HeliController::landingGearUnpressed_txt).required();
+    c.field("anim_Gear_btn", &HeliController::anim_Gear_btn).required();
+    c.field("anim_Brake_btn", &HeliController::anim_Brake_btn).required();
+    c.field("center_object", &HeliController::center_object).required();
+    c.field("player_center_object", &HeliController::player_center_object).required();
+    c.field("counter_val", &HeliController::counter_val).required();
+    c.field("alert_for_route", &HeliController::alert_for_route).required();
+    c.field("counter_text", &HeliController::counter_text).required();
+    c.field("alert_for_Altitude", &HeliController::alert_for_Altitude).required();
+    c.field("Speed_particles", &HeliController::Speed_particles).required();
+    c.field("air_particles", &HeliController::air_particles).required();
+    c.field("shadow_with_Wings", &HeliController::shadow_with_Wings).required();
+    c.field("shadow_without_Wings", &HeliController::shadow_without_Wings).required();
+
+    c.field("isFly", &HeliController::isFly);
+    c.field("isPlane_Max", &HeliController::isPlane_Max);
+    c.field("speedBoost", &HeliController::speedBoost);
+    c.field("displayV", &HeliController::displayV);
+    c.field("transform_y_val", &HeliController::transform_y_val);
+    c.field("gear_hide_height", &HeliController::gear_hide_height);
+    c.field("bend_yAxis", &HeliController::bend_yAxis);
+    c.field("particles_activation_height", &HeliController::particles_activation_height);
+    c.field("air_activation", &HeliController::air_activation);
+    c.field("shadow_height", &HeliController::shadow_height);
+    c.field("Delay_inopenwings", &HeliController::Delay_inopenwings);
+    c.field("boundry_val", &HeliController::boundry_val);
+
+    // Internal state, exposed for summaries and the inspector.
+    c.field("speed", &HeliController::speed);
+    c.field("rot", &HeliController::rot);
+    c.field("joyPos", &HeliController::joyPos);
+    c.field("isPlane_Exspeed", &HeliController::isPlane_Exspeed);
+    c.field("isBoost", &HeliController::isBoost);
+    c.field("speedForSound", &HeliController::speedForSound);
+    c.field("Pitch_set", &HeliController::Pitch_set);
+    c.field("heightVal", &HeliController::heightVal);
+    c.field("player_numb", &HeliController::player_numb);
+    c.field("camera_Index", &HeliController::camera_Index);
+    c.field("mov_status", &HeliController::mov_status);
+    c.field("set_if_Fly", &HeliController::set_if_Fly);
+    c.field("WingsOpenAnim_once", &HeliController::WingsOpenAnim_once);
+    c.field("WingsCloseAnim_once", &HeliController::WingsCloseAnim_once);
+    c.field("shadow_delay_once", &HeliController::shadow_delay_once);
+    c.field("isLandingGear", &HeliController::isLandingGear);
+    c.field("gear_anim", &HeliController::gear_anim);
+    c.field("landing_Gear_btn_anim", &HeliController::landing_Gear_btn_anim);
+    c.field("brake_btn_down_check", &HeliController::brake_btn_down_check);
+    c.field("brake_btn_up_check", &HeliController::brake_btn_up_check);
+    c.field("boundry_alarming", &HeliController::boundry_alarming);
+    c.field("count_down", &HeliController::count_down);
+
+    c.op("calculateHeight", &HeliController::calculateHeight);
+    c.op("speedo", &HeliController::speedo);
+    c.op("getComponent", &HeliController::getComponent);
+    c.op("startSound", &HeliController::startSound);
+    c.op("fly_set_false", &HeliController::fly_set_false);
+    c.op("shadow_withWing", &HeliController::shadow_withWing);
+    c.op("shadow_withoutWing", &HeliController::shadow_withoutWing);
+    c.op("off_bothshadows", &HeliController::off_bothshadows);
+    c.op("switch_cam", &HeliController::switch_cam);
+    c.op("fuel_end_force", &HeliController::fuel_end_force);
+    c.op("comp", &HeliController::comp);
+    c.op("play_Gear_anim", &HeliController::play_Gear_anim);
+    c.op("landing_Gear_btn_down", &HeliController::landing_Gear_btn_down);
+    c.op("landingGear_false", &HeliController::landingGear_false);
+    c.op("play_blink", &HeliController::play_blink);
+    c.op("brake_btn_up", &HeliController::brake_btn_up);
+    c.op("brake_btn_down", &HeliController::brake_btn_down);
+    c.op("brakeObj_false", &HeliController::brakeObj_false);
+
+    c.class_value("isGravity", &HeliController::isGravity);
+    c.class_value("isPlane_hitted", &HeliController::isPlane_hitted);
+    c.class_value("islanded_Success", &HeliController::islanded_Success);
+
+    c.check([](const HeliController& h) -> std::string {
+        if (h.All_camera.size() < 4)
+            return "All_camera: needs at least 4 cameras (entry 3 is the fall camera), has " +
+                   std::to_string(h.All_camera.size());
+        return "";
+    });
+    c.check([](const HeliController& h) -> std::string {
+        if (h.plane_audios.empty() || !h.plane_audios[0])
+            return "plane_audios: entry 0 (the engine loop) must be set";
+        return "";
+    });
+    c.check([](const HeliController& h) -> std::string {
+        if (h.aircraft_obj && !h.aircraft_obj->get_component<Rigidbody>())
+            return "aircraft_obj: '" + h.aircraft_obj->path() + "' has no Rigidbody";
+        return "";
+    });
+    c.check([](const HeliController& h) -> std::string {
+        if (h.Anim_Car && !h.Anim_Car->get_component<Animation>())
+            return "Anim_Car: '" + h.Anim_Car->path() + "' has no Animation";
+        return "";
+    });
+    // The clips this class plays by name; a missing one would fail every frame.
+    c.check([](const HeliController& h) -> std::string {
+        Animation* wings = h.Anim_Car ? h.Anim_Car->get_component<Animation>() : nullptr;
+        return missing_clips("Anim_Car", wings, {"Wings_open", "Wings_close"});
+    });
+    c.check([](const HeliController& h) -> std::string {
+        return missing_clips("anim_Gear_btn", h.anim_Gear_btn.get(),
+                             {"landing_gear_btn", "landing_gear_btn_blink"});
+    });
+    c.check([](const HeliController& h) -> std::string {
+        return missing_clips("anim_Brake_btn", h.anim_Brake_btn.get(), {"brake_anim"});
+    });
+    c.check([](const HeliController& h) -> std::string {
+        if (h.speedText && !h.speedText->get_component<Text>())
+            return "speedText: '" + h.speedText->path() + "' has no Text";
+        return "";
+    });
+    c.check([](const HeliController& h) -> std::string {
+        if (h.angleMeter && !h.angleMeter->get_component<RectTransform>())
+            return "angleMeter: '" + h.angleMeter->path() + "' has no RectTransform";
+        return "";
+    });
+}
+
+// ---- creation and scene start ----------------------------------------------------------------
+
+void HeliController::created() {
+    player_numb = Store_Manager::plane_number;
+    show(Speed_particles, false);
+    isGravity = false;
+    camera_Index = 0;
+    if (!All_camera.empty()) All_camera[0]->set_enabled(true);
+}
+
+void HeliController::started() {
+    show(shadow_without_Wings, true);
+    if (isFly) {
+        play_Gear_anim();
+        gear_anim = true;
+    } else {
+        Throttle->set_value(0);
+    }
+    islanded_Success = true;
+    set_if_Fly = isFly;
+    car_animcomp = Anim_Car->get_component<Animation>();
+    runtime().time().target_frame_rate = 60;
+    if (!isPlane_Max) isPlane_Exspeed = 1;
+    counter_val->set_enabled(false);
+    isBoost = false;
+    rot = object().local_euler();
+    isPlane_hitted = false;
+    invoke("getComponent", 0.1f);
+    invoke_repeating("calculateHeight", 0.1f, 0.1f);
+    spText = speedText->get_component<Text>();
+    const std::string& scene = runtime().scene_name;
+    if (scene == "Level2" || scene == "Level3" || scene == "Level4" || scene == "Level5")
+        startSound();
+    else
+        invoke("startSound", 2.5f);
+    runtime().prefs().set_int(profile::kFailed, 0);
+    angleVal = angleMeter->get_component<RectTransform>();
+    mov_status = false;
+    invoke("fly_set_false", 1.0f);
+    show(alert_for_Altitude, false);
+    shadow_delay_once = false;
+}
+
+// ---- the flight step -------------------------------------------------------------------------
+
+float HeliController::height() const {
+    return object().position().y;
+}
+
+bool HeliController::held() const {
+    // Without a mission manager nothing lets the airplane fly.
+    const Game_Manager* gm = Game_Manager::instance.get();
+    return Game_Manager::isFailed || mov_status || !gm || !gm->isPlaying ||
+           Game_Manager::end_fuel_once;
+}
+
+void HeliController::frame() {
+    const float dt = this->dt();
+    const bool stop = held();
+    const bool life_ok = runtime().prefs().get_int(profile::kLife) >= 0;
+
+    // 1. Engine pitch from last frame's readout.
+    if (stop) {
+        engineAudio->set_pitch(0);
+    } else if (life_ok) {
+        Pitch_set = displayV / 150;
+        engineAudio->set_pitch(Pitch_set > 0.1f ? Pitch_set : 0.3f);
+    }
+    // 2.
+    if (stop) return;
+
+    // 3. Speed toward throttle x boost; held at 0.4 while launched in the air.
+    if (isFly)
+        speed = 0.4f;
+    else
+        speed = lerp(speed, Throttle->value * speedBoost, 0.2f * dt);
+
+    // 4. Engine sound target.
+    speedForSound = isBoost ? speed / 11.2f + 1 : speed / 7.9f + 0.95f;
+    if (player_numb == 1) engineAudio->set_pitch(lerp(engineAudio->pitch, speedForSound, dt));
+
+    // 5. A bird strike jolts the roll.
+    if (isPlane_hitted) {
+        joyPos.x = 0.1f;
+        isPlane_hitted = false;
+    }
+
+    // 6, 7. The stick acts only above speed 0.5 (and a little more near the ground).
+    const Vec2 stick = Aircraft_Handle::position;
+    if (speed > 0.6f && height() <= 3) joyPos.y = lerp(joyPos.y, stick.y, dt);
+    if (speed > 0.5f) {
+        joyPos.y = lerp(joyPos.y, stick.y, dt);
+        joyPos.x = lerp(joyPos.x, stick.x / 1.9f, dt);
+    }
+
+    // 8. Wings and the ground shadow.
+    const float h = height();
+    if (speed > 0.2f) {
+        if (!WingsOpenAnim_once && !WingsCloseAnim_once) {
+            car_animcomp->state("Wings_open").speed = 0.35f;
+            car_animcomp->play("Wings_open");
+            WingsOpenAnim_once = WingsCloseAnim_once = true;
+        }
+        if (h < shadow_height) {
+            cancel_invoke("shadow_withoutWing");
+            invoke("shadow_withWing", shadow_delay_once ? 0.001f : Delay_inopenwings);
+        } else {
+            invoke("off_bothshadows", 0.02f);
+        }
+    } else if (speed < 0.2f) {
+        if (WingsOpenAnim_once && WingsCloseAnim_once) {
+            car_animcomp->state("Wings_close").speed = 0.5f;
+            car_animcomp->play("Wings_close");
+            WingsOpenAnim_once = WingsCloseAnim_once = false;
+            shadow_delay_once = false;
+        }
+        if (h < shadow_height) {
+            cancel_invoke("shadow_withWing");
+            invoke("shadow_withoutWing", 1.0f);
+        }
+    }
+
+    // 9. Stall.
+    if (speed <= 0.1f && height() > 2.3f) {
+        fall(1.5f, 2, true);
+        switch_cam();
+    }
+    // 10. Stopped on water.
+    if (speed <= 0.1f && rayCast::isWater) fall(2, 10, true);
+
+    // 11. Pitch and the move along the nose.
+    const float forward = speed * float(isPlane_Exspeed) * dt * 10;
+    if (speed < 0.3f) {
+        rot.x = lerp_angle(rot.x, joyPos.y * float(bend_yAxis), dt);
+        object().translate(Vec3::forward() * forward, Space::Self);
+        if (air_particles->active_self()) show(air_particles, false);
+    } else {
+        rot.x = lerp_angle(rot.x, joyPos.y * float(bend_yAxis + 5), dt);
+        object().translate(Vec3::forward() * forward, Space::Self);
+        const float l = particles_activation_height - air_activation;
+        if (heightVal > l && !air_particles->active_self()) show(air_particles, true);
+        if (heightVal < l && air_particles->active_self()) show(air_particles, false);
+    }
+
+    // 12. Roll, only off the ground.
+    if (heightVal > 2.2f) rot.z = lerp_angle(rot.z, joyPos.x * -25, 2 * dt);
+    // 13. Heading.
+    if (joyPos.x != 0) rot.y = lerp_angle(rot.y, rot.y + joyPos.x * speed * 8, 2 * dt);
+
+    // 14. Attitude indicator, from the model's rotation of the last frame.
+    Object& meter = angleVal->object();
+    const Vec3 mp = meter.local_position();
+    meter.set_local_position({mp.x, 250 * aircraft_obj->local_rotation().x, mp.z});
+    meter.set_local_euler({0, 0, rot.z});
+
+    // 15.
+    object().set_local_euler(rot);
+
+    // 16. The ground holds a lowered gear over land; the ceiling holds everything.
+    const Vec3 p = object().position();
+    if (p.y <= 2 && !isGravity) {
+        if (isLandingGear && !rayCast::isWater) object().set_position({p.x, 2, p.z});
+    } else if (p.y >= float(transform_y_val)) {
+        object().set_position({p.x, float(transform_y_val) - 0.001f, p.z});
+    }
+
+    // 17.
+    speedo();
+
+    // 18. Hold control and boost.
+    const plane_activator* act = plane_activator::instance.get();
+    if (act && act->buttonHold) {
+        speedBoost = 0;
+        speed = lerp(speed, 0, dt);
+        show(btnHold, true);
+    } else {
+        speedBoost = lerp(speedBoost, x1Btn->active_self() ? 1.0f : 1.35f, 0.8f * dt);
+        show(btnHold, false);
+    }
+}
+
+void HeliController::fall(float amount, float multiplier, bool pitch) {
+    // The body is normally fetched 0.1 s after scene start; a stall in the first frames must
+    // not find it missing.
+    if (!rig) getComponent();
+    if (rig) rig->set_use_gravity(true);
+    isGravity = true;
+    object().translate(Vec3::forward() * (amount * float(isPlane_Exspeed) * dt() * multiplier),
+                       Space::Self);
+    if (pitch) rot.x = lerp_angle(rot.x, float(bend_yAxis + 5) * 1.2f, 2 * dt());
+}
+
+// ---- the height sample -----------------------------------------------------------------------
+
+void HeliController::calculateHeight() {
+    heightVal = height();
+    if (heightVal < float(gear_hide_height)) {
+        if (heightVal < 4) {
+            if (landingGear->active_self()) landing_Gear_btn_down();
+        } else if (!landingGear->active_self() && gear_anim && !isGravity) {
+            anim_Gear_btn->state("landing_gear_btn").speed = 1;
+            anim_Gear_btn->play("landing_gear_btn");
+            show(landingGear, true);
+            landing_Gear_btn_anim = true;
+            invoke("play_blink", 1.0f);
+            if (!set_if_Fly) {
+                set_if_Fly = true;
+                show(landingGearPressed, true);
+                show(landingGearUnpressed, false);
+                show(landingGearUnpressed_txt, false);
+            }
+        }
+        if (isLandingGear) {
+            if (heightVal < 2.1f && !rayCast::isWater)
+                brake_btn_up();
+            else if (heightVal > 2.1f)
+                brake_btn_down();
+        }
+        show(alert_for_Altitude, false);
+    } else if (landingGear->active_self()) {
+        landing_Gear_btn_down();
+    }
+
+    const Game_Manager* gm = Game_Manager::instance.get();
+    const bool offer_shown = gm && gm->alert_fuel && gm->alert_fuel->active_self();
+    show(Speed_particles, heightVal > particles_activation_height && speed > 0.6f &&
+                              !Game_Manager::isPause && !offer_shown);
+}
+
+// ---- small operations ------------------------------------------------------------------------
+
+void HeliController::speedo() {
+    displayV = speed * 280;
+    spText->text = three_digits(displayV / 1.5f);
+    uiNeedle->set_euler({0, 0, 185 - displayV / 2});
+}
+
+void HeliController::getComponent() {
+    rig = aircraft_obj->get_component<Rigidbody>();
+}
+
+void HeliController::startSound() {
+    if (runtime().prefs().get_int(profile::kLife) < 0) return;
+    engineAudio->clip = plane_audios.at(0);
+    engineAudio->set_mute(false);
+    // A source whose clip is first given here would otherwise stay silent.
+    if (!engineAudio->is_playing()) engineAudio->play();
+}
+
+void HeliController::fly_set_false() {
+    isFly = false;
+}
+
+void HeliController::shadow_withWing() {
+    show(shadow_with_Wings, true);
+    show(shadow_without_Wings, false);
+    shadow_delay_once = true;
+}
+
+void HeliController::shadow_withoutWing() {
+    show(shadow_with_Wings, false);
+    show(shadow_without_Wings, true);
+}
+
+void HeliController::off_bothshadows() {
+    cancel_invoke("shadow_withWing");
+    show(shadow_with_Wings, false);
+    show(shadow_without_Wings, false);
+}
+
+void HeliController::switch_cam() {
+    for (auto& cam : All_camera)
+        cam->set_enabled(false);
+    All_camera.at(3)->set_enabled(true);
+}
+
+void HeliController::fuel_end_force() {
+    switch_cam();
+    fall(1.5f, 2, false);
+}
+
+void HeliController::comp() {
+    Game_Manager::isComplete = true;
+    mov_status = true;
+}
+
+void HeliController::play_Gear_anim() {
+    Animation* player = nullptr;
+    const char* clip = nullptr;
+    switch (player_numb) {
+        case 0:
+        case 2:
+            player = gearAnim2.operator->(), clip = "aircraft_landing_Gear";
+            break;
+        case 1:
+            player = gearAnim.operator->(), clip = "GearRaise";
+            break;
+        case 3:
+            player = gearAnim2.operator->(), clip = "Boing_landing";
+            break;
+        case 4:
+            player = gearAnim2.operator->(), clip = "Boeing 737_landing";
+            break;
+        default:
+            return;
+    }
+    player->state(clip).speed = 50;
+    player->play(clip);
+}
+
+// ---- gear and brake buttons ------------------------------------------------------------------
+
+void HeliController::landing_Gear_btn_down() {
+    if (!landing_Gear_btn_anim) return;
+    landing_Gear_btn_anim = false;
+    auto& st = anim_Gear_btn->state("landing_gear_btn");
+    st.speed = -1;
+    st.time = st.length;
+    anim_Gear_btn->play("landing_gear_btn");
+    invoke("landingGear_false", 1.0f);
+}
+
+void HeliController::landingGear_false() {
+    show(landingGear, false);
+}
+
+void HeliController::play_blink() {
+    anim_Gear_btn->play("landing_gear_btn_blink");
+}
+
+void HeliController::brake_btn_up() {
+    if (!brake_btn_up_check) return;
+    brake_btn_up_check = false;
+    anim_Brake_btn->state("brake_anim").speed = 1;
+    anim_Brake_btn->play("brake_anim");
+    show(brakeObj, true);
+    brake_btn_down_check = true;
+}
+
+void HeliController::brake_btn_down() {
+    if (!brake_btn_down_check) return;
+    brake_btn_down_check = false;
+    brake_btn_up_check = true;
+    auto& st = anim_Brake_btn->state("brake_anim");
+    st.speed = -1;
+    st.time = st.length;
+    anim_Brake_btn->play("brake_anim");
+    invoke("brakeObj_false", 0.67f);
+}
+
+void HeliController::brakeObj_false() {
+    show(brakeObj, false);
+}
+
+}  // namespace td

@@ -1,0 +1,153 @@
+#pragma once
+// The airplane: turns the throttle slider and the virtual joystick into a scalar speed and three
+// attitude angles, and moves the airplane by setting its transform (it travels along its own
+// nose at a rate proportional to the speed). It keeps the airplane between the ground height
+// and a ceiling, lets it fall when it stalls or stops on water, and drives the engine sound,
+// the speed readout, the attitude indicator, the wing-fold animation, the ground shadow and
+// two particle effects. One per airplane model; the mission manager enables the selected one.
+#include <memory>
+#include <vector>
+
+#include "platform/core/Component.h"
+#include "platform/core/Registry.h"
+#include "platform/math/Vec.h"
+
+namespace td {
+
+class Animation;
+class AudioSource;
+struct AudioClip;
+class Camera;
+class RectTransform;
+class Rigidbody;
+class Slider;
+class Text;
+
+class HeliController : public Behaviour {
+public:
+    // Scene references.
+    Ref<Object> aircraft_obj;  // the model; its body falls, its rotation drives the indicator
+    Ref<Object> Anim_Car;      // carries the wing clips "Wings_open" and "Wings_close"
+    Ref<Animation> gearAnim;
+    Ref<Animation> gearAnim2;
+    std::vector<Ref<Camera>> All_camera;  // 0: in use at creation; 3: the fall camera
+    Ref<Camera> mCameraObj;               // crash camera
+    Ref<Camera> missionCompleteCamera;    // landing camera
+    Ref<Slider> Throttle;
+    Ref<AudioSource> engineAudio;
+    std::vector<std::shared_ptr<AudioClip>> plane_audios;  // 0: the engine loop
+    Ref<AudioSource> plane_fly;
+    Ref<Object> speedText;  // carries the speed label
+    Ref<Object> uiNeedle;
+    Ref<Object> angleMeter;  // the attitude indicator (a RectTransform)
+    Ref<Object> x1Btn;       // shown: boost off
+    Ref<Object> xxBtn;
+    Ref<Object> btnHold;
+    Ref<Object> brakeObj;
+    Ref<Object> landingGear;
+    Ref<Object> landingGearPressed;
+    Ref<Object> landingGearUnpressed;
+    Ref<Object> landingGearUnpressed_txt;
+    Ref<Animation> anim_Gear_btn;
+    Ref<Animation> anim_Brake_btn;
+    Ref<Object> center_object;
+    Ref<Object> player_center_object;
+    Ref<Text> counter_val;
+    Ref<Object> alert_for_route;
+    Ref<Text> counter_text;
+    Ref<Object> alert_for_Altitude;
+    Ref<Object> Speed_particles;
+    Ref<Object> air_particles;
+    Ref<Object> shadow_with_Wings;
+    Ref<Object> shadow_without_Wings;
+
+    // Scene values.
+    bool isFly = false;        // starts in the air; cleared 1 s after scene start
+    bool isPlane_Max = false;  // fast airplane: keeps the speed factor at 5
+    float speedBoost = 1.1f;
+    float displayV = 0;         // speed x 280
+    int transform_y_val = 150;  // ceiling
+    int gear_hide_height = 30;
+    int bend_yAxis = 10;  // pitch range at low speed
+    float particles_activation_height = 10;
+    float air_activation = 15;
+    float shadow_height = 0;
+    float Delay_inopenwings = 0;
+    int boundry_val = 0;
+
+    // Class-wide values.
+    static inline bool isGravity = false;
+    static inline bool isPlane_hitted = false;
+    static inline bool islanded_Success = true;
+
+    static void describe(ClassBuilder<HeliController>& c);
+    void created() override;
+    void started() override;
+    void frame() override;
+
+    // Delayed calls and operations of the flight.
+    void calculateHeight();
+    void speedo();
+    void getComponent();
+    void startSound();
+    void fly_set_false();
+    void shadow_withWing();
+    void shadow_withoutWing();
+    void off_bothshadows();
+    void switch_cam();
+    void fuel_end_force();
+    void comp();
+    void play_Gear_anim();
+
+    // The gear and brake buttons as the height sample offers and withdraws them.
+    void landing_Gear_btn_down();
+    void landingGear_false();
+    void play_blink();
+    void brake_btn_up();
+    void brake_btn_down();
+    void brakeObj_false();
+
+    // Read-only views for the cockpit, cameras and tests.
+    float current_speed() const { return speed; }
+    Vec3 attitude() const { return rot; }
+    Vec2 smoothed_stick() const { return joyPos; }
+    float sampled_height() const { return heightVal; }
+    bool landing_gear_lowered() const { return isLandingGear; }
+    bool mission_done() const { return mov_status; }
+
+private:
+    // Any of the four reasons the flight step does not run.
+    bool held() const;
+    // Gravity on, a push along the nose, and (unless `pitch` is false) the nose going down.
+    void fall(float amount, float multiplier, bool pitch);
+    float height() const;
+
+    float speed = 0;
+    Vec3 rot;     // x pitch (positive: nose down), y heading, z roll
+    Vec2 joyPos;  // smoothed stick
+    int isPlane_Exspeed = 5;
+    bool isBoost = false;
+    float speedForSound = 0;
+    float Pitch_set = 0;
+    float heightVal = 0;
+    Ref<Rigidbody> rig;
+    Ref<Animation> car_animcomp;
+    Ref<Text> spText;
+    Ref<RectTransform> angleVal;
+    int player_numb = 0;
+    int camera_Index = 0;
+    bool mov_status = false;
+    bool set_if_Fly = false;
+    bool WingsOpenAnim_once = false;
+    bool WingsCloseAnim_once = false;
+    bool shadow_delay_once = false;
+    bool isLandingGear = true;
+    bool gear_anim = true;
+    bool landing_Gear_btn_anim = true;
+    bool brake_btn_down_check = true;
+    bool brake_btn_up_check = true;
+    float boundry_alarming = 0;
+    float count_down = 9;
+};
+
+}  // namespace td

@@ -1,0 +1,634 @@
+#include "game/mission/Game_Manager.h"
+
+#include <string>
+
+#include "game/mission/collisionDetect.h"
+#include "game/mission/destroy_this.h"
+#include "game/state/Profile.h"
+#include "game/state/Saturating.h"
+#include "game/store/Store_Manager.h"
+#include "platform/core/Runtime.h"
+#include "platform/input/Input.h"
+#include "platform/log/Log.h"
+#include "platform/prefs/Prefs.h"
+
+namespace td {
+
+namespace {
+
+constexpr int kFirstLevel = 2;  // the first mission with a life check and a start
+constexpr int kLastLevel = 9;
+constexpr int kPrices[] = {10000, 10000, 20000, 30000, 40000, 50000, 70000, 90000};
+
+// Scene references are optional to the code: an unset one is skipped, not followed.
+void show(const Ref<Object>& o, bool on) {
+    if (Object* p = o.get()) p->set_active(on);
+}
+bool is_shown(const Ref<Object>& o) {
+    Object* p = o.get();
+    return p && p->shown();
+}
+void set_text(const Ref<Text>& t, const std::string& s) {
+    if (Text* p = t.get()) p->text = s;
+}
+
+// Components the mission only switches on and off, found by their registered class name so
+// that the mission does not depend on the module that provides them.
+Component* component_named(const Object* o, std::string_view cls) {
+    if (!o) return nullptr;
+    for (auto& c : o->components())
+        for (const ClassInfo* i = c->class_info(); i; i = i->base)
+            if (i->name == cls) return c.get();
+    return nullptr;
+}
+void enable_named(const Object* o, std::string_view cls, bool on) {
+    if (Component* c = component_named(o, cls)) c->set_enabled(on);
+}
+
+// A class-wide value of another class, by name; `fallback` while that class or value is absent.
+bool class_flag(const Registry& reg, std::string_view cls, std::string_view name, bool fallback) {
+    const ClassInfo* info = reg.find(cls);
+    if (!info) return fallback;
+    for (auto& v : info->class_values)
+        if (v.name == name) {
+            Json j = v.write();
+            return j.is_boolean() ? j.get<bool>() : fallback;
+        }
+    return fallback;
+}
+
+// The class-wide instance of a registered class, if the class and the instance exist.
+Component* instance_of(const Registry& reg, std::string_view cls) {
+    const ClassInfo* info = reg.find(cls);
+    return info && info->instance ? info->instance() : nullptr;
+}
+
+constexpr const char* kSmoothFollow = "SmoothFollow";
+constexpr const char* kSmoothLookAt = "SmoothLookAt";
+constexpr const char* kCamera = "Camera";
+
+}  // namespace
+
+int Game_Manager::level_price(int level) {
+    if (level < kFirstLevel || level > kLastLevel) return 0;
+    return kPrices[level - kFirstLevel];
+}
+
+int Game_Manager::first_entry_played(int level) {
+    if (level < kFirstLevel || level > kLastLevel) return -1;
+    return level - kFirstLevel;
+}
+
+void Game_Manager::describe(ClassBuilder<Game_Manager>& c) {
+    c.field("isDemo_level", &Game_Manager::isDemo_level);
+    c.field("isSegull_level", &Game_Manager::isSegull_level);
+    c.field("segull", &Game_Manager::segull);
+    c.field("isCompleteOnce", &Game_Manager::isCompleteOnce);
+    c.field("isFailedOnce", &Game_Manager::isFailedOnce);
+    c.field("onFailedCallOnce", &Game_Manager::onFailedCallOnce);
+    c.field("current_Level", &Game_Manager::current_Level);
+    c.field("current_level_text", &Game_Manager::current_level_text);
+    c.field("currentLevelNumber", &Game_Manager::currentLevelNumber);
+    c.field("Player_Collection", &Game_Manager::Player_Collection);
+    c.field("player", &Game_Manager::player);
+    c.field("gamePlay", &Game_Manager::gamePlay);
+    c.field("play_anim", &Game_Manager::play_anim);
+    c.field("pauseDialogue", &Game_Manager::pauseDialogue);
+    c.field("completeDialogue", &Game_Manager::completeDialogue);
+    c.field("failedDialogue", &Game_Manager::failedDialogue);
+    c.field("joyStick", &Game_Manager::joyStick);
+    c.field("Camera_Start_anim", &Game_Manager::Camera_Start_anim);
+    c.field("main_Camera", &Game_Manager::main_Camera);
+    c.field("current_score", &Game_Manager::current_score);
+    c.field("loading", &Game_Manager::loading);
+    c.field("life_Health", &Game_Manager::life_Health);
+    c.field("stars_on_Complete", &Game_Manager::stars_on_Complete);
+    c.field("cashEarned", &Game_Manager::cashEarned);
+    c.field("lifeCash", &Game_Manager::lifeCash);
+    c.field("throtle_Slider", &Game_Manager::throtle_Slider);
+    c.field("th_Slider", &Game_Manager::th_Slider);
+    c.field("handle_anim", &Game_Manager::handle_anim);
+    c.field("hand", &Game_Manager::hand);
+    c.field("squareCheckPoint", &Game_Manager::squareCheckPoint);
+    c.field("isSquare_Sound", &Game_Manager::isSquare_Sound);
+    c.field("player_number", &Game_Manager::player_number);
+    c.field("hel", &Game_Manager::hel);
+    c.field("isPlaying", &Game_Manager::isPlaying);
+    c.field("add_health_val", &Game_Manager::add_health_val);
+    c.field("Wrong_Landing", &Game_Manager::Wrong_Landing);
+    c.field("level_played", &Game_Manager::level_played);
+    c.field("alert_fuel", &Game_Manager::alert_fuel);
+    c.field("fuel_Counter_bg", &Game_Manager::fuel_Counter_bg);
+    c.field("fuel_end_text", &Game_Manager::fuel_end_text);
+    c.field("alert_fuel_once", &Game_Manager::alert_fuel_once);
+    c.field("fuel_index", &Game_Manager::fuel_index);
+    c.field("isConsumeFuel", &Game_Manager::isConsumeFuel);
+    c.field("fuel_decrease_rate", &Game_Manager::fuel_decrease_rate);
+    c.field("fuel_audio", &Game_Manager::fuel_audio);
+
+    // The store selects airplanes 0..3 and the complete dialog awards up to three stars.
+    c.check([](const Game_Manager& g) -> std::string {
+        if (g.Player_Collection.size() < 4)
+            return "Player_Collection: needs an airplane for each index 0..3, has " +
+                   std::to_string(g.Player_Collection.size());
+        return "";
+    });
+    c.check([](const Game_Manager& g) -> std::string {
+        if (g.stars_on_Complete.size() < 3)
+            return "stars_on_Complete: needs 3 stars, has " +
+                   std::to_string(g.stars_on_Complete.size());
+        return "";
+    });
+    c.check([](const Game_Manager& g) -> std::string {
+        if (!(g.fuel_decrease_rate > 0))
+            return "fuel_decrease_rate: must be above 0 seconds, is " +
+                   std::to_string(g.fuel_decrease_rate);
+        return "";
+    });
+
+    c.class_value("isPause", &Game_Manager::isPause);
+    c.class_value("isComplete", &Game_Manager::isComplete);
+    c.class_value("isFailed", &Game_Manager::isFailed);
+    c.class_value("current_Level_unlocked", &Game_Manager::current_Level_unlocked);
+    c.class_value("score", &Game_Manager::score);
+    c.class_value("index", &Game_Manager::index);
+    c.class_value("sprite_obj_count", &Game_Manager::sprite_obj_count);
+    c.class_value("isLevel_Continue", &Game_Manager::isLevel_Continue);
+    c.class_value("end_fuel_once", &Game_Manager::end_fuel_once);
+    c.instance(&Game_Manager::instance);
+
+    // Delayed calls by name.
+    c.op("segull_camera", &Game_Manager::segull_camera);
+    c.op("time_scale_down", &Game_Manager::time_scale_down);
+    c.op("game_Play_active", &Game_Manager::game_Play_active);
+    c.op("game_Play_Sound", &Game_Manager::game_Play_Sound);
+    c.op("play_throtle_animation", &Game_Manager::play_throtle_animation);
+    c.op("countScore", &Game_Manager::countScore);
+    c.op("mission_complete_Reward", &Game_Manager::mission_complete_Reward);
+    c.op("mission_complete_Welldone", &Game_Manager::mission_complete_Welldone);
+    c.op("popUpAd", &Game_Manager::popUpAd);
+    c.op("showAdmob_Banner", &Game_Manager::showAdmob_Banner);
+    c.op("HideAdmobBanner", &Game_Manager::HideAdmobBanner);
+    c.op("active_gameplay", &Game_Manager::active_gameplay);
+    // Controls and animation events.
+    c.op("onPauseClick", &Game_Manager::onPauseClick);
+    c.op("onResumeClick", &Game_Manager::onResumeClick);
+    c.op("Continue", &Game_Manager::Continue);
+    c.op("onMenuClick", &Game_Manager::onMenuClick);
+    c.op("onNextClick", &Game_Manager::onNextClick);
+    c.op("onRestartClick", &Game_Manager::onRestartClick);
+    c.op("fbShare", &Game_Manager::fbShare);
+    c.op("came_on", &Game_Manager::came_on);
+    c.op("alert_dialogue", &Game_Manager::alert_dialogue);
+    c.op("close_fuel_bonus", &Game_Manager::close_fuel_bonus);
+    c.op("button_click_sound", &Game_Manager::button_click_sound);
+}
+
+// ---- creation and mission start ----
+
+void Game_Manager::created() {
+    instance = this;
+    player_number = Store_Manager::plane_number;
+    runtime().time().never_sleep = true;
+    Prefs& prefs = runtime().prefs();
+    profile::create_if_absent(prefs, profile::kLevelPlayed, level_played);
+    level_played = prefs.get_int(profile::kLevelPlayed);
+}
+
+void Game_Manager::started() {
+    // Choose the airplane. The store never produces an index outside 0..3; if one arrives
+    // anyway, no airplane is chosen and nothing below follows player or hel.
+    player = nullptr;
+    hel = nullptr;
+    if (player_number >= 0 && player_number <= 3 && player_number < int(Player_Collection.size())) {
+        player = Player_Collection[size_t(player_number)];
+        hel = player ? player->get_component<HeliController>() : nullptr;
+        if (hel) hel->set_enabled(true);
+    }
+
+    set_time_scale(1);
+    isPause = false;
+    isFailed = false;
+    isComplete = false;
+    isLevel_Continue = false;
+    isFailedOnce = true;
+    onFailedCallOnce = true;
+    isCompleteOnce = true;
+    isConsumeFuel = false;
+    end_fuel_once = false;
+    alert_fuel_once = true;
+    mute_fuel_audio(true);
+
+    show(pauseDialogue, false);
+    show(completeDialogue, false);
+    show(failedDialogue, false);
+    show(loading, false);
+
+    sprite_obj_count = 0;
+    current_Level_unlocked = 1;
+
+    Prefs& prefs = runtime().prefs();
+    if (prefs.has_key(profile::kCash)) score = prefs.get_int(profile::kCash);
+    profile::create_if_absent(prefs, profile::kLife, index);
+    index = prefs.get_int(profile::kLife);
+
+    show_health();
+
+    th_Slider = throtle_Slider ? throtle_Slider->get_component<Slider>() : nullptr;
+
+    invoke_repeating("countScore", 0.2f, 0.2f);
+    // The fuel tick belongs to the fuel gauge; scheduled once that operation exists.
+    if (class_info() && class_info()->op("changeFuelImage"))
+        invoke_repeating("changeFuelImage", fuel_decrease_rate, fuel_decrease_rate);
+
+    set_text(current_level_text, std::to_string(current_Level));
+    play_anim = gamePlay ? gamePlay->get_component<Animation>() : nullptr;
+
+    if (isDemo_level) invoke_repeating("play_throtle_animation", 1.5f, 0.2f);
+}
+
+void Game_Manager::show_health() {
+    Prefs& prefs = runtime().prefs();
+    const int first = first_entry_played(current_Level);
+    if (first < 0) {
+        prefs.set_int(profile::kLife, index);
+        return;
+    }
+    if (level_played == first) {
+        // The first entry needs the price in life; the price is checked, not taken.
+        if (index < level_price(current_Level)) {
+            prefs.set_int(profile::kLife, index);
+            return;
+        }
+        level_played = saturating_add(level_played, 1);
+        prefs.set_int(profile::kLevelPlayed, level_played);
+    }
+    set_text(life_Health, "CASH: " + std::to_string(index));
+    level_type();
+    isPlaying = true;
+    prefs.set_int(profile::kLife, index);
+}
+
+// ---- intro ----
+
+void Game_Manager::level_type() {
+    if (isSegull_level) {
+        invoke("segull_camera", 2);
+        log().game("gameplay");
+    } else {
+        invoke("game_Play_active", 0.5f);
+        invoke("game_Play_Sound", 1);
+    }
+}
+
+void Game_Manager::segull_camera() {
+    enable_named(main_Camera.get(), kCamera, false);
+    enable_named(main_Camera.get(), kSmoothFollow, false);
+    show(segull, true);
+    invoke("time_scale_down", 2.5f);
+}
+
+void Game_Manager::time_scale_down() {
+    set_time_scale(0.5f);
+}
+
+void Game_Manager::game_Play_active() {
+    show(gamePlay, true);
+    play_game_play_clip();
+    play_sound("PlayIncreaseSpeedSound");
+    show(joyStick, true);
+}
+
+void Game_Manager::game_Play_Sound() {
+    play_sound("PlayFollowRouteSound");
+}
+
+void Game_Manager::play_throtle_animation() {
+    Prefs& prefs = runtime().prefs();
+    if (prefs.get_int(profile::kDemo) != 0) return;
+    if (!clip_playing("game_play") && play_anim) {
+        if (AnimationState* st = play_anim->find_state("throttle_slide")) st->speed = 1;
+        play_clip("throttle_slide", false);
+    }
+    if (th_Slider && th_Slider->value > 0.5f) {
+        prefs.set_int(profile::kDemo, 1);
+        if (handle_anim)
+            if (auto* img = handle_anim->get_component<Image>()) img->set_enabled(false);
+        show(handle_anim, false);
+        show(hand, false);
+    }
+}
+
+void Game_Manager::countScore() {
+    if (!squareCheckPoint || !isSquare_Sound || !player) return;
+    if (distance(player->position(), squareCheckPoint->position()) < 70) {
+        isSquare_Sound = false;
+        play_sound("PlayPassThroughSound");
+    }
+}
+
+// ---- per frame ----
+
+void Game_Manager::frame() {
+    const Input* in = runtime().module<Input>();
+    if (in && in->key_down("Escape") && !isComplete && !isFailed && !is_shown(fuel_Counter_bg)) {
+        isPause = !isPause;
+        if (isPause && is_shown(alert_fuel)) {
+            // The back key declines the low-fuel offer instead of pausing.
+            close_fuel_bonus();
+            isPause = false;
+        } else if (isPause) {
+            play_sound("flySound_Pause");
+            button_click_sound();
+            pause_mission();
+        } else {
+            resume_mission();
+        }
+    }
+
+    if (isComplete && !isFailed && !isPause && isCompleteOnce) {
+        isCompleteOnce = false;
+        // Ring Slalom counts the landing only after enough markers were entered.
+        if (runtime().scene_name == "Level7" && destroy_this::CheckPoint_counter < 5)
+            mission_Failed();
+        else
+            mission_complete();
+    }
+
+    if (isFailed && !isPause && !isComplete && isFailedOnce) {
+        isFailedOnce = false;
+        mission_Failed();
+    }
+}
+
+void Game_Manager::pause_mission() {
+    set_time_scale(0);
+    set_listener_volume(0);
+    show(pauseDialogue, true);
+    show(gamePlay, false);
+    show(completeDialogue, false);
+    show(failedDialogue, false);
+    show(joyStick, false);
+    popUpAd();
+    showAdmob_Banner();
+}
+
+void Game_Manager::resume_mission() {
+    set_time_scale(1);
+    play_sound("PlaneSoundCheck");
+    play_sound("flySoundCheck");
+    show(pauseDialogue, false);
+    show(joyStick, true);
+    set_listener_volume(1);
+    play_game_play_clip();
+    show(gamePlay, true);
+    show(completeDialogue, false);
+    show(failedDialogue, false);
+    HideAdmobBanner();
+}
+
+// ---- results ----
+
+void Game_Manager::mission_complete() {
+    log().game("LEVEL COMPLETED!");
+    request_interstitial();
+    if (Component* ads = instance_of(runtime().registry(), "AdsManager"))
+        runtime().call(*ads, "showRewarededAD");
+    play_sound("flySound_Pause");
+    play_sound("PlayCompleteSound");
+
+    Prefs& prefs = runtime().prefs();
+    add_health_val = prefs.get_int(profile::kLife);
+
+    struct Reward {
+        int cash;
+        int stars;
+        float star_times[3];
+        int life;
+    };
+    // By markers collected: 0, 1, 2, 3, 4..7; 8 or more earns nothing.
+    static constexpr Reward kRewards[] = {
+        {5000, 1, {0.1f}, 0},
+        {7000, 1, {0.1f}, 0},
+        {9000, 2, {0.1f, 0.4f}, 0},
+        {13000, 2, {0.1f, 0.4f}, 10000},
+        {15000, 3, {0.1f, 0.5f, 0.7f}, 20000},
+    };
+    const int markers = sprite_obj_count;
+    if (markers >= 0 && markers < 8) {
+        const Reward& r = kRewards[markers < 4 ? markers : 4];
+        current_score = saturating_add(current_score, r.cash);
+        for (int i = 0; i < r.stars; ++i) {
+            if (size_t(i) < stars_on_Complete.size()) show(stars_on_Complete[size_t(i)], true);
+            invoke("mission_complete_Reward", r.star_times[i]);
+        }
+        add_health_val = saturating_add(add_health_val, r.life);
+        set_text(lifeCash, std::to_string(r.life));
+    }
+
+    if (prefs.get_int(profile::kLevelUnlocked) < current_Level)
+        prefs.set_int(profile::kLevelUnlocked, current_Level);
+    current_Level_unlocked = current_Level;
+
+    score = saturating_add(score, current_score);
+    prefs.set_int(profile::kLife, add_health_val);
+    prefs.set_int(profile::kCash, score);
+
+    show(gamePlay, false);
+    show(completeDialogue, true);
+    show(joyStick, false);
+    invoke("mission_complete_Welldone", 0.96f);
+    set_text(cashEarned, std::to_string(current_score));
+    set_time_scale(1);
+    invoke("popUpAd", 0.5f);
+    invoke("showAdmob_Banner", 0.5f);
+}
+
+void Game_Manager::mission_complete_Reward() {
+    play_sound("PlayStarSound");
+}
+
+void Game_Manager::mission_complete_Welldone() {
+    play_sound("PlayWelldoneSound");
+}
+
+void Game_Manager::mission_Failed() {
+    const bool fuel_left = fuel_index >= 0;
+    const bool time_over =
+        class_flag(runtime().registry(), "plane_activator", "is_missionTimeOver", false);
+    if ((collisionDetect::isWaterDetected && fuel_left) ||
+        (collisionDetect::environment_collision && fuel_left) ||
+        destroy_this::CheckPoint_counter <= 5) {
+        if (Wrong_Landing) {
+            show(Wrong_Landing, true);
+            request_interstitial();
+            log().game("LevelFailed with wrong landing");
+        }
+    } else if (!fuel_left && !time_over) {
+        show(fuel_end_text, true);
+    }
+
+    play_sound("flySound_Pause");
+    play_sound("PlayFailedSound");
+    show(gamePlay, false);
+    show(joyStick, false);
+    show(failedDialogue, true);
+
+    if (onFailedCallOnce) {
+        onFailedCallOnce = false;
+        invoke("popUpAd", 0.5f);
+        invoke("showAdmob_Banner", 0.5f);
+    }
+}
+
+// ---- pause and result controls ----
+
+void Game_Manager::onPauseClick() {
+    request_interstitial();
+    isPause = !isPause;
+    // A second press only clears the flag; the dialog stays until resume.
+    if (!isPause) return;
+    button_click_sound();
+    play_sound("flySound_Pause");
+    pause_mission();
+}
+
+void Game_Manager::onResumeClick() {
+    isPause = false;
+    button_click_sound();
+    resume_mission();
+}
+
+void Game_Manager::Continue() {
+    request_interstitial();
+    set_time_scale(1);
+    isPause = false;
+    button_click_sound();
+    isLevel_Continue = true;
+    show(loading, true);
+    load_scene({"Menu"});
+    HideAdmobBanner();
+}
+
+void Game_Manager::onMenuClick() {
+    request_interstitial();
+    set_time_scale(1);
+    button_click_sound();
+    isLevel_Continue = true;
+    show(loading, true);
+    load_scene({"Menu"});
+    HideAdmobBanner();
+}
+
+void Game_Manager::onNextClick() {
+    set_time_scale(1);
+    button_click_sound();
+    show(loading, true);
+    load_scene({"Menu"});
+    HideAdmobBanner();
+}
+
+void Game_Manager::onRestartClick() {
+    request_interstitial();
+    set_time_scale(1);
+    currentLevelNumber = runtime().scene_index;
+    show(loading, true);
+    load_scene(SceneRequest{"", currentLevelNumber});
+    button_click_sound();
+    HideAdmobBanner();
+}
+
+// Sharing opens an empty link, which leads nowhere.
+void Game_Manager::fbShare() {}
+
+void Game_Manager::came_on() {
+    enable_named(Camera_Start_anim.get(), kSmoothLookAt, false);
+    enable_named(Camera_Start_anim.get(), kSmoothFollow, true);
+}
+
+void Game_Manager::alert_dialogue() {
+    play_sound("flySound_Pause");
+    isPlaying = false;
+    show(gamePlay, false);
+    show(joyStick, false);
+    showAdmob_Banner();
+    log().game("banner on alert");
+}
+
+void Game_Manager::button_click_sound() {
+    play_sound("PlayButtonSound");
+}
+
+// ---- low-fuel offer: what the back key needs of it ----
+
+void Game_Manager::close_fuel_bonus() {
+    mute_fuel_audio(false);
+    invoke("active_gameplay", 2);
+    show(alert_fuel, false);
+    show(fuel_Counter_bg, true);
+    HideAdmobBanner();
+}
+
+void Game_Manager::active_gameplay() {
+    end_fuel_once = false;
+}
+
+// ---- advert hooks ----
+
+bool Game_Manager::ads_switch_on() {
+    return profile::ads_on(runtime().prefs());
+}
+void Game_Manager::showAdmob_Banner() {
+    (void)ads_switch_on();
+}
+void Game_Manager::HideAdmobBanner() {
+    (void)ads_switch_on();
+}
+void Game_Manager::popUpAd() {
+    (void)ads_switch_on();
+}
+
+// ---- platform helpers ----
+
+void Game_Manager::play_sound(const char* op) {
+    if (Component* s = instance_of(runtime().registry(), "PlaySound")) runtime().call(*s, op);
+}
+
+void Game_Manager::set_time_scale(float s) {
+    runtime().time().time_scale = s;
+}
+
+void Game_Manager::load_scene(SceneRequest r) {
+    runtime().request_scene(std::move(r));
+}
+
+void Game_Manager::request_interstitial() {
+    Ad.request_interstitial(runtime());
+}
+
+void Game_Manager::set_listener_volume(float v) {
+    if (Audio* audio = runtime().module<Audio>()) audio->set_listener_volume(v);
+}
+
+void Game_Manager::mute_fuel_audio(bool mute) {
+    if (fuel_audio) fuel_audio->set_mute(mute);
+}
+
+void Game_Manager::play_game_play_clip() {
+    play_clip("game_play", true);
+}
+
+void Game_Manager::play_clip(const char* clip, bool stop_others) {
+    Animation* a = play_anim.get();
+    if (!a) return;
+    if (stop_others)
+        a->play(clip);
+    else
+        a->play_additive(clip);
+}
+
+bool Game_Manager::clip_playing(const char* clip) const {
+    return play_anim && play_anim->is_playing(clip);
+}
+
+}  // namespace td

@@ -1,0 +1,140 @@
+#pragma once
+// The mission scene's manager: prepares the mission when the scene starts, applies the life
+// check of a first entry, starts play after the intro, and turns a completion or a failure
+// into the result dialog with its rewards. One per mission scene.
+#include <string>
+#include <vector>
+
+#include "game/flight/HeliController.h"
+#include "game/mission/AdClient.h"
+#include "platform/anim/Animation.h"
+#include "platform/audio/Audio.h"
+#include "platform/core/Component.h"
+#include "platform/core/Object.h"
+#include "platform/core/Registry.h"
+#include "platform/core/Runtime.h"
+#include "platform/ui/Widgets.h"
+
+namespace td {
+
+class Game_Manager : public Behaviour {
+public:
+    // Life a first entry into mission `level` requires; 0 outside 2..9.
+    static int level_price(int level);
+    // The "level_played" value that makes `level` a first entry; -1 outside 2..9.
+    static int first_entry_played(int level);
+
+    bool isDemo_level = false;
+    bool isSegull_level = false;
+    Ref<Object> segull;
+    static inline bool isPause = false;
+    static inline bool isComplete = false;
+    bool isCompleteOnce = false;
+    bool isFailedOnce = true;
+    bool onFailedCallOnce = true;
+    static inline bool isFailed = false;
+    int current_Level = 1;
+    static inline int current_Level_unlocked = 1;
+    Ref<Text> current_level_text;
+    int currentLevelNumber = 0;
+    std::vector<Ref<Object>> Player_Collection;
+    Ref<Object> player;
+    Ref<Object> gamePlay;
+    Ref<Animation> play_anim;  // the animation player of gamePlay
+    Ref<Object> pauseDialogue;
+    Ref<Object> completeDialogue;
+    Ref<Object> failedDialogue;
+    Ref<Object> joyStick;
+    Ref<Object> Camera_Start_anim;
+    Ref<Object> main_Camera;
+    static inline int score = 0;
+    int current_score = 0;
+    Ref<Object> loading;
+    Ref<Text> life_Health;
+    static inline int index = 1000000;
+    static inline int sprite_obj_count = 0;
+    std::vector<Ref<Object>> stars_on_Complete;
+    static inline bool isLevel_Continue = false;
+    Ref<Text> cashEarned;
+    Ref<Text> lifeCash;
+    Ref<Object> throtle_Slider;
+    Ref<Slider> th_Slider;
+    Ref<Object> handle_anim;
+    Ref<Object> hand;
+    Ref<Object> squareCheckPoint;
+    bool isSquare_Sound = true;
+    int player_number = 0;
+    Ref<HeliController> hel;  // the flight model on player
+    static inline Ref<Game_Manager> instance;
+    bool isPlaying = false;
+    int add_health_val = 0;
+    Ref<Object> Wrong_Landing;
+    int level_played = 0;
+    AdClient Ad;
+
+    // Fuel gauge and low-fuel offer: what the mission flow reads of them.
+    Ref<Object> alert_fuel;
+    Ref<Object> fuel_Counter_bg;
+    Ref<Object> fuel_end_text;
+    bool alert_fuel_once = true;
+    int fuel_index = 11;
+    bool isConsumeFuel = false;
+    static inline bool end_fuel_once = false;
+    float fuel_decrease_rate = 5;
+    Ref<AudioSource> fuel_audio;
+
+    static void describe(ClassBuilder<Game_Manager>& c);
+    void created() override;
+    void started() override;
+    void frame() override;
+
+    // Delayed calls.
+    void segull_camera();
+    void time_scale_down();
+    void game_Play_active();
+    void game_Play_Sound();
+    void play_throtle_animation();
+    void countScore();
+    void mission_complete_Reward();
+    void mission_complete_Welldone();
+    void active_gameplay();
+
+    // Controls and animation events.
+    void onPauseClick();
+    void onResumeClick();
+    void Continue();
+    void onMenuClick();
+    void onNextClick();
+    void onRestartClick();
+    void fbShare();
+    void came_on();
+    void alert_dialogue();
+    void close_fuel_bonus();
+
+    // Advert hooks: they only read the advert switch.
+    void showAdmob_Banner();
+    void HideAdmobBanner();
+    void popUpAd();
+
+    void show_health();
+    void level_type();
+    void mission_complete();
+    void mission_Failed();
+    void button_click_sound();
+
+private:
+    void pause_mission();
+    void resume_mission();
+    void play_sound(const char* op);
+    void request_interstitial();
+    void set_time_scale(float s);
+    void set_listener_volume(float v);
+    void play_game_play_clip();
+    void play_clip(const char* clip, bool stop_others);
+    bool clip_playing(const char* clip) const;
+    void mute_fuel_audio(bool mute);
+    void load_scene(SceneRequest r);
+    bool ads_switch_on();
+};
+
+}  // namespace td

@@ -1,0 +1,230 @@
+#include "platform/audio/Audio.h"
+
+#include <algorithm>
+
+#include "platform/core/Object.h"
+
+namespace td {
+
+// ---- AudioSource ---------------------------------------------------------------------------
+
+void AudioSource::describe(ClassBuilder<AudioSource>& c) {
+    c.field("clip", &AudioSource::clip);
+    c.field("playOnAwake", &AudioSource::playOnAwake);
+    c.field("loop", &AudioSource::loop);
+    c.field("mute", &AudioSource::mute);
+    c.field("volume", &AudioSource::volume);
+    c.field("pitch", &AudioSource::pitch);
+    c.field("spatialBlend", &AudioSource::spatialBlend);
+    c.op("Play", &AudioSource::play);
+    c.op("Pause", &AudioSource::pause);
+    c.op("UnPause", &AudioSource::unpause);
+    c.op("Stop", &AudioSource::stop);
+    c.check([](const AudioSource& s) -> std::string {
+        if (s.volume < 0 || s.volume > 1) return "volume: must be from 0 to 1";
+        if (s.spatialBlend < 0 || s.spatialBlend > 1) return "spatialBlend: must be from 0 to 1";
+        return "";
+    });
+}
+
+Audio* AudioSource::audio() const {
+    Runtime* rt = object().runtime();
+    return rt ? rt->module<Audio>() : nullptr;
+}
+
+void AudioSource::play() {
+    if (auto* a = audio()) a->play_source(*this);
+}
+void AudioSource::pause() {
+    if (auto* a = audio()) a->pause_source(*this, true);
+}
+void AudioSource::unpause() {
+    if (auto* a = audio()) a->pause_source(*this, false);
+}
+void AudioSource::stop() {
+    if (auto* a = audio()) a->stop_source(*this);
+}
+bool AudioSource::is_playing() const {
+    auto* a = audio();
+    return a && a->source_playing(*this);
+}
+bool AudioSource::is_paused() const {
+    auto* a = audio();
+    return a && a->source_paused(*this);
+}
+void AudioSource::set_mute(bool on) {
+    mute = on;
+    if (auto* a = audio()) a->source_changed(*this);
+}
+void AudioSource::set_pitch(float p) {
+    pitch = p;
+    if (auto* a = audio()) a->source_changed(*this);
+}
+void AudioSource::set_volume(float v) {
+    volume = std::clamp(v, 0.0f, 1.0f);
+    if (auto* a = audio()) a->source_changed(*this);
+}
+void AudioSource::play_one_shot(const std::shared_ptr<AudioClip>& c, float volume_scale) {
+    if (auto* a = audio()) a->play_one_shot(*this, c, volume_scale);
+}
+
+void AudioSource::enabled() {
+    if (playOnAwake && clip) play();
+}
+
+// A hidden or disabled source falls silent.
+void AudioSource::disabled() { stop(); }
+
+// ---- Audio ---------------------------------------------------------------------------------
+
+Audio::Audio(std::unique_ptr<AudioBackend> backend)
+    : backend_(backend ? std::move(backend) : std::make_unique<NullAudioBackend>()) {}
+
+Audio::~Audio() {
+    for (auto& p : playing_) backend_->stop(p.voice);
+}
+
+double Audio::now(const Component* c) const {
+    if (c && c->object().runtime()) return c->object().runtime()->time().game_time;
+    return rt_ ? rt_->time().game_time : 0.0;
+}
+
+Voice Audio::voice_for(const AudioSource& s, const Playing& p) const {
+    Voice v;
+    v.clip = p.clip;
+    v.clip_path = p.clip ? p.clip->path : std::string();
+    v.source = s.object().path();
+    v.one_shot = p.one_shot;
+    v.positional = s.spatialBlend >= 0.5f;
+    v.position = s.object().position();
+    v.volume = std::clamp(s.volume * p.volume_scale, 0.0f, 1.0f);
+    v.pitch = s.pitch;
+    v.muted = s.mute;
+    v.loop = p.one_shot ? false : s.loop;
+    return v;
+}
+
+void Audio::play_source(AudioSource& s) {
+    // Play restarts the source's own clip; its one-shots go on.
+    std::erase_if(playing_, [&](const Playing& p) {
+        if (p.key != &s || p.one_shot) return false;
+        backend_->stop(p.voice);
+        return true;
+    });
+    if (!s.clip) return;
+    Playing p;
+    p.key = &s;
+    p.source = &s;
+    p.clip = s.clip;
+    p.voice = backend_->play(voice_for(s, p), now(&s));
+    if (p.voice) playing_.push_back(std::move(p));
+}
+
+void Audio::play_one_shot(AudioSource& s, const std::shared_ptr<AudioClip>& clip, float volume_scale) {
+    if (!clip) return;
+    Playing p;
+    p.key = &s;
+    p.source = &s;
+    p.clip = clip;
+    p.one_shot = true;
+    p.volume_scale = volume_scale;
+    p.voice = backend_->play(voice_for(s, p), now(&s));
+    if (p.voice) playing_.push_back(std::move(p));
+}
+
+void Audio::play_clip_at_point(const std::shared_ptr<AudioClip>& clip, Vec3 point, float volume) {
+    if (!clip) return;
+    Voice v;
+    v.clip = clip;
+    v.clip_path = clip->path;
+    v.at_point = true;
+    v.positional = true;
+    v.position = point;
+    v.volume = std::clamp(volume, 0.0f, 1.0f);
+    Playing p;
+    p.clip = clip;
+    p.voice = backend_->play(v, now(nullptr));
+    if (p.voice) playing_.push_back(std::move(p));
+}
+
+void Audio::pause_source(AudioSource& s, bool paused) {
+    for (auto& p : playing_)
+        if (p.key == &s && p.paused != paused) {
+            p.paused = paused;
+            backend_->set_paused(p.voice, paused);
+        }
+}
+
+void Audio::stop_source(AudioSource& s) {
+    std::erase_if(playing_, [&](const Playing& p) {
+        if (p.key != &s) return false;
+        backend_->stop(p.voice);
+        return true;
+    });
+}
+
+bool Audio::source_playing(const AudioSource& s) const {
+    for (auto& p : playing_)
+        if (p.key == &s && !p.one_shot) return !p.paused && backend_->is_active(p.voice);
+    return false;
+}
+
+bool Audio::source_paused(const AudioSource& s) const {
+    for (auto& p : playing_)
+        if (p.key == &s && !p.one_shot) return p.paused && backend_->is_active(p.voice);
+    return false;
+}
+
+void Audio::source_changed(AudioSource& s) {
+    for (auto& p : playing_)
+        if (p.key == &s) backend_->update_voice(p.voice, voice_for(s, p));
+}
+
+void Audio::update_listener() {
+    Vec3 pos;
+    Quat rot;
+    if (rt_)
+        for (Component* c : rt_->live_components())
+            if (auto* l = dynamic_cast<AudioListener*>(c); l && l->active()) {
+                pos = l->object().position();
+                rot = l->object().rotation();
+                break;
+            }
+    backend_->set_listener(pos, rot, listener_volume_);
+}
+
+void Audio::set_listener_volume(float v) {
+    listener_volume_ = std::clamp(v, 0.0f, 1.0f);
+    // Applied at once, so a pause that silences the game is heard in the same frame.
+    update_listener();
+}
+
+void Audio::draw_phase(Runtime& rt) {
+    rt_ = &rt;
+    backend_->update(rt.time().unscaled_delta);
+
+    update_listener();
+
+    std::erase_if(playing_, [&](const Playing& p) {
+        if (!backend_->is_active(p.voice)) return true;
+        if (p.key && !p.source) {  // the source went away without telling us
+            backend_->stop(p.voice);
+            return true;
+        }
+        return false;
+    });
+    // Positional sources follow their objects.
+    for (auto& p : playing_)
+        if (p.key && p.source->spatialBlend >= 0.5f) backend_->update_voice(p.voice, voice_for(*p.source, p));
+}
+
+void Audio::component_removed(Component& c) {
+    if (!dynamic_cast<AudioSource*>(&c)) return;
+    std::erase_if(playing_, [&](const Playing& p) {
+        if (p.key != &c) return false;
+        backend_->stop(p.voice);
+        return true;
+    });
+}
+
+}  // namespace td

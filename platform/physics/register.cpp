@@ -1,0 +1,21 @@
+#include "platform/physics/register.h"
+
+#include "platform/core/Registry.h"
+#include "platform/physics/Collider.h"
+#include "platform/physics/HeightFieldCollider.h"
+#include "platform/physics/MeshCollider.h"
+#include "platform/physics/Rigidbody.h"
+
+namespace td {
+
+void register_physics(Registry& r) {
+    r.add<Rigidbody>("Rigidbody");
+    r.add<Collider>("Collider");
+    r.add<BoxCollider, Collider>("BoxCollider");
+    r.add<SphereCollider, Collider>("SphereCollider");
+    r.add<CapsuleCollider, Collider>("CapsuleCollider");
+    r.add<MeshCollider, Collider>("MeshCollider");
+    r.add<HeightFieldCollider, Collider>("HeightFieldCollider");
+}
+
+}  // namespace td

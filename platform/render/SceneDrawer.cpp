@@ -1,0 +1,367 @@
+#include "platform/render/SceneDrawer.h"
+
+#include <algorithm>
+#include <functional>
+
+#include "platform/core/Object.h"
+#include "platform/core/Runtime.h"
+#include "platform/log/Log.h"
+#include "platform/math/Mathf.h"
+#include "platform/render/MeshAsset.h"
+#include "platform/render/RenderSystem.h"
+#include "platform/render/SceneComponents.h"
+#include "platform/ui/UiSystem.h"
+
+namespace td {
+
+namespace {
+
+Color tint(Color a, Color b) {
+    return {a.r * b.r, a.g * b.g, a.b * b.b, a.a * b.a};
+}
+
+// Screen images use the classic convention: 50% grey is the texture's own colour and alpha 0.5
+// is opaque, so the tint doubles.
+Color screen_image_tint(Color c) {
+    return {std::min(1.0f, c.r * 2), std::min(1.0f, c.g * 2), std::min(1.0f, c.b * 2),
+            std::min(1.0f, c.a * 2)};
+}
+
+FillOrigin fill_origin(ImageFill m, int origin) {
+    switch (m) {
+        case ImageFill::Horizontal:
+            return origin == 1 ? FillOrigin::Right : FillOrigin::Left;
+        case ImageFill::Vertical:
+            return origin == 1 ? FillOrigin::Top : FillOrigin::Bottom;
+        case ImageFill::Radial360:
+            switch (origin) {
+                case 1:
+                    return FillOrigin::Right;
+                case 2:
+                    return FillOrigin::Top;
+                case 3:
+                    return FillOrigin::Left;
+                default:
+                    return FillOrigin::Bottom;
+            }
+        default:
+            return FillOrigin::Default;
+    }
+}
+
+FillMethod fill_method(ImageFill m) {
+    switch (m) {
+        case ImageFill::Horizontal:
+            return FillMethod::Horizontal;
+        case ImageFill::Vertical:
+            return FillMethod::Vertical;
+        case ImageFill::Radial360:
+            return FillMethod::Radial;
+        default:
+            return FillMethod::None;
+    }
+}
+
+// Overlay controls: the look of the classic immediate-mode skin.
+constexpr Color kBoxColour{0.1f, 0.1f, 0.1f, 0.6f};
+constexpr Color kButtonColour{0.28f, 0.28f, 0.3f, 0.85f};
+constexpr Color kButtonPressedColour{0.45f, 0.45f, 0.5f, 0.9f};
+constexpr Color kWindowColour{0.12f, 0.12f, 0.14f, 0.8f};
+constexpr float kOverlayFontSize = 14.0f;
+
+}  // namespace
+
+SceneDrawer::~SceneDrawer() {
+    for (auto& [name, m] : meshes_) renderer_.release_mesh(m);
+    for (auto& [key, t] : terrains_) renderer_.release_mesh(t.second);
+    for (auto& [key, t] : textures_) renderer_.release_texture(t.second);
+}
+
+void SceneDrawer::report(Runtime& rt, const std::string& message) {
+    if (reported_.insert(message).second) rt.log().error(message);
+}
+
+// ---- uploads ----------------------------------------------------------------------------------
+
+MeshHandle SceneDrawer::primitive(const std::string& name) {
+    if (auto it = meshes_.find(name); it != meshes_.end()) return it->second;
+    MeshData data;
+    if (name == "box")
+        data = make_box({1, 1, 1});
+    else if (name == "plane")
+        data = make_plane(1, 1, 8);  // divisions keep the light and fog of large planes smooth
+    else if (name == "sphere")
+        data = make_sphere(0.5f, 16);
+    else if (name == "cylinder")
+        data = make_cylinder(0.5f, 1.0f, 16);
+    else if (name == "cone")
+        data = make_cone(0.5f, 1.0f, 16);
+    else if (name == "capsule")
+        data = make_capsule(0.5f, 2.0f, 16);
+    else if (name == "wedge")
+        data = make_wedge({1, 1, 1});
+    else
+        return {};
+    const MeshHandle h = renderer_.upload_mesh(data);
+    meshes_[name] = h;
+    return h;
+}
+
+MeshHandle SceneDrawer::mesh(Runtime& rt, const std::string& name, const std::string& who) {
+    if (MeshRenderer::is_primitive(name)) return primitive(name);
+    if (auto it = meshes_.find(name); it != meshes_.end()) return it->second;
+    std::string err;
+    auto asset = rt.assets().get<MeshAsset>(name, &err);
+    MeshHandle h;
+    if (asset)
+        h = renderer_.upload_mesh(asset->data);
+    else
+        report(rt, who + ".mesh: " + err);
+    meshes_[name] = h;  // a failure is remembered too: reported once, not retried every frame
+    return h;
+}
+
+MeshHandle SceneDrawer::terrain(const TerrainRenderer& t) {
+    if (!t.heightField) return {};
+    const TerrainKey key{t.heightField.get(), t.heightScale, t.cellSize,
+                         t.sandHeight,        t.grassHeight, t.rockHeight};
+    if (auto it = terrains_.find(key); it != terrains_.end()) return it->second.second;
+    MeshHandle h;
+    if (t.heightField->validate().empty()) {
+        const HeightField f = t.heightField->scaled(t.heightScale, t.cellSize);
+        h = renderer_.upload_height_field(f.heights, f.cols, f.rows, f.cell, t.colours());
+    }
+    terrains_[key] = {t.heightField, h};
+    return h;
+}
+
+TextureHandle SceneDrawer::texture(const std::shared_ptr<Texture>& tex) {
+    if (!tex || tex->width <= 0 || tex->height <= 0) return {};
+    if (auto it = textures_.find(tex.get()); it != textures_.end()) return it->second.second;
+    Bitmap img;
+    img.width = tex->width;
+    img.height = tex->height;
+    img.rgba = tex->rgba;
+    const TextureHandle h = renderer_.create_texture(img);
+    textures_[tex.get()] = {tex, h};
+    return h;
+}
+
+TextureHandle SceneDrawer::texture(Runtime& rt, const std::string& path, const std::string& who) {
+    if (path.empty()) return {};
+    std::string err;
+    auto tex = rt.assets().get<Texture>(path, &err);
+    if (!tex) {
+        report(rt, who + ".texture: " + err);
+        return {};
+    }
+    return texture(tex);
+}
+
+std::string SceneDrawer::font_file(Runtime& rt, const std::string& rel) {
+    if (rel.empty()) return "";
+    if (auto it = fonts_.find(rel); it != fonts_.end()) return it->second;
+    auto file = rt.assets().file(rel);
+    std::string path = file ? file->string() : std::string();
+    if (!file) report(rt, "font '" + rel + "' is not inside assets/");
+    fonts_[rel] = path;
+    return path;
+}
+
+// ---- the scene --------------------------------------------------------------------------------
+
+bool SceneDrawer::build_scene(Runtime& rt, SceneFrame& f) {
+    Camera* cam = RenderSystem::main_camera(rt);
+    if (!cam) return false;
+    f = SceneFrame{};
+    f.camera = cam->view();
+
+    const RenderSettings defaults;
+    const RenderSettings* settings = nullptr;
+    const Light* light = nullptr;
+
+    std::function<void(Object&)> visit = [&](Object& o) {
+        if (!o.active_self() || o.removal_pending()) return;
+        for (auto& c : o.components()) {
+            Component* p = c.get();
+            if (!p->is_enabled()) continue;
+            if (auto* m = dynamic_cast<MeshRenderer*>(p)) {
+                const MeshHandle h = mesh(rt, m->mesh, o.path() + ": MeshRenderer");
+                if (!h.valid()) continue;
+                DrawItem item;
+                item.mesh = h;
+                item.model = o.local_to_world();
+                item.material.colour = m->color;
+                item.material.texture = texture(rt, m->texture, o.path() + ": MeshRenderer");
+                item.material.emission = m->emission;
+                item.material.unlit = m->unlit;
+                item.material.transparent = m->transparent;
+                // Mesh files come from anywhere: draw both faces rather than lose a wrong winding.
+                item.material.double_sided = !MeshRenderer::is_primitive(m->mesh);
+                f.items.push_back(item);
+            } else if (auto* t = dynamic_cast<TerrainRenderer*>(p)) {
+                const MeshHandle h = terrain(*t);
+                if (!h.valid()) continue;
+                DrawItem item;
+                item.mesh = h;
+                item.model = Mat4::trs(o.position(), o.rotation(), {1, 1, 1});
+                f.items.push_back(item);
+            } else if (auto* w = dynamic_cast<WaterRenderer*>(p)) {
+                Water water;
+                const Vec3 pos = o.position();
+                water.height = pos.y;
+                water.centre = {pos.x, pos.z};
+                water.size = std::max(w->size.x, w->size.y);
+                water.colour = w->color;
+                water.wave_height = w->waveHeight;
+                f.water.push_back(water);
+            } else if (auto* s = dynamic_cast<SpriteRenderer*>(p)) {
+                SpriteItem sprite;
+                const Vec3 scale = o.lossy_scale();
+                sprite.position = o.position();
+                sprite.size = {s->size.x * scale.x, s->size.y * scale.y};
+                sprite.colour = s->color;
+                sprite.texture = texture(rt, s->texture, o.path() + ": SpriteRenderer");
+                f.sprites.push_back(sprite);
+            } else if (auto* e = dynamic_cast<ParticleEmitter*>(p)) {
+                if (e->particles().empty()) continue;
+                ParticleItem item;
+                e->fill(item);
+                item.texture = texture(rt, e->texture, o.path() + ": ParticleEmitter");
+                f.particles.push_back(std::move(item));
+            } else if (auto* l = dynamic_cast<Light*>(p)) {
+                if (!light) light = l;
+            } else if (auto* rs = dynamic_cast<RenderSettings*>(p)) {
+                if (!settings) settings = rs;
+            }
+        }
+        for (size_t i = 0; i < o.child_count(); ++i) visit(*o.child(i));
+    };
+    for (auto& root : rt.roots()) visit(*root);
+
+    if (!settings) settings = &defaults;
+    f.ambient = settings->ambientColor;
+    f.fog.enabled = settings->fogEnabled;
+    f.fog.colour = settings->fogColor;
+    f.fog.start = settings->fogStart;
+    f.fog.end = settings->fogEnd;
+    if (light) {
+        f.light.direction = light->object().forward();
+        f.light.colour = light->color;
+        f.light.intensity = light->intensity;
+    }
+    last_items_ = f.items.size();
+    return true;
+}
+
+// ---- the UI -----------------------------------------------------------------------------------
+
+UiCommand SceneDrawer::convert(Runtime& rt, const UiDrawItem& d) {
+    if (d.kind == UiDrawItem::Kind::Text) {
+        UiText t;
+        t.text = d.text;
+        t.font = font_file(rt, d.font);
+        t.size = d.font_size;
+        t.colour = d.color;
+        t.rect = d.rect;
+        t.halign = d.halign == TextHAlign::Left     ? HAlign::Left
+                   : d.halign == TextHAlign::Center ? HAlign::Centre
+                                                 : HAlign::Right;
+        t.valign = d.valign == TextVAlign::Upper    ? VAlign::Top
+                   : d.valign == TextVAlign::Middle ? VAlign::Middle
+                                                 : VAlign::Bottom;
+        t.wrap = true;  // labels wrap inside their rectangle
+        t.rotation = d.rotation;
+        t.pivot = d.pivot;
+        return t;
+    }
+    UiQuad q;
+    q.rect = d.rect;
+    q.colour = d.kind == UiDrawItem::Kind::ScreenImage ? screen_image_tint(d.color) : d.color;
+    q.texture = texture(d.texture);
+    q.fill = fill_method(d.fill_method);
+    q.fill_amount = clamp01(d.fill_amount);
+    q.fill_origin = fill_origin(d.fill_method, d.fill_origin);
+    q.clockwise = d.fill_clockwise;
+    q.rotation = d.rotation;
+    q.pivot = d.pivot;
+    return q;
+}
+
+void SceneDrawer::convert(Runtime& rt, const OverlayCommand& c, int h,
+                          std::vector<UiCommand>& out) {
+    (void)rt;
+    const float H = float(h);
+    const Rect r = top_left_to_screen(c.rect, H);
+    const float rotation = -c.rotation;  // the overlay turns clockwise on screen
+    const Vec2 pivot = top_left_to_screen(c.pivot, H);
+    auto quad = [&](Color colour, TextureHandle tex = {}) {
+        UiQuad q;
+        q.rect = r;
+        q.colour = tint(colour, c.color);
+        q.texture = tex;
+        q.rotation = rotation;
+        q.pivot = pivot;
+        out.push_back(q);
+    };
+    auto text = [&](HAlign ha, VAlign va) {
+        if (c.text.empty()) return;
+        UiText t;
+        t.text = c.text;
+        t.size = kOverlayFontSize;
+        t.colour = tint(Color::white(), c.color);
+        t.rect = {r.x + 3, r.y + 2, std::max(0.0f, r.width - 6), std::max(0.0f, r.height - 4)};
+        t.halign = ha;
+        t.valign = va;
+        t.wrap = true;
+        t.rotation = rotation;
+        t.pivot = pivot;
+        out.push_back(t);
+    };
+    switch (c.kind) {
+        case OverlayCommand::Kind::Box:
+            quad(kBoxColour);
+            text(HAlign::Centre, VAlign::Top);
+            break;
+        case OverlayCommand::Kind::Label:
+            text(HAlign::Left, VAlign::Top);
+            break;
+        case OverlayCommand::Kind::Button:
+            quad(c.pressed ? kButtonPressedColour : kButtonColour);
+            text(HAlign::Centre, VAlign::Middle);
+            break;
+        case OverlayCommand::Kind::Window:
+            quad(kWindowColour);
+            text(HAlign::Centre, VAlign::Top);
+            break;
+        case OverlayCommand::Kind::Texture:
+            if (TextureHandle t = texture(c.texture); t.valid()) quad(Color::white(), t);
+            break;
+    }
+}
+
+void SceneDrawer::build_ui(Runtime& rt, std::vector<UiCommand>& out) {
+    UiSystem* ui = rt.module<UiSystem>();
+    if (!ui) return;
+    const std::vector<UiDrawItem> items = ui->draw_list(rt);
+    // Canvases first, the screen images (the joystick handle) over them.
+    for (const UiDrawItem& d : items)
+        if (d.kind != UiDrawItem::Kind::ScreenImage) out.push_back(convert(rt, d));
+    for (const UiDrawItem& d : items)
+        if (d.kind == UiDrawItem::Kind::ScreenImage) out.push_back(convert(rt, d));
+    for (const OverlayCommand& c : ui->overlay().commands())
+        convert(rt, c, rt.time().screen_height, out);
+}
+
+void SceneDrawer::draw(Runtime& rt, int width, int height, const std::vector<UiCommand>& extra) {
+    renderer_.begin_frame(width, height, rt.time().game_time);
+    SceneFrame frame;
+    if (build_scene(rt, frame)) renderer_.draw_scene(frame);
+    std::vector<UiCommand> ui;
+    build_ui(rt, ui);
+    ui.insert(ui.end(), extra.begin(), extra.end());
+    renderer_.draw_ui(ui);
+    for (const std::string& e : renderer_.take_errors()) report(rt, e);
+}
+
+}  // namespace td

@@ -1,0 +1,76 @@
+#pragma once
+// Turns the running scene into the renderer's plain data each frame: the camera that draws,
+// its light, fog, meshes, terrain, sea, sprites and particles, then the UI (canvases by sort
+// order, screen images on top, then the overlay's commands). Meshes, height fields and textures
+// are uploaded on first use and kept by asset (path), so a frame uploads nothing new.
+#include <map>
+#include <memory>
+#include <set>
+#include <string>
+#include <tuple>
+#include <vector>
+
+#include "platform/render/Renderer.h"
+#include "platform/render/RenderTypes.h"
+
+namespace td {
+
+class Runtime;
+class Assets;
+class Log;
+class TerrainRenderer;
+struct Texture;
+struct HeightField;
+struct UiDrawItem;
+struct OverlayCommand;
+
+class SceneDrawer {
+public:
+    explicit SceneDrawer(Renderer& renderer) : renderer_(renderer) {}
+    ~SceneDrawer();
+    SceneDrawer(const SceneDrawer&) = delete;
+    SceneDrawer& operator=(const SceneDrawer&) = delete;
+
+    // The 3D part of the frame; false (and `out` untouched) when no camera draws.
+    bool build_scene(Runtime& rt, SceneFrame& out);
+    // The 2D part: UI widgets and screen images of the UiSystem, then its overlay's commands.
+    // Sizes come from the runtime's screen size, which must be the frame's.
+    void build_ui(Runtime& rt, std::vector<UiCommand>& out);
+
+    // begin_frame, the scene (black when no camera draws), then the UI and `extra` on top.
+    // The caller then reads pixels if it wants them and ends the frame.
+    void draw(Runtime& rt, int width, int height, const std::vector<UiCommand>& extra = {});
+
+    // Cached uploads. `who` names the object and field in error messages ("/Ship: MeshRenderer").
+    MeshHandle primitive(const std::string& name);
+    MeshHandle mesh(Runtime& rt, const std::string& name, const std::string& who);
+    MeshHandle terrain(const TerrainRenderer& t);
+    TextureHandle texture(const std::shared_ptr<Texture>& tex);
+    TextureHandle texture(Runtime& rt, const std::string& path, const std::string& who);
+    // The file of a font under assets/ ("" when the path leaves the folder).
+    std::string font_file(Runtime& rt, const std::string& rel);
+
+    // How many items the last build_scene gave (for the inspector and benchmarks).
+    size_t last_item_count() const { return last_items_; }
+
+private:
+    UiCommand convert(Runtime& rt, const UiDrawItem& d);
+    void convert(Runtime& rt, const OverlayCommand& c, int screen_height,
+                 std::vector<UiCommand>& out);
+    void report(Runtime& rt, const std::string& message);
+
+    Renderer& renderer_;
+    std::map<std::string, MeshHandle> meshes_;  // primitive names and mesh files
+    struct TerrainKey {
+        const HeightField* field;
+        float height_scale, cell, sand, grass, rock;
+        auto operator<=>(const TerrainKey&) const = default;
+    };
+    std::map<TerrainKey, std::pair<std::shared_ptr<HeightField>, MeshHandle>> terrains_;
+    std::map<const Texture*, std::pair<std::shared_ptr<Texture>, TextureHandle>> textures_;
+    std::map<std::string, std::string> fonts_;
+    std::set<std::string> reported_;
+    size_t last_items_ = 0;
+};
+
+}  // namespace td

@@ -1,0 +1,76 @@
+// The manager as a mission scene file describes it: every field, reference and control binding
+// of the entry the mission scenes use resolves, and bad values are named at load time.
+#include <gtest/gtest.h>
+
+#include "game/flight/HeliController.h"
+#include "game/mission/Game_Manager.h"
+#include "game/mission/register.h"
+#include "platform/anim/register.h"
+#include "platform/audio/register.h"
+#include "platform/clock/Clock.h"
+#include "platform/log/Log.h"
+#include "platform/math/Random.h"
+#include "platform/prefs/Prefs.h"
+#include "platform/scene/Scenes.h"
+#include "platform/ui/register.h"
+
+namespace td {
+namespace {
+
+struct SceneWorld {
+    Registry registry;
+    Log log;
+    std::unique_ptr<Prefs> prefs = Prefs::in_memory();
+    Clock clock;
+    Assets assets{TD_TEST_DATA_DIR "/mission"};
+    Random random{7};
+    Runtime runtime{registry, log, *prefs, clock, assets, random};
+
+    SceneWorld() {
+        log.set_echo(false);
+        register_mission(registry);
+        register_ui(registry);
+        register_anim(registry);
+        register_audio(registry);
+        registry.add<HeliController>("HeliController");
+    }
+};
+
+TEST(MissionScene, TheManagerEntryLoadsWithEveryReferenceResolved) {
+    SceneWorld s;
+    BuiltScene built = build_scene_file(s.runtime, "scenes/MissionMinimal.json");
+    // The airplanes here carry a flight model without its cockpit; only its own problems are
+    // expected.
+    for (auto& e : built.errors)
+        if (e.find(": HeliController.") == std::string::npos) ADD_FAILURE() << e;
+    Game_Manager* gm = nullptr;
+    for (auto& r : built.roots)
+        if (r->name == "Game_Manager") gm = r->get_component<Game_Manager>();
+    ASSERT_NE(gm, nullptr);
+    EXPECT_EQ(gm->current_Level, 5);
+    EXPECT_TRUE(gm->isSegull_level);
+    EXPECT_EQ(gm->Player_Collection.size(), 4u);
+    EXPECT_EQ(gm->stars_on_Complete.size(), 3u);
+    EXPECT_TRUE(gm->current_level_text && gm->life_Health && gm->cashEarned && gm->lifeCash);
+    EXPECT_TRUE(gm->fuel_audio);
+    EXPECT_FLOAT_EQ(gm->fuel_decrease_rate, 9);
+}
+
+TEST(MissionScene, BadListsAndRatesAreNamed) {
+    SceneWorld s;
+    const ClassInfo* info = s.registry.find("Game_Manager");
+    ASSERT_NE(info, nullptr);
+    Game_Manager gm;
+    gm.Player_Collection.resize(2);
+    gm.stars_on_Complete.resize(3);
+    gm.fuel_decrease_rate = 0;
+    std::vector<std::string> problems;
+    for (auto& check : info->checks)
+        if (std::string e = check(gm); !e.empty()) problems.push_back(e);
+    ASSERT_EQ(problems.size(), 2u);
+    EXPECT_EQ(problems[0], "Player_Collection: needs an airplane for each index 0..3, has 2");
+    EXPECT_NE(problems[1].find("fuel_decrease_rate: must be above 0 seconds"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace td

@@ -1,0 +1,166 @@
+#include <gtest/gtest.h>
+
+#include "platform/ads/Ads.h"
+#include "platform/ads/HouseAdNetwork.h"
+#include "platform/ads/ScriptedAdNetwork.h"
+#include "tests/support/TestWorld.h"
+
+namespace td {
+namespace {
+
+struct AdsWorld : testing::TestWorld {
+    ScriptedAdNetwork* net = nullptr;
+    Ads* ads = nullptr;
+    AdsWorld() {
+        auto n = std::make_unique<ScriptedAdNetwork>();
+        net = n.get();
+        ads = &runtime.add_module(std::make_unique<Ads>(std::move(n)));
+    }
+};
+
+TEST(Ads, ScriptedLoadsAfterFramesFailsOrNeverAnswers) {
+    AdsWorld w;
+    w.net->loads_after("inter", 3);
+    w.net->fails("banner", "No fill from network");
+    w.net->never_loads("rewarded");
+
+    InterstitialAd inter(w.ads, "inter");
+    BannerView banner(w.ads, "banner");
+    RewardedVideoAd rewarded(w.ads, "rewarded");
+    int64_t loaded_at = -1;
+    std::vector<std::string> failures;
+    inter.on_loaded = [&] { loaded_at = w.runtime.time().frame; };
+    banner.on_failed_to_load = [&](std::string m) { failures.push_back("banner: " + m); };
+    rewarded.on_loaded = [&] { failures.push_back("rewarded loaded"); };
+    rewarded.on_failed_to_load = [&](std::string m) { failures.push_back("rewarded: " + m); };
+
+    w.step(2);  // requests made after frame 2
+    inter.load(AdRequest{});
+    banner.load(AdRequest{});
+    rewarded.load(AdRequest{});
+    EXPECT_FALSE(inter.is_loaded());  // never answered from inside load()
+    w.step(2);
+    EXPECT_FALSE(inter.is_loaded());
+    w.step();
+    EXPECT_TRUE(inter.is_loaded());
+    EXPECT_EQ(loaded_at, 5);
+    w.step(100);
+    EXPECT_FALSE(rewarded.is_loaded());
+    EXPECT_FALSE(banner.is_loaded());
+    EXPECT_EQ(failures, (std::vector<std::string>{"banner: No fill from network"}));
+    EXPECT_FALSE(w.ads->showing_banner());
+}
+
+TEST(Ads, FullScreenCardsShowOnceAndCloseAfterTheirDelay) {
+    AdsWorld w;
+    w.net->set_close_after_seconds(2);
+    RewardedVideoAd& video = w.ads->shared_rewarded_video();
+    std::vector<std::string> events;
+    video.on_rewarded = [&] { events.push_back("rewarded"); };
+    video.on_closed = [&] { events.push_back("closed"); };
+    video.load(AdRequest{}, "rewarded-unit");
+    video.show();  // not loaded yet: nothing
+    EXPECT_EQ(w.ads->card(), nullptr);
+    w.step();
+    ASSERT_TRUE(video.is_loaded());
+    video.show();
+    ASSERT_NE(w.ads->card(), nullptr);
+    EXPECT_EQ(w.ads->card()->format, AdFormat::RewardedVideo);
+    EXPECT_EQ(w.ads->card()->unit, "rewarded-unit");
+    EXPECT_FALSE(video.is_loaded());  // each advert shows once
+    video.show();                     // a second show finds nothing loaded
+
+    w.step_seconds(1.5);
+    EXPECT_FALSE(w.ads->close_available());
+    EXPECT_FALSE(w.ads->close());
+    w.step_seconds(0.6);
+    EXPECT_TRUE(w.ads->close());
+    EXPECT_EQ(w.ads->card(), nullptr);
+    EXPECT_EQ(events, (std::vector<std::string>{"rewarded", "closed"}));
+}
+
+TEST(Ads, DiscardedAdvertsAreSafe) {
+    // The menu's interstitial request: the previous advert is dropped, possibly from inside its
+    // own callback, and only the newest one shows.
+    AdsWorld w;
+    std::unique_ptr<InterstitialAd> ad;
+    int shown = 0;
+    auto request = [&] {
+        ad = std::make_unique<InterstitialAd>(w.ads, "inter");
+        ad->on_loaded = [&] {
+            ad->show();
+            ++shown;
+        };
+        ad->load(AdRequest{});
+    };
+    request();
+    request();  // the first is discarded before it loads
+    w.step();
+    EXPECT_EQ(shown, 1);
+    ASSERT_NE(w.ads->card(), nullptr);
+
+    ad->on_closed = [&] { ad.reset(); };  // the owner drops it when it closes
+    EXPECT_TRUE(w.ads->close());
+    EXPECT_EQ(ad, nullptr);
+
+    BannerView banner(w.ads, "banner");
+    banner.on_loaded = [&] { ad.reset(); };
+    banner.load(AdRequest{});
+    w.step();
+    EXPECT_TRUE(w.ads->showing_banner());
+    EXPECT_EQ(w.ads->banner_unit(), "banner");
+    banner.hide();
+    EXPECT_FALSE(w.ads->showing_banner());
+    banner.show();
+    banner.destroy();
+    EXPECT_FALSE(w.ads->showing_banner());
+
+    InterstitialAd orphan(nullptr, "inter");  // no client: fails at once, never crashes
+    std::string why;
+    orphan.on_failed_to_load = [&](std::string m) { why = m; };
+    orphan.load(AdRequest{});
+    EXPECT_EQ(why, "no advertising client");
+}
+
+TEST(Ads, HouseAdsFillRateIsSeededAndLatencyHolds) {
+    HouseAdsSettings s;
+    s.fill_rate = 0.8;
+    auto fills = [&](uint64_t seed) {
+        HouseAdNetwork net(s, seed);
+        std::vector<bool> out;
+        for (int i = 0; i < 1000; ++i)
+            out.push_back(net.answer(AdFormat::Interstitial, "u").outcome == AdAnswer::Outcome::Loads);
+        return out;
+    };
+    auto a = fills(42);
+    EXPECT_EQ(a, fills(42));
+    EXPECT_NE(a, fills(43));
+    int filled = int(std::count(a.begin(), a.end(), true));
+    EXPECT_GT(filled, 750);
+    EXPECT_LT(filled, 850);
+
+    s.fill_rate = 0;
+    HouseAdNetwork empty(s, 1);
+    AdAnswer none = empty.answer(AdFormat::Banner, "u");
+    EXPECT_EQ(none.outcome, AdAnswer::Outcome::Fails);
+    EXPECT_EQ(none.message, "no fill");
+
+    testing::TestWorld w;
+    s.fill_rate = 1;
+    s.latency_seconds = 1.5;
+    s.close_after_seconds = 3;
+    Ads& ads = w.runtime.add_module(std::make_unique<Ads>(std::make_unique<HouseAdNetwork>(s, 7)));
+    InterstitialAd ad(&ads, "inter");
+    ad.load(AdRequest{});
+    w.step_seconds(1.4);
+    EXPECT_FALSE(ad.is_loaded());
+    w.step_seconds(0.2);
+    ASSERT_TRUE(ad.is_loaded());
+    ad.show();
+    ASSERT_NE(ads.card(), nullptr);
+    EXPECT_FALSE(ads.card()->headline.empty());
+    EXPECT_NEAR(ads.card()->closable_at - ads.card()->shown_at, 3.0, 1e-9);
+}
+
+}  // namespace
+}  // namespace td

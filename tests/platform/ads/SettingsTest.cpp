@@ -1,0 +1,105 @@
+#include <gtest/gtest.h>
+
+#include <fstream>
+
+#include "platform/ads/Settings.h"
+#include "platform/log/Log.h"
+
+namespace td {
+namespace {
+
+namespace fs = std::filesystem;
+
+struct TempDir {
+    fs::path dir;
+    TempDir() {
+        dir = fs::temp_directory_path() / ("td-settings-" + std::to_string(::getpid()) + "-" +
+                                           std::to_string(counter()++));
+        fs::create_directories(dir);
+    }
+    ~TempDir() { fs::remove_all(dir); }
+    fs::path write(const std::string& name, const std::string& text) {
+        fs::path p = dir / name;
+        std::ofstream(p) << text;
+        return p;
+    }
+    static int& counter() {
+        static int n = 0;
+        return n;
+    }
+};
+
+const fs::path kDefaults = fs::path(TD_ASSETS_DIR) / "settings.json";
+
+TEST(Settings, DefaultsLoadAndTheUserFileOverridesKeyByKey) {
+    Log log;
+    log.set_echo(false);
+    TempDir t;
+    std::string err;
+    auto d = load_settings(kDefaults, t.dir / "absent.json", log, &err);
+    ASSERT_TRUE(d) << err;
+    EXPECT_DOUBLE_EQ(d->advertising.house_ads.latency_seconds, 1.5);
+    EXPECT_DOUBLE_EQ(d->advertising.house_ads.fill_rate, 0.8);
+    EXPECT_DOUBLE_EQ(d->advertising.house_ads.close_after_seconds, 3);
+    EXPECT_FALSE(d->advertising.interstitial_unit.empty());
+    EXPECT_EQ(d->store_links.more_games.rfind("https://", 0), 0u);
+    EXPECT_EQ(d->culture, "");
+
+    auto user = t.write("user.json", R"({"advertising": {"house_ads": {"fill_rate": 0.25}},
+                                         "culture": "de_DE", "colour": "blue"})");
+    auto s = load_settings(kDefaults, user, log, &err);
+    ASSERT_TRUE(s) << err;
+    EXPECT_DOUBLE_EQ(s->advertising.house_ads.fill_rate, 0.25);
+    EXPECT_DOUBLE_EQ(s->advertising.house_ads.latency_seconds, 1.5);  // kept from the defaults
+    EXPECT_EQ(s->advertising.banner_unit, d->advertising.banner_unit);
+    EXPECT_EQ(s->culture, "de_DE");
+    EXPECT_TRUE(log.contains(user.string() + ": colour: unknown setting, ignored"));
+}
+
+TEST(Settings, BadValuesNameTheFileAndKey) {
+    struct Case {
+        const char* user;
+        const char* message;
+    } cases[] = {
+        {R"({"audio_device": 3})", "audio_device: expected a text, got the number 3"},
+        {R"({"store_links": {"developer": "http://touchdown.example/dev"}})",
+         "store_links.developer: expected an https:// link"},
+        {R"({"store_links": {"rate": "x", "more_games": "javascript:void"}})",
+         "store_links.more_games: expected an https:// link"},
+        {R"({"advertising": {"house_ads": {"fill_rate": 1.5}}})",
+         "advertising.house_ads.fill_rate: expected a number from 0 to 1, got 1.5"},
+        {R"({"advertising": {"house_ads": 2}})", "advertising.house_ads: expected an object"},
+        {R"({"culture": "en_GB",)", "not valid JSON"},
+        {R"([1, 2])", "expected an object at the top"},
+    };
+    for (const auto& c : cases) {
+        Log log;
+        log.set_echo(false);
+        TempDir t;
+        auto user = t.write("settings.json", c.user);
+        std::string err;
+        EXPECT_FALSE(load_settings(kDefaults, user, log, &err)) << c.user;
+        EXPECT_NE(err.find(user.string() + ": "), std::string::npos) << err;
+        EXPECT_NE(err.find(c.message), std::string::npos) << "got: " << err;
+    }
+
+    // Defaults must hold every key.
+    Log log;
+    log.set_echo(false);
+    TempDir t;
+    auto partial = t.write("defaults.json", R"({"culture": ""})");
+    std::string err;
+    EXPECT_FALSE(load_settings(partial, "", log, &err));
+    EXPECT_NE(err.find(partial.string() + ": advertising.app_id: missing"), std::string::npos) << err;
+}
+
+TEST(Settings, UserFileLocation) {
+    EXPECT_EQ(user_settings_path("/xdg", "/home/a"), fs::path("/xdg/touchdown/settings.json"));
+    EXPECT_EQ(user_settings_path("", "/home/a"), fs::path("/home/a/.config/touchdown/settings.json"));
+    // A relative XDG_CONFIG_HOME is ignored, as the XDG rules say.
+    EXPECT_EQ(user_settings_path("rel", "/home/a"), fs::path("/home/a/.config/touchdown/settings.json"));
+    EXPECT_EQ(user_settings_path(nullptr, nullptr), fs::path());
+}
+
+}  // namespace
+}  // namespace td

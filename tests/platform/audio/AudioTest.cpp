@@ -1,0 +1,158 @@
+#include <gtest/gtest.h>
+
+#include "platform/audio/Audio.h"
+#include "platform/audio/OpenAlBackend.h"
+#include "platform/audio/RecordingAudioBackend.h"
+#include "platform/audio/register.h"
+#include "tests/support/TestWorld.h"
+
+namespace td {
+namespace {
+
+struct AudioWorld : testing::TestWorld {
+    RecordingAudioBackend* rec = nullptr;
+    Audio* audio = nullptr;
+
+    AudioWorld() {
+        register_audio(registry);
+        add_audio_loader(assets);
+        auto backend = std::make_unique<RecordingAudioBackend>();
+        rec = backend.get();
+        audio = &runtime.add_module(std::make_unique<Audio>(std::move(backend)));
+    }
+    std::shared_ptr<AudioClip> sound(const std::string& path) {
+        std::string err;
+        auto c = assets.get<AudioClip>(path, &err);
+        EXPECT_TRUE(c) << err;
+        return c;
+    }
+};
+
+TEST(Audio, OneShotsAreRecordedWithTheirVolume) {
+    AudioWorld w;
+    auto brake = w.sound("sounds/brake.wav");
+    ASSERT_GT(brake->length_seconds(), 0.0);
+    EXPECT_EQ(brake->channels, 1);
+
+    w.step(6);
+    w.audio->play_clip_at_point(brake, {1, 2, 3}, 0.7f);
+    Object& plane = w.make("Plane");
+    auto& src = plane.add_component<AudioSource>();
+    src.volume = 0.5f;
+    src.play_one_shot(brake, 0.7f);
+
+    ASSERT_EQ(w.rec->plays().size(), 2u);
+    const PlayRecord& point = w.rec->plays()[0];
+    EXPECT_EQ(point.clip, "sounds/brake.wav");
+    EXPECT_TRUE(point.at_point);
+    EXPECT_EQ(point.source, "");
+    EXPECT_EQ(point.point, (Vec3{1, 2, 3}));
+    EXPECT_FLOAT_EQ(point.volume, 0.7f);
+    EXPECT_NEAR(point.t, 0.1, 1e-6);
+
+    const PlayRecord& shot = w.rec->plays()[1];
+    EXPECT_EQ(shot.source, "/Plane");
+    EXPECT_FALSE(shot.at_point);
+    EXPECT_FLOAT_EQ(shot.volume, 0.35f);  // source volume × scale
+    EXPECT_FALSE(src.is_playing());       // a one-shot is not the source's own clip
+
+    // Fire and forget: both end when the clip has run out.
+    w.step_seconds(brake->length_seconds() + 0.1);
+    EXPECT_EQ(w.rec->active_voices(), 0u);
+}
+
+TEST(Audio, SourceStatesFollowPlayPauseMuteAndStop) {
+    AudioWorld w;
+    auto engine = w.sound("sounds/engine0.wav");
+    Object& plane = w.make("Plane");
+    auto& src = plane.add_component<AudioSource>();
+    src.clip = engine;
+    src.loop = true;
+    src.mute = true;
+    src.play();
+    ASSERT_EQ(w.rec->plays().size(), 1u);
+    EXPECT_TRUE(w.rec->plays()[0].muted);
+    EXPECT_TRUE(w.rec->plays()[0].loop);
+    const SourceState* st = w.rec->source("/Plane");
+    ASSERT_TRUE(st);
+    EXPECT_TRUE(st->playing);
+    EXPECT_TRUE(st->muted);
+    EXPECT_TRUE(src.is_playing());
+
+    src.set_mute(false);
+    src.set_pitch(1.4f);
+    EXPECT_FALSE(st->muted);
+    EXPECT_FLOAT_EQ(st->pitch, 1.4f);
+
+    src.pause();
+    EXPECT_FALSE(src.is_playing());
+    EXPECT_TRUE(st->paused);
+    w.step_seconds(engine->length_seconds() * 3);
+    src.unpause();
+    EXPECT_TRUE(src.is_playing());  // a looping clip goes on
+
+    src.stop();
+    EXPECT_FALSE(src.is_playing());
+    EXPECT_FALSE(st->playing);
+}
+
+TEST(Audio, ShowingAndRemovingSources) {
+    AudioWorld w;
+    auto music = w.sound("sounds/music_loop.wav");
+    auto o = std::make_unique<Object>("Music");
+    o->set_active(false);
+    auto& src = o->add_component<AudioSource>();
+    src.clip = music;
+    src.loop = true;
+    src.playOnAwake = true;
+    Object& obj = w.runtime.add_root(std::move(o));
+    EXPECT_TRUE(w.rec->plays().empty());
+
+    obj.set_active(true);  // play on awake: when shown
+    EXPECT_TRUE(src.is_playing());
+    obj.set_active(false);  // hidden sources fall silent
+    EXPECT_FALSE(w.rec->source("/Music")->playing);
+    obj.set_active(true);
+    EXPECT_EQ(w.rec->plays().size(), 2u);
+
+    w.runtime.remove(obj);
+    w.step();
+    EXPECT_EQ(w.rec->active_voices(), 0u);
+}
+
+TEST(Audio, ListenerVolumeAndPosition) {
+    AudioWorld w;
+    Object& cam = w.make("Camera");
+    cam.add_component<AudioListener>();
+    cam.set_position({0, 5, -10});
+    w.audio->set_listener_volume(0);
+    EXPECT_FLOAT_EQ(w.rec->listener_volume(), 0.0f);
+    w.audio->set_listener_volume(1.5f);
+    EXPECT_FLOAT_EQ(w.audio->listener_volume(), 1.0f);
+    w.step();
+    EXPECT_FLOAT_EQ(w.rec->listener_volume(), 1.0f);
+    EXPECT_EQ(w.rec->listener_position(), (Vec3{0, 5, -10}));
+}
+
+TEST(Audio, BadSoundFilesAreNamed) {
+    AudioWorld w;
+    std::string err;
+    EXPECT_FALSE(w.assets.get<AudioClip>("sounds/missing.wav", &err));
+    EXPECT_EQ(err, "sounds/missing.wav: no such sound file");
+    EXPECT_FALSE(w.assets.get<AudioClip>("resources.json", &err));
+    EXPECT_NE(err.find("resources.json: cannot decode"), std::string::npos) << err;
+}
+
+TEST(Audio, OpenAlWithoutADeviceIsSilentNotFatal) {
+    Log log;
+    log.set_echo(false);
+    auto backend = make_openal_backend("no such device 42", log);
+    ASSERT_TRUE(backend);
+    EXPECT_TRUE(log.contains("no such device 42"));
+    Voice v;
+    backend->play(v, 0);  // nothing to play: no crash
+    backend->update(0.1f);
+}
+
+}  // namespace
+}  // namespace td

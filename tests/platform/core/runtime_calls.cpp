@@ -1,0 +1,273 @@
+// Delayed calls, messages and routines: the three ways behaviours act later or elsewhere.
+#include <gtest/gtest.h>
+
+#include "tests/support/TestWorld.h"
+
+namespace td {
+namespace {
+
+// Counts the operations called on it; `sink` outlives the behaviour.
+class Caller : public Behaviour {
+public:
+    int ticks = 0;
+    int tocks = 0;
+    int64_t tick_frame = -1;  // frame of the last tick
+    int* sink = nullptr;
+
+    static void describe(ClassBuilder<Caller>& c) {
+        c.op("tick", &Caller::tick);
+        c.op("tock", &Caller::tock);
+    }
+    void tick() {
+        ++ticks;
+        tick_frame = time().frame;
+        if (sink) ++*sink;
+    }
+    void tock() { ++tocks; }
+};
+
+struct WorldWithCaller : ::testing::Test {
+    testing::TestWorld w;
+    Object* obj = nullptr;
+    Caller* caller = nullptr;
+    void SetUp() override {
+        w.registry.add<Caller>("Caller");
+        obj = &w.make("Clock");
+        caller = &obj->add_component<Caller>();
+    }
+};
+
+// ---- delayed calls -------------------------------------------------------------------------
+
+struct ScaleCase {
+    float time_scale;
+    int64_t fires_at_frame;  // -1: never within 3 s of real time
+};
+
+void PrintTo(const ScaleCase& c, std::ostream* os) {
+    *os << "time scale " << c.time_scale;
+}
+
+class DelayedCallScale : public ::testing::TestWithParam<ScaleCase> {};
+
+TEST_P(DelayedCallScale, RunsOnGameTime) {
+    testing::TestWorld w;
+    w.registry.add<Caller>("Caller");
+    auto& caller = w.make("Clock").add_component<Caller>();
+    w.runtime.time().time_scale = GetParam().time_scale;
+    caller.invoke("tick", 0.5f);
+    w.step_seconds(3.0);
+    EXPECT_EQ(caller.tick_frame, GetParam().fires_at_frame);
+    EXPECT_EQ(caller.ticks, GetParam().fires_at_frame < 0 ? 0 : 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(Runtime, DelayedCallScale,
+                         ::testing::Values(ScaleCase{1.0f, 30},    // 0.5 s at 60 frames/s
+                                           ScaleCase{0.5f, 60},    // twice as long
+                                           ScaleCase{0.0f, -1}));  // game time stands still
+
+TEST_F(WorldWithCaller, RepeatingCallsOfOneNameAddUpAndCancelTogether) {
+    caller->invoke_repeating("tick", 0.1f, 0.1f);
+    caller->invoke_repeating("tick", 0.1f, 0.1f);
+    caller->invoke("tock", 1.0f);
+    w.step_seconds(0.35);
+    EXPECT_EQ(caller->ticks, 6);
+    EXPECT_TRUE(caller->is_invoking("tick"));
+
+    caller->cancel_invoke("tick");
+    EXPECT_FALSE(caller->is_invoking("tick"));
+    EXPECT_TRUE(caller->is_invoking("tock")) << "cancel by name leaves other names alone";
+    w.step_seconds(1.0);
+    EXPECT_EQ(caller->ticks, 6);
+    EXPECT_EQ(caller->tocks, 1);
+    EXPECT_FALSE(caller->is_invoking("tock")) << "a one-off call is no longer pending once run";
+}
+
+TEST_F(WorldWithCaller, CallsKeepRunningWhileHidden) {
+    caller->invoke_repeating("tick", 0.1f, 0.1f);
+    obj->set_active(false);
+    w.step_seconds(0.35);
+    EXPECT_EQ(caller->ticks, 3);
+}
+
+TEST_F(WorldWithCaller, CallsDieWithTheirObject) {
+    int fired = 0;
+    caller->sink = &fired;
+    caller->invoke_repeating("tick", 0.1f, 0.1f);
+    w.step_seconds(0.15);
+    ASSERT_EQ(fired, 1);
+    w.runtime.remove(*obj);
+    w.step_seconds(1.0);
+    EXPECT_EQ(fired, 1);
+    EXPECT_EQ(w.runtime.delayed_calls().size(), 0u);
+}
+
+TEST_F(WorldWithCaller, UnknownOperationIsReportedWithTheClass) {
+    caller->invoke("tik", 0.1f);
+    EXPECT_FALSE(caller->is_invoking("tik"));
+    EXPECT_TRUE(w.log.contains("Caller: delayed call of unknown operation 'tik'"));
+}
+
+// ---- messages ------------------------------------------------------------------------------
+
+class Receiver : public Behaviour {
+public:
+    int pings = 0;
+    int sum = 0;
+    static void describe(ClassBuilder<Receiver>& c) {
+        c.op("ping", &Receiver::ping);
+        c.op("add", &Receiver::add);
+    }
+    void ping() { ++pings; }
+    void add(int n) { sum += n; }
+};
+
+class Deaf : public Behaviour {
+public:
+    static void describe(ClassBuilder<Deaf>&) {}
+};
+
+TEST(Runtime, MessagesReachTheObjectAndItsShownDescendantsOnly) {
+    testing::TestWorld w;
+    w.registry.add<Receiver>("Receiver");
+    w.registry.add<Deaf>("Deaf");
+    //  Top            (Receiver, Deaf)
+    //    Child        (Receiver)
+    //      Grandchild (Receiver)
+    //    Off          inactive (Receiver)
+    //      Under      (Receiver)
+    //    Plain        (Deaf only)
+    //  Other          (Receiver), another root
+    Object& top = w.make("Top");
+    Object& child = w.make(top, "Child");
+    Object& grand = w.make(child, "Grandchild");
+    Object& off = w.make(top, "Off");
+    Object& under = w.make(off, "Under");
+    Object& plain = w.make(top, "Plain");
+    Object& other = w.make("Other");
+    for (Object* o : {&top, &child, &grand, &off, &under, &other})
+        o->add_component<Receiver>();
+    top.add_component<Deaf>();
+    plain.add_component<Deaf>();
+    off.set_active(false);
+    auto pings = [&](Object& o) { return o.get_component<Receiver>()->pings; };
+
+    w.runtime.send_message(top, "ping");
+    EXPECT_EQ(pings(top), 1);
+    EXPECT_EQ(pings(child), 1);
+    EXPECT_EQ(pings(grand), 1);
+    EXPECT_EQ(pings(off), 0);
+    EXPECT_EQ(pings(under), 0);
+    EXPECT_EQ(pings(other), 0);
+
+    // Sent to a hidden object, the object itself hears it; its children are hidden too.
+    w.runtime.send_message(off, "ping");
+    EXPECT_EQ(pings(off), 1);
+    EXPECT_EQ(pings(under), 0);
+
+    // With an argument, and to an object nobody listens on.
+    w.runtime.send_message(child, "add", 4);
+    EXPECT_EQ(child.get_component<Receiver>()->sum, 4);
+    EXPECT_EQ(grand.get_component<Receiver>()->sum, 4);
+    w.runtime.send_message(plain, "ping");
+    for (auto& l : w.log.lines())
+        EXPECT_NE(l.level, LogLevel::Error) << l.text;
+}
+
+// ---- routines ------------------------------------------------------------------------------
+
+class Runner : public Behaviour {
+public:
+    int stage = 0;
+    int frames = 0;
+    float wait = 0.5f;
+    static void describe(ClassBuilder<Runner>&) {}
+
+    Routine staged() {
+        stage = 1;
+        co_await next_frame();
+        stage = 2;
+        co_await seconds(wait);
+        stage = 3;
+    }
+    Routine counting() {
+        for (;;) {
+            ++frames;
+            co_await next_frame();
+        }
+    }
+};
+
+struct WorldWithRunner : ::testing::Test {
+    testing::TestWorld w;
+    Object* obj = nullptr;
+    Runner* runner = nullptr;
+    void SetUp() override {
+        w.registry.add<Runner>("Runner");
+        obj = &w.make("Runner");
+        runner = &obj->add_component<Runner>();
+    }
+};
+
+TEST_F(WorldWithRunner, WaitsAFrameThenSeconds) {
+    w.step();
+    runner->start_routine(runner->staged());
+    EXPECT_EQ(runner->stage, 1) << "a routine runs up to its first wait at once";
+    w.step();
+    EXPECT_EQ(runner->stage, 2);
+    w.step_seconds(0.45);
+    EXPECT_EQ(runner->stage, 2);
+    w.step_seconds(0.1);
+    EXPECT_EQ(runner->stage, 3);
+}
+
+TEST_F(WorldWithRunner, PausesWhileHidden) {
+    runner->start_routine(runner->counting());
+    w.step(4);
+    ASSERT_EQ(runner->frames, 5);
+    obj->set_active(false);
+    w.step(10);
+    EXPECT_EQ(runner->frames, 5);
+    obj->set_active(true);
+    w.step();
+    EXPECT_EQ(runner->frames, 6);
+}
+
+TEST_F(WorldWithRunner, AWaitForSecondsDoesNotRunDownWhileHidden) {
+    runner->wait = 1.0f;
+    runner->start_routine(runner->staged());
+    w.step();
+    ASSERT_EQ(runner->stage, 2);
+    w.step_seconds(0.5);
+    obj->set_active(false);
+    w.step_seconds(2.0);
+    obj->set_active(true);
+    w.step_seconds(0.4);
+    EXPECT_EQ(runner->stage, 2) << "half of the wait is still to go";
+    w.step_seconds(0.2);
+    EXPECT_EQ(runner->stage, 3);
+}
+
+TEST_F(WorldWithRunner, StopAllEndsOnlyThisBehavioursRoutines) {
+    auto& other = w.make("Other").add_component<Runner>();
+    runner->start_routine(runner->counting());
+    runner->start_routine(runner->staged());
+    other.start_routine(other.counting());
+    w.step();
+    runner->stop_all_routines();
+    w.step_seconds(1.0);
+    EXPECT_EQ(runner->frames, 2);
+    EXPECT_EQ(runner->stage, 2);
+    EXPECT_GT(other.frames, 50);
+}
+
+TEST_F(WorldWithRunner, RoutinesDieWithTheirObject) {
+    runner->start_routine(runner->counting());
+    w.step();
+    w.runtime.remove(*obj);
+    w.step(3);  // would resume a freed behaviour if the routine outlived it
+    EXPECT_TRUE(w.runtime.roots().empty());
+}
+
+}  // namespace
+}  // namespace td
