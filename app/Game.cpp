@@ -4,6 +4,8 @@
 
 #include "app/Samples.h"
 #include "game/register.h"
+#include "platform/physics/PhysicsWorld.h"
+#include "platform/physics/register.h"
 #include "platform/ui/UiSystem.h"
 #include "platform/ui/register.h"
 
@@ -53,6 +55,7 @@ std::string Game::init(const GameConfig& cfg) {
     runtime->set_service<Culture>(culture.get());
 
     register_ui(registry);
+    register_physics(registry);
     register_samples(registry);
     register_game(registry);
     install_modules();
@@ -77,6 +80,7 @@ std::string Game::init(const GameConfig& cfg) {
 
 void Game::install_modules() {
     install_ui(*runtime);  // input first, then the widgets it feeds
+    install_physics(*runtime);
 }
 
 std::string Game::start(const std::string& scene) {

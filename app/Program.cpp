@@ -6,6 +6,7 @@
 #include "app/Desktop.h"
 #include "app/Game.h"
 #include "app/Options.h"
+#include "app/Recorder.h"
 #include "app/Summary.h"
 #include "platform/input/Input.h"
 #include "platform/input/Script.h"
@@ -45,12 +46,15 @@ int run_check(const Options& opt) {
 }
 
 int run_headless(const Options& opt) {
+    if (!opt.script.empty() && !opt.replay.empty()) return fail("--script and --replay do not go together");
+    // A replay is a script the recorder wrote.
+    const std::string& script_file = opt.replay.empty() ? opt.script : opt.replay;
     Script script;
-    if (!opt.script.empty()) {
-        ScriptParse parsed = load_script_file(opt.script);
+    if (!script_file.empty()) {
+        ScriptParse parsed = load_script_file(script_file);
         if (!parsed.ok()) {
             for (auto& e : parsed.errors) std::fprintf(stderr, "%s\n", e.c_str());
-            return fail("the script " + opt.script + " has problems");
+            return fail("the script " + script_file + " has problems");
         }
         script = std::move(parsed.script);
     }
@@ -83,8 +87,18 @@ int run_headless(const Options& opt) {
     Runtime& rt = *game.runtime;
     Input* input = rt.module<Input>();
     std::optional<ScriptPlayer> player;
-    if (!opt.script.empty())
-        player.emplace(script, rt, *input, [&](double s) { game.clock.advance(s); }, opt.script);
+    if (!script_file.empty())
+        player.emplace(script, rt, *input, [&](double s) { game.clock.advance(s); }, script_file);
+    RunInfo run;
+    std::optional<Recorder> recorder;
+    ReplayHeader header;
+    if (!opt.record.empty()) {
+        recorder.emplace(*input, [&] { return double(run.frames) / 60.0; });
+        header.seed = cfg.seed;
+        header.clock = format_iso(game.clock.now());
+        header.culture = game.culture->name();
+        header.scene = rt.scene_name;
+    }
 
     int64_t max_frames = kHeadlessFrameCap;
     bool bounded = false;
@@ -97,7 +111,6 @@ int run_headless(const Options& opt) {
     if (script.until.frames) bound(*script.until.frames);
     if (script.until.seconds) bound(int64_t(*script.until.seconds * 60.0 + 0.5));
 
-    RunInfo run;
     run.report = script.report;
     bool reached_scene = false;
     while (run.frames < max_frames && !rt.quit_requested) {
@@ -110,6 +123,8 @@ int run_headless(const Options& opt) {
         }
     }
     run.seconds = double(run.frames) / 60.0;
+    if (recorder)
+        if (auto e = recorder->write(opt.record, header, run.seconds); !e.empty()) return fail(e);
     std::cout << make_summary(game, run).dump(2) << std::endl;
     if (!script.until.scene.empty() && !reached_scene && !bounded) {
         std::fprintf(stderr, "touchdown: the scene '%s' was not reached in %lld frames\n",

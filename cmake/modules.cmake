@@ -21,7 +21,7 @@ target_link_libraries(td_platform INTERFACE td_math td_log td_core td_prefs td_c
 file(GLOB td_game_srcs CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/game/*.cpp ${CMAKE_SOURCE_DIR}/game/*/*.cpp)
 add_library(td_game STATIC ${td_game_srcs})
 target_include_directories(td_game PUBLIC ${CMAKE_SOURCE_DIR})
-target_link_libraries(td_game PUBLIC td_platform)
+target_link_libraries(td_game PUBLIC td_platform td_render)
 
 # The program without its main(): command line, backends, headless runs. Tests link it too.
 file(GLOB td_app_srcs CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/app/*.cpp)

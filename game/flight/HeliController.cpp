@@ -484,16 +484,16 @@ void HeliController::play_Gear_anim() {
     switch (player_numb) {
         case 0:
         case 2:
-            player = gearAnim2.operator->(), clip = "aircraft_landing_Gear";
+            player = &*gearAnim2, clip = "aircraft_landing_Gear";
             break;
         case 1:
-            player = gearAnim.operator->(), clip = "GearRaise";
+            player = &*gearAnim, clip = "GearRaise";
             break;
         case 3:
-            player = gearAnim2.operator->(), clip = "Boing_landing";
+            player = &*gearAnim2, clip = "Boing_landing";
             break;
         case 4:
-            player = gearAnim2.operator->(), clip = "Boeing 737_landing";
+            player = &*gearAnim2, clip = "Boeing 737_landing";
             break;
         default:
             return;

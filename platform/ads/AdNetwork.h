@@ -15,10 +15,10 @@ struct AdRequest {};
 struct AdAnswer {
     enum class Outcome { Loads, Fails, Never };
     Outcome outcome = Outcome::Loads;
-    int after_frames = 1;       // delivered this many frames after the request (at least 1)
-    double after_seconds = 0;   // and no sooner than this much real time after it
-    std::string message;        // why it failed (Outcome::Fails)
-    std::string headline;       // what a loaded advert says (house ads draw it)
+    int after_frames = 1;      // delivered this many frames after the request (at least 1)
+    double after_seconds = 0;  // and no sooner than this much real time after it
+    std::string message;       // why it failed (Outcome::Fails)
+    std::string headline;      // what a loaded advert says (house ads draw it)
 };
 
 class AdNetwork {

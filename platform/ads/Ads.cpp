@@ -10,9 +10,12 @@ namespace td {
 
 const char* to_string(AdFormat f) {
     switch (f) {
-        case AdFormat::Banner: return "banner";
-        case AdFormat::Interstitial: return "interstitial";
-        case AdFormat::RewardedVideo: return "rewarded video";
+        case AdFormat::Banner:
+            return "banner";
+        case AdFormat::Interstitial:
+            return "interstitial";
+        case AdFormat::RewardedVideo:
+            return "rewarded video";
     }
     return "advert";
 }
@@ -68,11 +71,19 @@ AdBase::AdBase(Ads* ads, AdFormat format, std::string unit_id) : slot_(std::make
     }
 }
 
-AdBase::~AdBase() { slot_->owner = nullptr; }
+AdBase::~AdBase() {
+    slot_->owner = nullptr;
+}
 
-AdFormat AdBase::format() const { return slot_->format; }
-const std::string& AdBase::unit_id() const { return slot_->unit; }
-void AdBase::set_unit(std::string unit_id) { slot_->unit = std::move(unit_id); }
+AdFormat AdBase::format() const {
+    return slot_->format;
+}
+const std::string& AdBase::unit_id() const {
+    return slot_->unit;
+}
+void AdBase::set_unit(std::string unit_id) {
+    slot_->unit = std::move(unit_id);
+}
 
 void AdBase::load(const AdRequest&) {
     auto core = core_.lock();
@@ -87,7 +98,9 @@ void AdBase::load(const AdRequest&) {
     slot_->answer = core->network->answer(slot_->format, slot_->unit);
 }
 
-bool AdBase::is_loaded() const { return slot_->status == Status::Loaded; }
+bool AdBase::is_loaded() const {
+    return slot_->status == Status::Loaded;
+}
 
 void AdBase::destroy() {
     slot_->status = Status::Idle;
@@ -96,9 +109,15 @@ void AdBase::destroy() {
 
 BannerView::BannerView(Ads* ads, std::string unit_id)
     : AdBase(ads, AdFormat::Banner, std::move(unit_id)) {}
-void BannerView::show() { slot_->hidden = false; }
-void BannerView::hide() { slot_->hidden = true; }
-bool BannerView::visible() const { return is_loaded() && !slot_->hidden; }
+void BannerView::show() {
+    slot_->hidden = false;
+}
+void BannerView::hide() {
+    slot_->hidden = true;
+}
+bool BannerView::visible() const {
+    return is_loaded() && !slot_->hidden;
+}
 
 static void show_full_screen(const std::shared_ptr<AdSlot>& slot,
                              const std::weak_ptr<detail::AdsCore>& weak) {
@@ -116,7 +135,9 @@ static void show_full_screen(const std::shared_ptr<AdSlot>& slot,
 
 InterstitialAd::InterstitialAd(Ads* ads, std::string unit_id)
     : AdBase(ads, AdFormat::Interstitial, std::move(unit_id)) {}
-void InterstitialAd::show() { show_full_screen(slot_, core_); }
+void InterstitialAd::show() {
+    show_full_screen(slot_, core_);
+}
 
 RewardedVideoAd::RewardedVideoAd(Ads* ads, std::string unit_id)
     : AdBase(ads, AdFormat::RewardedVideo, std::move(unit_id)) {}
@@ -124,7 +145,9 @@ void RewardedVideoAd::load(const AdRequest& request, std::string unit_id) {
     set_unit(std::move(unit_id));
     AdBase::load(request);
 }
-void RewardedVideoAd::show() { show_full_screen(slot_, core_); }
+void RewardedVideoAd::show() {
+    show_full_screen(slot_, core_);
+}
 
 // ---- the client ----------------------------------------------------------------------------
 
@@ -135,9 +158,13 @@ Ads::Ads(std::unique_ptr<AdNetwork> network) : core_(std::make_shared<detail::Ad
 
 Ads::~Ads() = default;
 
-AdNetwork& Ads::network() { return *core_->network; }
+AdNetwork& Ads::network() {
+    return *core_->network;
+}
 
-const AdCard* Ads::card() const { return core_->cards.empty() ? nullptr : &core_->cards.front().card; }
+const AdCard* Ads::card() const {
+    return core_->cards.empty() ? nullptr : &core_->cards.front().card;
+}
 
 bool Ads::close_available() const {
     const AdCard* c = card();
@@ -164,12 +191,15 @@ bool Ads::close() {
         }
     } catch (const std::exception& e) {
         if (core_->log)
-            core_->log->error(std::string("advert close of '") + entry.card.unit + "': " + e.what());
+            core_->log->error(std::string("advert close of '") + entry.card.unit +
+                              "': " + e.what());
     }
     return true;
 }
 
-bool Ads::showing_banner() const { return !banner_unit().empty(); }
+bool Ads::showing_banner() const {
+    return !banner_unit().empty();
+}
 
 std::string Ads::banner_unit() const {
     for (auto& w : core_->slots)
@@ -179,7 +209,9 @@ std::string Ads::banner_unit() const {
     return "";
 }
 
-double Ads::now() const { return core_->now; }
+double Ads::now() const {
+    return core_->now;
+}
 
 void Ads::input_phase(Runtime& rt) {
     auto& core = *core_;

@@ -30,35 +30,50 @@ const std::vector<Key>& keys() {
     static const std::vector<Key> k = [] {
         std::vector<Key> v;
         auto t = [&](const char* p, Kind kind, auto get) {
-            v.push_back({p, kind, 0, 0, [get](Settings& s, const Json& j) {
-                             get(s) = j.get<std::string>();
-                         }});
+            v.push_back({p, kind, 0, 0,
+                         [get](Settings& s, const Json& j) { get(s) = j.get<std::string>(); }});
         };
         auto n = [&](const char* p, double lo, double hi, auto get) {
             v.push_back({p, Kind::Number, lo, hi,
                          [get](Settings& s, const Json& j) { get(s) = j.get<double>(); }});
         };
-        t("advertising.app_id", Kind::Text, [](Settings& s) -> auto& { return s.advertising.app_id; });
-        t("advertising.banner_unit", Kind::Text,
-          [](Settings& s) -> auto& { return s.advertising.banner_unit; });
-        t("advertising.interstitial_unit", Kind::Text,
-          [](Settings& s) -> auto& { return s.advertising.interstitial_unit; });
-        t("advertising.rewarded_unit", Kind::Text,
-          [](Settings& s) -> auto& { return s.advertising.rewarded_unit; });
-        n("advertising.house_ads.latency_seconds", 0, 600,
-          [](Settings& s) -> auto& { return s.advertising.house_ads.latency_seconds; });
-        n("advertising.house_ads.fill_rate", 0, 1,
-          [](Settings& s) -> auto& { return s.advertising.house_ads.fill_rate; });
-        n("advertising.house_ads.close_after_seconds", 0, 600,
-          [](Settings& s) -> auto& { return s.advertising.house_ads.close_after_seconds; });
-        t("store_links.more_games", Kind::Link, [](Settings& s) -> auto& { return s.store_links.more_games; });
-        t("store_links.developer", Kind::Link, [](Settings& s) -> auto& { return s.store_links.developer; });
-        t("store_links.airplane_game", Kind::Link,
-          [](Settings& s) -> auto& { return s.store_links.airplane_game; });
-        t("store_links.sibling_game", Kind::Link,
-          [](Settings& s) -> auto& { return s.store_links.sibling_game; });
-        t("culture", Kind::Text, [](Settings& s) -> auto& { return s.culture; });
-        t("audio_device", Kind::Text, [](Settings& s) -> auto& { return s.audio_device; });
+        t(
+            "advertising.app_id", Kind::Text,
+            [](Settings & s) -> auto& { return s.advertising.app_id; });
+        t(
+            "advertising.banner_unit", Kind::Text,
+            [](Settings & s) -> auto& { return s.advertising.banner_unit; });
+        t(
+            "advertising.interstitial_unit", Kind::Text,
+            [](Settings & s) -> auto& { return s.advertising.interstitial_unit; });
+        t(
+            "advertising.rewarded_unit", Kind::Text,
+            [](Settings & s) -> auto& { return s.advertising.rewarded_unit; });
+        n(
+            "advertising.house_ads.latency_seconds", 0, 600,
+            [](Settings & s) -> auto& { return s.advertising.house_ads.latency_seconds; });
+        n(
+            "advertising.house_ads.fill_rate", 0, 1,
+            [](Settings & s) -> auto& { return s.advertising.house_ads.fill_rate; });
+        n(
+            "advertising.house_ads.close_after_seconds", 0, 600,
+            [](Settings & s) -> auto& { return s.advertising.house_ads.close_after_seconds; });
+        t(
+            "store_links.more_games", Kind::Link,
+            [](Settings & s) -> auto& { return s.store_links.more_games; });
+        t(
+            "store_links.developer", Kind::Link,
+            [](Settings & s) -> auto& { return s.store_links.developer; });
+        t(
+            "store_links.airplane_game", Kind::Link,
+            [](Settings & s) -> auto& { return s.store_links.airplane_game; });
+        t(
+            "store_links.sibling_game", Kind::Link,
+            [](Settings & s) -> auto& { return s.store_links.sibling_game; });
+        t(
+            "culture", Kind::Text, [](Settings & s) -> auto& { return s.culture; });
+        t(
+            "audio_device", Kind::Text, [](Settings & s) -> auto& { return s.audio_device; });
         return v;
     }();
     return k;
@@ -67,7 +82,8 @@ const std::vector<Key>& keys() {
 std::vector<std::string> split(const std::string& dotted) {
     std::vector<std::string> parts;
     std::stringstream ss(dotted);
-    for (std::string p; std::getline(ss, p, '.');) parts.push_back(p);
+    for (std::string p; std::getline(ss, p, '.');)
+        parts.push_back(p);
     return parts;
 }
 
@@ -140,8 +156,8 @@ void apply(const Json& root, const std::string& file, bool all_required, Setting
         for (auto& part : split(k.path)) {
             if (!at->is_object()) {
                 // The parent is not an object: reported once, for the parent.
-                std::string msg = file + ": " + walked + ": expected an object, got " +
-                                  describe_json_type(*at);
+                std::string msg =
+                    file + ": " + walked + ": expected an object, got " + describe_json_type(*at);
                 if (problems.empty() || problems.back() != msg) problems.push_back(msg);
                 broken = true;
                 break;
@@ -168,7 +184,8 @@ void apply(const Json& root, const std::string& file, bool all_required, Setting
     }
 }
 
-std::optional<Json> read_json(const std::filesystem::path& path, std::vector<std::string>& problems) {
+std::optional<Json> read_json(const std::filesystem::path& path,
+                              std::vector<std::string>& problems) {
     std::ifstream in(path);
     if (!in) {
         problems.push_back(path.string() + ": cannot be read");
@@ -226,7 +243,8 @@ std::optional<Settings> load_settings(const std::filesystem::path& defaults_path
     if (!problems.empty()) {
         if (error) {
             error->clear();
-            for (size_t i = 0; i < problems.size(); ++i) *error += (i ? "\n" : "") + problems[i];
+            for (size_t i = 0; i < problems.size(); ++i)
+                *error += (i ? "\n" : "") + problems[i];
         }
         return std::nullopt;
     }

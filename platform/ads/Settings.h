@@ -19,9 +19,9 @@ namespace td {
 class Log;
 
 struct HouseAdsSettings {
-    double latency_seconds = 1.5;      // from a load request to its answer
-    double fill_rate = 0.8;            // share of requests that get an advert, 0..1
-    double close_after_seconds = 3;    // a full-screen card can be closed after this long
+    double latency_seconds = 1.5;    // from a load request to its answer
+    double fill_rate = 0.8;          // share of requests that get an advert, 0..1
+    double close_after_seconds = 3;  // a full-screen card can be closed after this long
 };
 
 struct AdvertisingSettings {

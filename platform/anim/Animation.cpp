@@ -24,17 +24,20 @@ void Animation::describe(ClassBuilder<Animation>& c) {
 
 void Animation::sync_states() const {
     bool same = synced_.size() == clips.size();
-    for (size_t i = 0; same && i < clips.size(); ++i) same = synced_[i] == clips[i].get();
+    for (size_t i = 0; same && i < clips.size(); ++i)
+        same = synced_[i] == clips[i].get();
     if (same) return;
     std::vector<std::unique_ptr<AnimationState>> next;
     for (auto& clip : clips) {
         if (!clip) continue;
         bool taken = false;
-        for (auto& n : next) taken = taken || n->name == clip->name;
+        for (auto& n : next)
+            taken = taken || n->name == clip->name;
         if (taken) continue;  // the first clip of a name wins
         std::unique_ptr<AnimationState> st;
         for (auto& old : states_)
-            if (old && old->name == clip->name && old->clip.get() == clip.get()) st = std::move(old);
+            if (old && old->name == clip->name && old->clip.get() == clip.get())
+                st = std::move(old);
         if (!st) {
             st = std::make_unique<AnimationState>();
             st->name = clip->name;
@@ -46,7 +49,8 @@ void Animation::sync_states() const {
     }
     states_ = std::move(next);
     synced_.clear();
-    for (auto& clip : clips) synced_.push_back(clip.get());
+    for (auto& clip : clips)
+        synced_.push_back(clip.get());
 }
 
 AnimationState* Animation::find_state(const std::string& name) {
@@ -88,14 +92,18 @@ bool Animation::start(const std::string& name, bool stop_others) {
     return true;
 }
 
-bool Animation::play(const std::string& name) { return start(name, true); }
+bool Animation::play(const std::string& name) {
+    return start(name, true);
+}
 
 bool Animation::play() {
     sync_states();
     return !states_.empty() && start(states_.front()->name, true);
 }
 
-bool Animation::play_additive(const std::string& name) { return start(name, false); }
+bool Animation::play_additive(const std::string& name) {
+    return start(name, false);
+}
 
 void Animation::stop() {
     sync_states();
@@ -212,7 +220,8 @@ bool Animation::fire(AnimationState& s, float from, float to, bool include_from)
     };
     if (from <= to) {
         for (auto& e : events)
-            if ((include_from ? e.time >= from : e.time > from) && e.time <= to && !call(e)) return false;
+            if ((include_from ? e.time >= from : e.time > from) && e.time <= to && !call(e))
+                return false;
     } else {
         for (auto it = events.rbegin(); it != events.rend(); ++it)
             if ((include_from ? it->time <= from : it->time < from) && it->time >= to && !call(*it))
@@ -265,7 +274,8 @@ void AnimSystem::animation_phase(Runtime& rt) {
         if (auto* a = dynamic_cast<Animation*>(c); a && a->active()) players.emplace_back(a);
     const float dt = rt.time().delta;
     for (auto& p : players)
-        if (Animation* a = p.get(); a && a->active()) rt.guarded(*a, "animation", [&] { a->advance(dt); });
+        if (Animation* a = p.get(); a && a->active())
+            rt.guarded(*a, "animation", [&] { a->advance(dt); });
 }
 
 }  // namespace td

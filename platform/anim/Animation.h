@@ -31,8 +31,8 @@ struct AnimationState {
 private:
     friend class Animation;
     bool playing_ = false;
-    bool fresh_ = false;         // started since the last advance: events at the start fire
-    uint64_t generation_ = 0;    // bumped by play and stop, so an event can cut an advance short
+    bool fresh_ = false;       // started since the last advance: events at the start fire
+    uint64_t generation_ = 0;  // bumped by play and stop, so an event can cut an advance short
     bool resolved_ = false;
     std::vector<Ref<Object>> targets_;  // one per track
 };

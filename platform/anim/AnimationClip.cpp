@@ -13,23 +13,34 @@ using Json = nlohmann::json;
 
 const char* to_string(AnimProperty p) {
     switch (p) {
-        case AnimProperty::Position: return "position";
-        case AnimProperty::Rotation: return "rotation";
-        case AnimProperty::Scale: return "scale";
-        case AnimProperty::Shown: return "shown";
-        case AnimProperty::Color: return "color";
-        case AnimProperty::Fill: return "fill";
-        case AnimProperty::AnchoredPosition: return "anchoredPosition";
-        case AnimProperty::UiScale: return "uiScale";
+        case AnimProperty::Position:
+            return "position";
+        case AnimProperty::Rotation:
+            return "rotation";
+        case AnimProperty::Scale:
+            return "scale";
+        case AnimProperty::Shown:
+            return "shown";
+        case AnimProperty::Color:
+            return "color";
+        case AnimProperty::Fill:
+            return "fill";
+        case AnimProperty::AnchoredPosition:
+            return "anchoredPosition";
+        case AnimProperty::UiScale:
+            return "uiScale";
     }
     return "?";
 }
 
 const char* to_string(WrapMode w) {
     switch (w) {
-        case WrapMode::Once: return "Once";
-        case WrapMode::Loop: return "Loop";
-        case WrapMode::ClampForever: return "ClampForever";
+        case WrapMode::Once:
+            return "Once";
+        case WrapMode::Loop:
+            return "Loop";
+        case WrapMode::ClampForever:
+            return "ClampForever";
     }
     return "?";
 }
@@ -44,7 +55,8 @@ bool parse_wrap_mode(const std::string& text, WrapMode& out) {
 }
 
 void AnimationTrack::sample(float t, float out[4]) const {
-    for (int i = 0; i < 4; ++i) out[i] = keys.empty() ? 0.0f : keys.front().v[i];
+    for (int i = 0; i < 4; ++i)
+        out[i] = keys.empty() ? 0.0f : keys.front().v[i];
     if (keys.empty()) return;
     // First key later than t.
     auto after = std::upper_bound(keys.begin(), keys.end(), t,
@@ -58,7 +70,8 @@ void AnimationTrack::sample(float t, float out[4]) const {
     const AnimationKey& b = *after;
     float span = b.t - a.t;
     float f = span > 0 ? (t - a.t) / span : 1.0f;
-    for (int i = 0; i < 4; ++i) out[i] = a.v[i] + (b.v[i] - a.v[i]) * f;
+    for (int i = 0; i < 4; ++i)
+        out[i] = a.v[i] + (b.v[i] - a.v[i]) * f;
 }
 
 namespace {
@@ -88,14 +101,16 @@ const PropertyInfo* find_property(const std::string& name) {
 
 std::string property_names() {
     std::string s;
-    for (auto& p : kProperties) s += std::string(s.empty() ? "" : ", ") + to_string(p.property);
+    for (auto& p : kProperties)
+        s += std::string(s.empty() ? "" : ", ") + to_string(p.property);
     return s;
 }
 
 std::string unknown_keys(const Json& obj, std::initializer_list<const char*> known) {
     for (auto& [k, v] : obj.items()) {
         bool ok = false;
-        for (const char* n : known) ok = ok || k == n;
+        for (const char* n : known)
+            ok = ok || k == n;
         if (!ok) return "unknown key '" + k + "'";
     }
     return "";
@@ -113,8 +128,8 @@ std::string read_track(const Json& j, float length, AnimationTrack& t) {
     if (!prop->is_string()) return "property: expected a text, got " + describe_json_type(*prop);
     const PropertyInfo* info = find_property(prop->get<std::string>());
     if (!info)
-        return "property: unknown property \"" + prop->get<std::string>() + "\" (known: " +
-               property_names() + ")";
+        return "property: unknown property \"" + prop->get<std::string>() +
+               "\" (known: " + property_names() + ")";
     t.property = info->property;
     auto keys = j.find("keys");
     if (keys == j.end()) return "keys: missing";
@@ -136,7 +151,8 @@ std::string read_track(const Json& j, float length, AnimationTrack& t) {
                 return where + "entry " + std::to_string(n) + " is not a number";
         AnimationKey key;
         key.t = k[0].get<float>();
-        for (int n = 0; n < width; ++n) key.v[n] = k[size_t(n) + 1].get<float>();
+        for (int n = 0; n < width; ++n)
+            key.v[n] = k[size_t(n) + 1].get<float>();
         if (info->property == AnimProperty::UiScale && width == 2) key.v[2] = 1;
         if (key.t < 0 || key.t > length + 1e-4f)
             return where + "time " + k[0].dump() + " is outside the clip (0 to its length)";
@@ -178,7 +194,8 @@ std::string read_event(const Json& j, float length, AnimationEvent& e) {
 
 }  // namespace
 
-std::shared_ptr<AnimationClip> parse_clip(const Json& j, const std::string& file, std::string& error) {
+std::shared_ptr<AnimationClip> parse_clip(const Json& j, const std::string& file,
+                                          std::string& error) {
     auto fail = [&](const std::string& what) -> std::shared_ptr<AnimationClip> {
         error = file + ": " + what;
         return nullptr;
@@ -197,7 +214,8 @@ std::shared_ptr<AnimationClip> parse_clip(const Json& j, const std::string& file
 
     auto length = j.find("length");
     if (length == j.end()) return fail("length: missing");
-    if (!length->is_number() || !(length->get<double>() > 0) || !std::isfinite(length->get<double>()))
+    if (!length->is_number() || !(length->get<double>() > 0) ||
+        !std::isfinite(length->get<double>()))
         return fail("length: expected a number above 0, got " + describe_json_type(*length));
     clip->length = length->get<float>();
 
@@ -208,7 +226,8 @@ std::shared_ptr<AnimationClip> parse_clip(const Json& j, const std::string& file
     }
 
     if (auto tracks = j.find("tracks"); tracks != j.end()) {
-        if (!tracks->is_array()) return fail("tracks: expected a list, got " + describe_json_type(*tracks));
+        if (!tracks->is_array())
+            return fail("tracks: expected a list, got " + describe_json_type(*tracks));
         for (size_t i = 0; i < tracks->size(); ++i) {
             AnimationTrack t;
             std::string e = read_track((*tracks)[i], clip->length, t);
@@ -216,8 +235,9 @@ std::shared_ptr<AnimationClip> parse_clip(const Json& j, const std::string& file
                 std::string label = "track " + std::to_string(i);
                 const Json& tj = (*tracks)[i];
                 if (tj.is_object() && tj.contains("property") && tj["property"].is_string()) {
-                    std::string path =
-                        tj.contains("path") && tj["path"].is_string() ? tj["path"].get<std::string>() : "";
+                    std::string path = tj.contains("path") && tj["path"].is_string()
+                                           ? tj["path"].get<std::string>()
+                                           : "";
                     label += " (\"" + path + "\", " + tj["property"].get<std::string>() + ")";
                 }
                 return fail(label + ": " + e);
@@ -227,15 +247,17 @@ std::shared_ptr<AnimationClip> parse_clip(const Json& j, const std::string& file
     }
 
     if (auto events = j.find("events"); events != j.end()) {
-        if (!events->is_array()) return fail("events: expected a list, got " + describe_json_type(*events));
+        if (!events->is_array())
+            return fail("events: expected a list, got " + describe_json_type(*events));
         for (size_t i = 0; i < events->size(); ++i) {
             AnimationEvent ev;
             std::string e = read_event((*events)[i], clip->length, ev);
             if (!e.empty()) return fail("event " + std::to_string(i) + ": " + e);
             clip->events.push_back(std::move(ev));
         }
-        std::stable_sort(clip->events.begin(), clip->events.end(),
-                         [](const AnimationEvent& a, const AnimationEvent& b) { return a.time < b.time; });
+        std::stable_sort(
+            clip->events.begin(), clip->events.end(),
+            [](const AnimationEvent& a, const AnimationEvent& b) { return a.time < b.time; });
     }
     return clip;
 }

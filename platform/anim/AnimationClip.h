@@ -23,7 +23,16 @@ namespace td {
 
 class Assets;
 
-enum class AnimProperty { Position, Rotation, Scale, Shown, Color, Fill, AnchoredPosition, UiScale };
+enum class AnimProperty {
+    Position,
+    Rotation,
+    Scale,
+    Shown,
+    Color,
+    Fill,
+    AnchoredPosition,
+    UiScale
+};
 const char* to_string(AnimProperty p);
 
 enum class WrapMode { Once, Loop, ClampForever };
@@ -38,7 +47,7 @@ struct AnimationKey {
 struct AnimationTrack {
     std::string path;
     AnimProperty property = AnimProperty::Position;
-    int width = 3;  // numbers per key after the time
+    int width = 3;                   // numbers per key after the time
     std::vector<AnimationKey> keys;  // by time
 
     // The value at time t: linear between keys, held before the first and after the last
@@ -73,7 +82,8 @@ template <>
 struct FieldCodec<std::shared_ptr<AnimationClip>> {
     static constexpr bool kReference = false;
     static std::string type_name() { return "animation clip"; }
-    static std::string read(const nlohmann::json& j, std::shared_ptr<AnimationClip>& v, FieldReader& r);
+    static std::string read(const nlohmann::json& j, std::shared_ptr<AnimationClip>& v,
+                            FieldReader& r);
     static nlohmann::json write(const std::shared_ptr<AnimationClip>& v);
 };
 

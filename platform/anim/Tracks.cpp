@@ -18,14 +18,19 @@ void set_scale(Object& o, Vec3 s) {
 
 void apply_track_value(Object& o, const AnimationTrack& t, const float v[4]) {
     switch (t.property) {
-        case AnimProperty::Position: set_position(o, {v[0], v[1], v[2]}); break;
+        case AnimProperty::Position:
+            set_position(o, {v[0], v[1], v[2]});
+            break;
         case AnimProperty::Rotation: {
             Quat q = Quat::from_euler(Vec3{v[0], v[1], v[2]});
             Quat cur = o.local_rotation();
-            if (cur.x != q.x || cur.y != q.y || cur.z != q.z || cur.w != q.w) o.set_local_rotation(q);
+            if (cur.x != q.x || cur.y != q.y || cur.z != q.z || cur.w != q.w)
+                o.set_local_rotation(q);
             break;
         }
-        case AnimProperty::Scale: set_scale(o, {v[0], v[1], v[2]}); break;
+        case AnimProperty::Scale:
+            set_scale(o, {v[0], v[1], v[2]});
+            break;
         case AnimProperty::UiScale:
             // Two numbers scale the plane of the UI and leave depth alone.
             set_scale(o, {v[0], v[1], t.width >= 3 ? v[2] : o.local_scale().z});
@@ -37,7 +42,9 @@ void apply_track_value(Object& o, const AnimationTrack& t, const float v[4]) {
         }
         case AnimProperty::Color: {
             // Three numbers leave the widget's own alpha alone.
-            auto mix = [&](Color cur) { return Color{v[0], v[1], v[2], t.width >= 4 ? v[3] : cur.a}; };
+            auto mix = [&](Color cur) {
+                return Color{v[0], v[1], v[2], t.width >= 4 ? v[3] : cur.a};
+            };
             if (auto* img = o.get_component<Image>()) img->color = mix(img->color);
             if (auto* text = o.get_component<Text>()) text->color = mix(text->color);
             break;

@@ -4,6 +4,8 @@
 
 namespace td {
 
-void register_anim(Registry& registry) { registry.add<Animation>("Animation"); }
+void register_anim(Registry& registry) {
+    registry.add<Animation>("Animation");
+}
 
 }  // namespace td

@@ -73,7 +73,9 @@ void AudioSource::enabled() {
 }
 
 // A hidden or disabled source falls silent.
-void AudioSource::disabled() { stop(); }
+void AudioSource::disabled() {
+    stop();
+}
 
 // ---- Audio ---------------------------------------------------------------------------------
 
@@ -81,7 +83,8 @@ Audio::Audio(std::unique_ptr<AudioBackend> backend)
     : backend_(backend ? std::move(backend) : std::make_unique<NullAudioBackend>()) {}
 
 Audio::~Audio() {
-    for (auto& p : playing_) backend_->stop(p.voice);
+    for (auto& p : playing_)
+        backend_->stop(p.voice);
 }
 
 double Audio::now(const Component* c) const {
@@ -120,7 +123,8 @@ void Audio::play_source(AudioSource& s) {
     if (p.voice) playing_.push_back(std::move(p));
 }
 
-void Audio::play_one_shot(AudioSource& s, const std::shared_ptr<AudioClip>& clip, float volume_scale) {
+void Audio::play_one_shot(AudioSource& s, const std::shared_ptr<AudioClip>& clip,
+                          float volume_scale) {
     if (!clip) return;
     Playing p;
     p.key = &s;
@@ -213,9 +217,9 @@ void Audio::draw_phase(Runtime& rt) {
         }
         return false;
     });
-    // Positional sources follow their objects.
+    // Sources follow their objects, and field writes (volume = 0.2) reach the voices.
     for (auto& p : playing_)
-        if (p.key && p.source->spatialBlend >= 0.5f) backend_->update_voice(p.voice, voice_for(*p.source, p));
+        if (p.key) backend_->update_voice(p.voice, voice_for(*p.source, p));
 }
 
 void Audio::component_removed(Component& c) {

@@ -17,8 +17,8 @@ using VoiceId = uint64_t;  // 0 = no voice
 
 struct Voice {
     std::shared_ptr<const AudioClip> clip;
-    std::string clip_path;    // asset path, for records
-    std::string source;       // object path of the source; "" for a one-shot at a point
+    std::string clip_path;  // asset path, for records
+    std::string source;     // object path of the source; "" for a one-shot at a point
     bool at_point = false;
     bool one_shot = false;    // a one-shot on a source, besides its own clip
     bool positional = false;  // placed in the world (else heard in 2D)

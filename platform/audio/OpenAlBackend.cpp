@@ -31,8 +31,10 @@ public:
     }
 
     ~OpenAlBackend() override {
-        for (auto& [id, v] : voices_) alDeleteSources(1, &v.source);
-        for (auto& [clip, b] : buffers_) alDeleteBuffers(1, &b.buffer);
+        for (auto& [id, v] : voices_)
+            alDeleteSources(1, &v.source);
+        for (auto& [clip, b] : buffers_)
+            alDeleteBuffers(1, &b.buffer);
         alcMakeContextCurrent(nullptr);
         alcDestroyContext(context_);
         alcCloseDevice(device_);
@@ -46,7 +48,8 @@ public:
         ALuint src = 0;
         alGenSources(1, &src);
         if (alGetError() != AL_NO_ERROR) {
-            if (!warned_sources_) log_.warning("audio: out of OpenAL sources; some sounds are dropped");
+            if (!warned_sources_)
+                log_.warning("audio: out of OpenAL sources; some sounds are dropped");
             warned_sources_ = true;
             return 0;
         }

@@ -38,51 +38,56 @@ const char* touch_phase_name(TouchPhase p) {
 }
 
 void Input::press_finger(int id, Vec2 pos) {
-    queue_.push_back({Event::Kind::Press, id, pos});
+    push({Event::Kind::Press, id, pos});
 }
 void Input::move_finger(int id, Vec2 pos) {
-    queue_.push_back({Event::Kind::Move, id, pos});
+    push({Event::Kind::Move, id, pos});
 }
 void Input::release_finger(int id) {
-    queue_.push_back({Event::Kind::Release, id});
+    push({Event::Kind::Release, id});
 }
 void Input::cancel_finger(int id) {
-    queue_.push_back({Event::Kind::Cancel, id});
+    push({Event::Kind::Cancel, id});
 }
 
 void Input::key_event(std::string_view name, bool down) {
     Event e{Event::Kind::Key};
     e.name = lower(name);
     e.down = down;
-    queue_.push_back(std::move(e));
+    push(std::move(e));
 }
 
 void Input::wheel(float delta) {
     Event e{Event::Kind::Wheel};
     e.value = delta;
-    queue_.push_back(std::move(e));
+    push(std::move(e));
 }
 
 void Input::set_acceleration(Vec3 v) {
     Event e{Event::Kind::Accel};
     e.v3 = v;
-    queue_.push_back(std::move(e));
+    push(std::move(e));
 }
 
 void Input::mouse_button(int button, bool down, Vec2 pos) {
     Event e{Event::Kind::Mouse, button, pos};
     e.down = down;
-    queue_.push_back(std::move(e));
+    push(std::move(e));
 }
 
 void Input::mouse_move(Vec2 pos) {
-    queue_.push_back({Event::Kind::MouseMove, 0, pos});
+    push({Event::Kind::MouseMove, 0, pos});
 }
 
 void Input::set_axis(std::string_view name, float value) {
     Event e{Event::Kind::Axis};
     e.name = lower(name);
     e.value = value;
+    push(std::move(e));
+}
+
+void Input::push(Event e) {
+    if (observer) observer(e);
     queue_.push_back(std::move(e));
 }
 

@@ -7,6 +7,7 @@
 // that already changed this frame waits for the next frame, so a quick tap is seen as Began and
 // then Ended.
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <set>
 #include <string>
@@ -87,7 +88,7 @@ public:
 
     int64_t frames() const { return frames_; }
 
-private:
+    // One raw event as a backend fed it (for recording replays).
     struct Event {
         enum class Kind { Press, Move, Release, Cancel, Key, Wheel, Accel, Mouse, MouseMove, Axis };
         Kind kind{};
@@ -98,6 +99,11 @@ private:
         float value = 0;
         Vec3 v3{};
     };
+    // Sees every raw event when it is fed, before it takes effect (the replay recorder).
+    std::function<void(const Event&)> observer;
+
+private:
+    void push(Event e);
     void apply(const Event& e, double now, std::vector<Event>& later,
                std::set<std::string>& changed);
     Touch* find_touch(int id);

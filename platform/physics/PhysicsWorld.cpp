@@ -1073,6 +1073,12 @@ PhysicsWorld* physics_of(Runtime& rt) {
     return rt.module<PhysicsWorld>();
 }
 
+PhysicsWorld& install_physics(Runtime& rt) {
+    add_physics_loaders(rt.assets());
+    if (PhysicsWorld* w = physics_of(rt)) return *w;
+    return rt.add_module(std::make_unique<PhysicsWorld>());
+}
+
 namespace {
 
 struct RayCallback : btCollisionWorld::RayResultCallback {

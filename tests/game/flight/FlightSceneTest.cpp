@@ -71,7 +71,8 @@ struct SceneWorld {
         return built.errors;
     }
     void step(int n = 1) {
-        for (int i = 0; i < n; ++i) rt.step(1.0f / 60.0f);
+        for (int i = 0; i < n; ++i)
+            rt.step(1.0f / 60.0f);
     }
     template <class T>
     T& get(const std::string& path) {
@@ -85,7 +86,8 @@ struct SceneWorld {
 
 std::string joined(const std::vector<std::string>& v) {
     std::string all;
-    for (auto& s : v) all += s + "\n";
+    for (auto& s : v)
+        all += s + "\n";
     return all;
 }
 

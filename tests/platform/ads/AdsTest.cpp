@@ -129,7 +129,8 @@ TEST(Ads, HouseAdsFillRateIsSeededAndLatencyHolds) {
         HouseAdNetwork net(s, seed);
         std::vector<bool> out;
         for (int i = 0; i < 1000; ++i)
-            out.push_back(net.answer(AdFormat::Interstitial, "u").outcome == AdAnswer::Outcome::Loads);
+            out.push_back(net.answer(AdFormat::Interstitial, "u").outcome ==
+                          AdAnswer::Outcome::Loads);
         return out;
     };
     auto a = fills(42);

@@ -13,8 +13,8 @@ namespace fs = std::filesystem;
 struct TempDir {
     fs::path dir;
     TempDir() {
-        dir = fs::temp_directory_path() / ("td-settings-" + std::to_string(::getpid()) + "-" +
-                                           std::to_string(counter()++));
+        dir = fs::temp_directory_path() /
+              ("td-settings-" + std::to_string(::getpid()) + "-" + std::to_string(counter()++));
         fs::create_directories(dir);
     }
     ~TempDir() { fs::remove_all(dir); }
@@ -90,14 +90,17 @@ TEST(Settings, BadValuesNameTheFileAndKey) {
     auto partial = t.write("defaults.json", R"({"culture": ""})");
     std::string err;
     EXPECT_FALSE(load_settings(partial, "", log, &err));
-    EXPECT_NE(err.find(partial.string() + ": advertising.app_id: missing"), std::string::npos) << err;
+    EXPECT_NE(err.find(partial.string() + ": advertising.app_id: missing"), std::string::npos)
+        << err;
 }
 
 TEST(Settings, UserFileLocation) {
     EXPECT_EQ(user_settings_path("/xdg", "/home/a"), fs::path("/xdg/touchdown/settings.json"));
-    EXPECT_EQ(user_settings_path("", "/home/a"), fs::path("/home/a/.config/touchdown/settings.json"));
+    EXPECT_EQ(user_settings_path("", "/home/a"),
+              fs::path("/home/a/.config/touchdown/settings.json"));
     // A relative XDG_CONFIG_HOME is ignored, as the XDG rules say.
-    EXPECT_EQ(user_settings_path("rel", "/home/a"), fs::path("/home/a/.config/touchdown/settings.json"));
+    EXPECT_EQ(user_settings_path("rel", "/home/a"),
+              fs::path("/home/a/.config/touchdown/settings.json"));
     EXPECT_EQ(user_settings_path(nullptr, nullptr), fs::path());
 }
 

@@ -1,0 +1,88 @@
+#include "app/Recorder.h"
+
+#include <cmath>
+#include <fstream>
+
+namespace td {
+
+using Json = nlohmann::json;
+
+// Six decimals keep frame times (k / 60) exact enough for the player's tolerance.
+static double tidy(double t) { return std::round(t * 1e6) / 1e6; }
+
+Recorder::Recorder(Input& input, std::function<double()> now) : input_(input), now_(std::move(now)) {
+    input_.observer = [this](const Input::Event& e) { seen(e); };
+}
+
+Recorder::~Recorder() { input_.observer = nullptr; }
+
+void Recorder::seen(const Input::Event& e) {
+    using K = Input::Event::Kind;
+    double at = tidy(now_());
+    Json j = {{"at", at}};
+    switch (e.kind) {
+        case K::Press:
+            j["down"] = {e.pos.x, e.pos.y};
+            j["finger"] = e.id;
+            break;
+        case K::Move:
+            j["move"] = {e.pos.x, e.pos.y};
+            j["finger"] = e.id;
+            break;
+        case K::Release:
+            j["up"] = true;
+            j["finger"] = e.id;
+            break;
+        case K::Cancel:
+            j["cancel"] = true;
+            j["finger"] = e.id;
+            break;
+        case K::Key:
+            if (e.down) {
+                if (held_keys_.count(e.name)) return;  // auto-repeat
+                j["hold_key"] = e.name;
+                j["for"] = 0.0;
+                held_keys_[e.name] = events_.size();
+            } else {
+                auto it = held_keys_.find(e.name);
+                if (it == held_keys_.end()) return;
+                Json& down = events_[it->second];
+                down["for"] = tidy(at - down["at"].get<double>());
+                held_keys_.erase(it);
+                return;
+            }
+            break;
+        case K::Wheel:
+            j["wheel"] = e.value;
+            break;
+        case K::Accel:
+            j["acceleration"] = {e.v3.x, e.v3.y, e.v3.z};
+            break;
+        default:
+            return;  // mouse and pad axes reach the game as fingers and keys
+    }
+    events_.push_back(std::move(j));
+}
+
+Json Recorder::script(const ReplayHeader& h, double end_time) const {
+    Json events = events_;
+    for (auto& [name, index] : held_keys_)  // still held when the run ended
+        events[index]["for"] = tidy(end_time - events[index]["at"].get<double>());
+    Json s;
+    s["seed"] = h.seed;
+    if (!h.clock.empty()) s["clock"] = h.clock;
+    if (!h.culture.empty()) s["culture"] = h.culture;
+    if (!h.scene.empty()) s["scene"] = h.scene;
+    s["events"] = std::move(events);
+    s["until"] = {{"seconds", tidy(end_time)}};
+    return s;
+}
+
+std::string Recorder::write(const std::string& path, const ReplayHeader& h, double end_time) const {
+    std::ofstream out(path);
+    if (!out) return "cannot write the replay " + path;
+    out << script(h, end_time).dump(2) << "\n";
+    return out ? "" : "cannot write the replay " + path;
+}
+
+}  // namespace td

@@ -1,0 +1,41 @@
+#pragma once
+// Records the raw input of a run as a replay script (the input-script format): the seed,
+// clock, culture and scene of the run and every event at the time it was fed.
+#include <functional>
+#include <map>
+#include <string>
+
+#include <nlohmann/json.hpp>
+
+#include "platform/input/Input.h"
+
+namespace td {
+
+struct ReplayHeader {
+    uint64_t seed = 0;
+    std::string clock;  // "2026-12-23T10:00:00"
+    std::string culture;
+    std::string scene;
+};
+
+class Recorder {
+public:
+    // now() gives the unscaled seconds since the run started.
+    Recorder(Input& input, std::function<double()> now);
+    ~Recorder();
+    Recorder(const Recorder&) = delete;
+    Recorder& operator=(const Recorder&) = delete;
+
+    nlohmann::json script(const ReplayHeader& header, double end_time) const;
+    // Writes the script; "" or what went wrong.
+    std::string write(const std::string& path, const ReplayHeader& header, double end_time) const;
+
+private:
+    void seen(const Input::Event& e);
+    Input& input_;
+    std::function<double()> now_;
+    nlohmann::json events_ = nlohmann::json::array();
+    std::map<std::string, size_t> held_keys_;  // key name → index of its hold_key event
+};
+
+}  // namespace td

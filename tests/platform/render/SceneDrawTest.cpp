@@ -1,0 +1,321 @@
+// The scene drawer end to end: scene files and objects built in code go through the drawing
+// components, the UI module and the GL renderer into a hidden window's frame. Needs a display
+// (run under xvfb-run); without one the tests are skipped.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <functional>
+
+#include "platform/clock/Clock.h"
+#include "platform/core/Runtime.h"
+#include "platform/log/Log.h"
+#include "platform/math/Random.h"
+#include "platform/prefs/Prefs.h"
+#include "platform/render/Image.h"
+#include "platform/render/RenderSystem.h"
+#include "platform/render/SceneComponents.h"
+#include "platform/render/SceneDrawer.h"
+#include "platform/render/Window.h"
+#include "platform/render/register.h"
+#include "platform/scene/Scenes.h"
+#include "platform/ui/Canvas.h"
+#include "platform/ui/UiSystem.h"
+#include "platform/ui/Widgets.h"
+#include "platform/ui/register.h"
+
+namespace td {
+namespace {
+
+constexpr int kW = 320, kH = 240;
+
+struct Rgb {
+    int r, g, b;
+};
+Rgb pixel(const Bitmap& img, int x, int y) {  // y from the bottom
+    const uint8_t* p = img.at(x, img.height - 1 - y);
+    return {p[0], p[1], p[2]};
+}
+bool near(Rgb a, Color c, int tol = 8) {
+    return std::abs(a.r - int(std::lround(c.r * 255))) <= tol &&
+           std::abs(a.g - int(std::lround(c.g * 255))) <= tol &&
+           std::abs(a.b - int(std::lround(c.b * 255))) <= tol;
+}
+bool same(Rgb a, Rgb b) {
+    return a.r == b.r && a.g == b.g && a.b == b.b;
+}
+
+// A runtime with the drawing and UI parts, on an assets folder of the test's choosing.
+struct World {
+    Registry registry;
+    Log log;
+    std::unique_ptr<Prefs> prefs = Prefs::in_memory();
+    Clock clock;
+    Assets assets;
+    Random random{7};
+    Runtime runtime{registry, log, *prefs, clock, assets, random};
+
+    explicit World(const std::string& root) : assets(root) {
+        log.set_echo(false);
+        register_ui(registry);
+        register_render(registry);
+        install_ui(runtime);
+        install_render(runtime);
+        runtime.time().screen_width = kW;
+        runtime.time().screen_height = kH;
+    }
+    Object& make(const std::string& name) { return runtime.add_root(std::make_unique<Object>(name)); }
+    Object& make(Object& parent, const std::string& name) {
+        return parent.add_child(std::make_unique<Object>(name));
+    }
+    void step(int frames = 1) {
+        for (int i = 0; i < frames; ++i) runtime.step(1.0f / 60.0f);
+    }
+};
+
+class SceneDraw : public ::testing::Test {
+protected:
+    void SetUp() override {
+        const char* display = std::getenv("DISPLAY");
+        if (!display || !*display) GTEST_SKIP() << "no display; run under xvfb-run";
+        WindowOptions o;
+        o.width = kW;
+        o.height = kH;
+        o.hidden = true;
+        o.resizable = false;
+        std::string error;
+        window_ = Window::open(o, error);
+        if (!window_) GTEST_SKIP() << "no OpenGL window: " << error;
+        renderer_ = make_gl_renderer();
+        RendererOptions ro;
+        ro.offscreen = true;
+        ro.default_font = std::string(TD_ASSETS_DIR) + "/fonts/DejaVuSans.ttf";
+        ASSERT_TRUE(renderer_->init(ro, error)) << error;
+        drawer_ = std::make_unique<SceneDrawer>(*renderer_);
+    }
+
+    Bitmap shot(World& w, const std::string& name) {
+        drawer_->draw(w.runtime, kW, kH);
+        Bitmap img = renderer_->read_pixels();
+        renderer_->end_frame();
+        if (const char* dir = std::getenv("TD_RENDER_SHOTS")) {
+            std::string error;
+            write_png(std::string(dir) + "/" + name + ".png", img, error);
+        }
+        for (auto& l : w.log.lines())
+            ADD_FAILURE() << "log: " << l.text;
+        return img;
+    }
+
+    std::unique_ptr<Window> window_;
+    std::unique_ptr<Renderer> renderer_;
+    std::unique_ptr<SceneDrawer> drawer_;
+};
+
+std::unique_ptr<World> box_scene() {
+    auto w = std::make_unique<World>(std::string(TD_TEST_DATA_DIR) + "/render");
+    BuiltScene b = build_scene_file(w->runtime, "scenes/Box.json");
+    for (auto& e : b.errors) ADD_FAILURE() << e;
+    w->runtime.add_roots(std::move(b.roots));
+    w->step();
+    return w;
+}
+
+constexpr Color kSky{0.2f, 0.4f, 0.8f, 1}, kGround{0.2f, 0.6f, 0.2f, 1}, kRed{0.9f, 0.1f, 0.1f, 1},
+    kYellow{0.95f, 0.85f, 0.1f, 1};
+
+// Mean column of the pixels of a colour, or -1 when there are none.
+float mean_x(const Bitmap& img, Color c) {
+    double sum = 0;
+    int n = 0;
+    for (int y = 0; y < img.height; ++y)
+        for (int x = 0; x < img.width; ++x)
+            if (near(pixel(img, x, y), c)) sum += x, ++n;
+    return n ? float(sum / n) : -1.0f;
+}
+
+TEST_F(SceneDraw, SceneFileShowsSkyGroundAndTheBoxAhead) {
+    auto w = box_scene();
+    const Bitmap img = shot(*w, "scene_box");
+    EXPECT_TRUE(near(pixel(img, 4, kH - 4), kSky));
+    EXPECT_TRUE(near(pixel(img, kW - 4, kH - 4), kSky));
+    EXPECT_TRUE(near(pixel(img, 4, 3), kGround));
+    EXPECT_TRUE(near(pixel(img, kW / 2, 3), kGround));
+    EXPECT_TRUE(near(pixel(img, kW / 2, kH / 2), kRed));
+    // Hiding the box shows what stands behind it; hiding that too, the sky at the horizon.
+    w->runtime.find_path("/RedBox")->set_active(false);
+    w->step();
+    EXPECT_TRUE(near(pixel(shot(*w, "scene_no_box"), kW / 2, kH / 2), kYellow));
+    w->runtime.find_path("/Tower")->set_active(false);
+    w->step();
+    const Rgb centre = pixel(shot(*w, "scene_empty"), kW / 2, kH / 2 + 2);
+    EXPECT_TRUE(near(centre, kSky));
+}
+
+TEST_F(SceneDraw, TheEnabledCameraWithTheHighestDepthDrawsAndTheLastEnabledWinsATie) {
+    auto w = box_scene();
+    auto* main = w->runtime.find_path("/MainCamera")->get_component<Camera>();
+    auto* side = w->runtime.find_path("/SideCamera")->get_component<Camera>();
+    // Seen from the front the tower stands behind the box, in the middle.
+    const float front = mean_x(shot(*w, "camera_main"), kYellow);
+    EXPECT_NEAR(front, kW / 2.0f, 4.0f);
+
+    side->set_enabled(true);  // same depth, enabled last: it draws
+    w->step();
+    const float from_side = mean_x(shot(*w, "camera_side"), kYellow);
+    ASSERT_GE(from_side, 0);
+    EXPECT_LT(from_side, kW / 2.0f - 40);  // the tower is off to the left
+
+    main->depth = 1;  // a higher depth beats the later one
+    EXPECT_NEAR(mean_x(shot(*w, "camera_depth"), kYellow), front, 1.0f);
+    main->set_enabled(false);
+    EXPECT_NEAR(mean_x(shot(*w, "camera_side_again"), kYellow), from_side, 1.0f);
+    side->set_enabled(false);  // no camera: the scene is black, nothing fails
+    const Bitmap none = shot(*w, "camera_none");
+    EXPECT_TRUE(near(pixel(none, kW / 2, kH / 2), Color::black()));
+}
+
+// A canvas at the screen's own resolution, so reference units are pixels.
+Object& canvas(World& w) {
+    Object& c = w.make("Canvas");
+    auto& cv = c.add_component<Canvas>();
+    cv.referenceResolution = {float(kW), float(kH)};
+    return c;
+}
+Object& ui_child(World& w, Object& parent, const std::string& name, Rect r) {
+    Object& o = w.make(parent, name);
+    auto& rt = o.add_component<RectTransform>();
+    rt.anchorMin = rt.anchorMax = {0, 0};
+    rt.pivot = {0, 0};
+    rt.anchoredPosition = {r.x, r.y};
+    rt.sizeDelta = {r.width, r.height};
+    return o;
+}
+
+TEST_F(SceneDraw, TextLabelsDrawInkOnlyWhereTheyStand) {
+    World w(TD_ASSETS_DIR);
+    Object& c = canvas(w);
+    auto& label = ui_child(w, c, "Label", {40, 120, 200, 60}).add_component<Text>();
+    label.text = "GEAR DOWN, FLAPS FULL";  // wider than the label: wraps onto two lines
+    label.fontSize = 20;
+    label.color = Color::white();
+    label.alignment = "MiddleCenter";
+    w.step();
+    const Bitmap img = shot(w, "ui_text");
+    int inside = 0, outside = 0;
+    for (int y = 0; y < kH; ++y)
+        for (int x = 0; x < kW; ++x) {
+            const Rgb p = pixel(img, x, y);
+            if (p.r < 128) continue;
+            (Rect{40, 120, 200, 60}.contains({float(x), float(y)}) ? inside : outside)++;
+        }
+    EXPECT_GT(inside, 200);
+    EXPECT_EQ(outside, 0);
+}
+
+TEST_F(SceneDraw, RadialFillOfAHalfColoursHalfTheRing) {
+    World w(TD_ASSETS_DIR);
+    Object& c = canvas(w);
+    auto& ring = ui_child(w, c, "Ring", {80, 40, 160, 160}).add_component<Image>();
+    std::string err;
+    ring.sprite = w.assets.get<Texture>("textures/ring.png", &err);
+    ASSERT_TRUE(ring.sprite) << err;
+    ring.color = {1, 0.5f, 0, 1};
+    ring.fillMethod = "Radial360";
+    w.step();
+    const Bitmap full = shot(w, "ui_ring_full");
+    ring.set_fill_amount(0.5f);  // from the bottom, clockwise: the left half
+    w.step();
+    const Bitmap half = shot(w, "ui_ring_half");
+    const Rgb background = pixel(full, 2, 2);
+    int left = 0, left_lit = 0, right = 0, right_lit = 0;
+    for (int y = 40; y < 200; ++y)
+        for (int x = 80; x < 240; ++x) {
+            if (std::abs(x - 160) < 3 || same(pixel(full, x, y), background)) continue;
+            const bool lit = !same(pixel(half, x, y), background);
+            if (x < 160)
+                ++left, left_lit += lit;
+            else
+                ++right, right_lit += lit;
+        }
+    ASSERT_GT(left, 100);
+    EXPECT_GT(left_lit, left * 95 / 100);
+    EXPECT_LT(right_lit, right * 5 / 100);
+}
+
+TEST_F(SceneDraw, OverlayCommandsAndScreenImagesDrawOverTheCanvas) {
+    World w(TD_ASSETS_DIR);
+    Object& c = canvas(w);
+    ui_child(w, c, "Panel", {0, 0, float(kW), float(kH)}).add_component<Image>().color = Color::blue();
+    auto& stick = w.make("Stick").add_component<ScreenImage>();
+    stick.pixelInset = {20, 20, 40, 40};
+    stick.color = {0.5f, 0, 0, 0.5f};  // the classic tint: 0.5 is full colour and opaque
+    struct Boxer : Component {
+        void overlay(Overlay& o) override {
+            o.color = Color::green();
+            o.texture({200, 10, 50, 30}, tex);  // top-left coordinates
+        }
+        std::shared_ptr<Texture> tex;
+    };
+    auto& boxer = w.make("Boxer").add_component<Boxer>();
+    boxer.tex = std::make_shared<Texture>();
+    boxer.tex->width = boxer.tex->height = 1;
+    boxer.tex->rgba = {255, 255, 255, 255};
+    w.step();
+    const Bitmap img = shot(w, "ui_layers");
+    EXPECT_TRUE(near(pixel(img, 40, 40), Color::red()));
+    EXPECT_TRUE(near(pixel(img, 225, kH - 25), Color::green()));
+    EXPECT_TRUE(near(pixel(img, kW / 2, kH / 2), Color::blue()));
+}
+
+TEST_F(SceneDraw, ParticlesBurstWhenShownAndDieAfterTheirLifetime) {
+    World w(TD_ASSETS_DIR);
+    Object& cam = w.make("Camera");
+    cam.set_position({0, 0, -10});
+    cam.add_component<Camera>().useSkyGradient = false;
+    Object& boom = w.make("Boom");
+    boom.set_active(false);
+    auto& e = boom.add_component<ParticleEmitter>();
+    e.rate = 0;
+    e.burst = 30;
+    e.lifetime = 0.5f;
+    e.speed = 3;
+    e.spread = 180;
+    e.colorStart = e.colorEnd = {1, 0.5f, 0, 1};
+    w.step();
+    EXPECT_TRUE(e.particles().empty());
+    boom.set_active(true);
+    w.step();
+    EXPECT_EQ(e.particles().size(), 30u);
+    EXPECT_GE(mean_x(shot(w, "particles"), {1, 0.5f, 0, 1}), 0);
+    w.step(40);
+    EXPECT_TRUE(e.particles().empty());
+    // Shown again, it bursts again.
+    boom.set_active(false);
+    boom.set_active(true);
+    w.step();
+    EXPECT_EQ(e.particles().size(), 30u);
+}
+
+TEST_F(SceneDraw, BadMeshAndTextureNamesAreReportedOnceWithTheObject) {
+    World w(TD_ASSETS_DIR);
+    Object& cam = w.make("Camera");
+    cam.add_component<Camera>();
+    Object& o = w.make("Ship");
+    auto& m = o.add_component<MeshRenderer>();
+    m.mesh = "meshes/missing.json";
+    m.texture = "textures/missing.png";
+    w.step();
+    for (int i = 0; i < 3; ++i) {
+        drawer_->draw(w.runtime, kW, kH);
+        renderer_->end_frame();
+    }
+    std::vector<std::string> errors;
+    for (auto& l : w.log.lines()) errors.push_back(l.text);
+    ASSERT_EQ(errors.size(), 1u);  // the mesh fails, so nothing asks for the texture
+    EXPECT_NE(errors[0].find("/Ship: MeshRenderer.mesh: "), std::string::npos) << errors[0];
+    EXPECT_NE(errors[0].find("meshes/missing.json"), std::string::npos) << errors[0];
+}
+
+}  // namespace
+}  // namespace td

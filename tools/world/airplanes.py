@@ -1,0 +1,257 @@
+"""The four airplanes: models (prefabs/models/PlaneN.json, shared by the missions and the store
+turntable) and prefabs/Airplanes.json, which wraps each model with its body, cameras, effects,
+shadows, probe and cockpit. Wheel bottoms are at local y = -1.0: on the ground roll (origin at
+y = 2) they touch a runway top at y = 1.0, while the solid collider stays clear above them."""
+import math
+
+from wlib import (audio, box_collider, camera, clip, clip_file, comp, obj, part, particles, place,
+                  track)
+
+GLASS = (0.3, 0.5, 0.72, 1)
+TYRE = (0.08, 0.08, 0.08, 1)
+METAL = (0.6, 0.62, 0.65, 1)
+DARK = (0.15, 0.15, 0.17, 1)
+
+
+def wheel(name, x, z, d=0.5, w=0.18, bottom=-1.0):
+    return part(name, "cylinder", (x, bottom + d / 2, z), (d, w, d), TYRE, rot=(0, 0, 90))
+
+
+def strut(name, x, top, bottom, z, w=0.08):
+    return part(name, "box", (x, (top + bottom) / 2, z), (w, top - bottom, w), METAL)
+
+
+def wing(name, side, root, span, chord, thick, color, tip_color, sweep=0.0, extra=None):
+    """A wing that folds about its root: the object is the hinge, the panel hangs off it."""
+    s = -1 if side == "L" else 1
+    a = math.radians(sweep)
+    ux, uz = s * math.cos(a), -math.sin(a)
+    rot = (0, s * sweep, 0)
+    kids = [part("Panel", "box", (ux * span / 2, 0, uz * span / 2), (span, thick, chord), color, rot=rot),
+            part("Tip", "box", (ux * (span - 0.12), 0, uz * (span - 0.12)), (0.25, thick * 1.1, chord * 0.9),
+                 tip_color, rot=rot)]
+    kids += extra or []
+    return obj(name, root, children=kids)
+
+
+def propeller(z, y=0.15, blade=1.8, color=DARK, spinner=(0.9, 0.1, 0.1, 1)):
+    return obj("Propeller", (0, y, z), children=[
+        part("Spinner", "cone", (0, 0, 0.15), (0.42, 0.45, 0.42), spinner, rot=(90, 0, 0)),
+        part("BladeA", "box", (0, 0, 0), (0.14, blade, 0.05), color),
+        part("BladeB", "box", (0, 0, 0), (blade, 0.14, 0.05), color)])
+
+
+# ---- the four models -----------------------------------------------------------------------
+
+def model0():
+    """A small high-wing trainer, white with red trim, fixed gear."""
+    white, red = (0.95, 0.95, 0.95, 1), (0.85, 0.15, 0.1, 1)
+    body = obj("Body", children=[
+        part("Fuselage", "capsule", (0, 0.1, 0), (1.0, 2.6, 1.1), white, rot=(90, 0, 0)),
+        part("Stripe", "box", (0, 0.05, -0.2), (1.03, 0.16, 4.2), red),
+        part("Cabin", "box", (0, 0.6, 0.55), (0.96, 0.55, 1.5), GLASS),
+        part("Cowl", "cylinder", (0, 0.1, 2.35), (0.9, 0.5, 0.95), red, rot=(90, 0, 0)),
+        part("Fin", "box", (0, 0.85, -2.25), (0.1, 1.2, 0.9), red),
+        part("Stabilizer", "box", (0, 0.25, -2.35), (2.5, 0.08, 0.7), white)])
+    gear = obj("Gear", children=[
+        wheel("WheelL", -0.8, 0.35), wheel("WheelR", 0.8, 0.35), wheel("NoseWheel", 0, 1.9, 0.44, 0.15),
+        strut("StrutL", -0.65, -0.3, -0.75, 0.35), strut("StrutR", 0.65, -0.3, -0.75, 0.35),
+        strut("NoseStrut", 0, -0.3, -0.78, 1.9)])
+    return obj("Model", children=[
+        body,
+        wing("WingL", "L", (-0.45, 0.88, 0.5), 4.2, 1.3, 0.12, white, red),
+        wing("WingR", "R", (0.45, 0.88, 0.5), 4.2, 1.3, 0.12, white, red),
+        gear, propeller(2.72, 0.1)])
+
+
+def model1():
+    """A sport monoplane, yellow and blue, low wing, gear that retracts into the wings."""
+    yellow, blue = (1.0, 0.78, 0.1, 1), (0.1, 0.3, 0.8, 1)
+    body = obj("Body", children=[
+        part("Fuselage", "capsule", (0, 0.2, 0), (0.9, 2.7, 1.0), yellow, rot=(90, 0, 0)),
+        part("Canopy", "sphere", (0, 0.68, 0.1), (0.7, 0.55, 1.5), GLASS),
+        part("Stripe", "box", (0, 0.2, 0), (0.93, 0.14, 4.6), blue),
+        part("Fin", "box", (0, 0.95, -2.35), (0.1, 1.2, 1.0), blue),
+        part("Stabilizer", "box", (0, 0.35, -2.4), (2.4, 0.08, 0.75), yellow)])
+    gear = obj("Gear", children=[
+        wheel("WheelL", -1.2, 0.55), wheel("WheelR", 1.2, 0.55), wheel("TailWheel", 0, -2.2, 0.3, 0.1),
+        strut("StrutL", -1.2, -0.1, -0.75, 0.55), strut("StrutR", 1.2, -0.1, -0.75, 0.55),
+        strut("TailStrut", 0, -0.1, -0.85, -2.2)])
+    return obj("Model", children=[
+        body,
+        wing("WingL", "L", (-0.4, -0.05, 0.35), 3.9, 1.4, 0.14, yellow, blue),
+        wing("WingR", "R", (0.4, -0.05, 0.35), 3.9, 1.4, 0.14, yellow, blue),
+        gear, propeller(2.85, 0.2, 1.9, DARK, blue)])
+
+
+def model2():
+    """A seaplane-style utility airplane, orange and white, on floats with wheels inside."""
+    orange, white = (1.0, 0.5, 0.1, 1), (0.95, 0.95, 0.92, 1)
+    body = obj("Body", children=[
+        part("Fuselage", "capsule", (0, 0.45, 0), (1.2, 2.9, 1.4), orange, rot=(90, 0, 0)),
+        part("Cabin", "box", (0, 1.0, 0.8), (1.15, 0.6, 1.6), GLASS),
+        part("Fin", "box", (0, 1.3, -2.6), (0.12, 1.5, 1.1), white),
+        part("Stabilizer", "box", (0, 0.7, -2.65), (3.0, 0.09, 0.8), white),
+        part("FloatL", "capsule", (-1.15, -0.62, 0.2), (0.55, 2.2, 0.5), white, rot=(90, 0, 0)),
+        part("FloatR", "capsule", (1.15, -0.62, 0.2), (0.55, 2.2, 0.5), white, rot=(90, 0, 0)),
+        strut("FloatStrutLF", -0.8, 0.0, -0.4, 1.0), strut("FloatStrutRF", 0.8, 0.0, -0.4, 1.0),
+        strut("FloatStrutLB", -0.8, 0.0, -0.4, -0.6), strut("FloatStrutRB", 0.8, 0.0, -0.4, -0.6)])
+    gear = obj("Gear", children=[
+        wheel("WheelL", -1.15, 0.6, 0.44, 0.16), wheel("WheelR", 1.15, 0.6, 0.44, 0.16),
+        wheel("WheelLB", -1.15, -0.6, 0.44, 0.16), wheel("WheelRB", 1.15, -0.6, 0.44, 0.16)])
+    return obj("Model", children=[
+        body,
+        wing("WingL", "L", (-0.6, 1.35, 0.4), 5.0, 1.6, 0.14, white, orange),
+        wing("WingR", "R", (0.6, 1.35, 0.4), 5.0, 1.6, 0.14, white, orange),
+        gear, propeller(3.0, 0.45, 2.1, DARK, white)])
+
+
+def model3():
+    """A twin-engine business jet, grey and navy, swept wings, rear engines, no propeller."""
+    grey, navy = (0.86, 0.88, 0.9, 1), (0.1, 0.15, 0.4, 1)
+    body = obj("Body", children=[
+        part("Fuselage", "capsule", (0, 0.35, 0), (1.3, 4.2, 1.4), grey, rot=(90, 0, 0)),
+        part("Nose", "cone", (0, 0.35, 4.45), (1.0, 0.9, 1.0), grey, rot=(90, 0, 0)),
+        part("Windshield", "box", (0, 0.85, 3.2), (0.9, 0.35, 0.9), GLASS),
+        part("Cheatline", "box", (0, 0.35, 0), (1.33, 0.18, 7.6), navy),
+        part("EngineL", "cylinder", (-1.05, 0.75, -2.4), (0.75, 2.2, 0.75), grey, rot=(90, 0, 0)),
+        part("EngineR", "cylinder", (1.05, 0.75, -2.4), (0.75, 2.2, 0.75), grey, rot=(90, 0, 0)),
+        part("IntakeL", "cylinder", (-1.05, 0.75, -1.28), (0.6, 0.05, 0.6), DARK, rot=(90, 0, 0)),
+        part("IntakeR", "cylinder", (1.05, 0.75, -1.28), (0.6, 0.05, 0.6), DARK, rot=(90, 0, 0)),
+        part("Fin", "box", (0, 1.7, -3.7), (0.14, 2.4, 1.4), navy, rot=(-20, 0, 0)),
+        part("TTail", "box", (0, 2.85, -4.2), (3.4, 0.1, 0.9), grey)])
+    gear = obj("Gear", children=[
+        wheel("WheelL", -1.1, -0.4, 0.46, 0.2), wheel("WheelR", 1.1, -0.4, 0.46, 0.2),
+        wheel("NoseWheel", 0, 2.9, 0.4, 0.15, -1.0),
+        strut("StrutL", -1.1, -0.2, -0.77, -0.4), strut("StrutR", 1.1, -0.2, -0.77, -0.4),
+        strut("NoseStrut", 0, -0.2, -0.8, 2.9)])
+    return obj("Model", children=[
+        body,
+        wing("WingL", "L", (-0.6, 0.0, 0.2), 5.2, 1.8, 0.16, grey, navy, sweep=25),
+        wing("WingR", "R", (0.6, 0.0, 0.2), 5.2, 1.8, 0.16, grey, navy, sweep=25),
+        gear])
+
+
+MODELS = [model0, model1, model2, model3]
+
+# Per airplane: the solid box (centre, size) above the wheels, camera distances, span, length.
+SPECS = [
+    dict(center=(0, 0.3, 0.1), size=(6.0, 1.3, 5.6), span=9.3, length=5.6, chase=(0, 3.2, -11),
+         engine="sounds/engine0.wav", gear_clips=["aircraft_landing_Gear"]),
+    dict(center=(0, 0.3, 0.1), size=(5.6, 1.2, 5.6), span=8.6, length=5.8, chase=(0, 3.2, -11),
+         engine="sounds/engine1.wav", gear_clips=["GearRaise", "ladingGear"]),
+    dict(center=(0, 0.45, 0.1), size=(6.5, 1.5, 6.2), span=11.2, length=6.4, chase=(0, 3.8, -13),
+         engine="sounds/engine2.wav", gear_clips=["aircraft_landing_Gear"]),
+    dict(center=(0, 0.4, 0.2), size=(7.0, 1.4, 9.0), span=11.6, length=9.4, chase=(0, 4.2, -16),
+         engine="sounds/engine3.wav", gear_clips=["Boing_landing", "Boeing 737_landing"]),
+]
+
+
+def model_prefab(i):
+    return {"root": MODELS[i]()}
+
+
+# ---- clips ---------------------------------------------------------------------------------
+
+FOLD = 85  # degrees the wings swing up when folded
+
+
+def wing_clips():
+    def fold(name, a, b, length):
+        return clip(name, length, [
+            track("Model/WingL", "rotation", [[0, 0, 0, -a], [length, 0, 0, -b]]),
+            track("Model/WingR", "rotation", [[0, 0, 0, a], [length, 0, 0, b]])])
+    return [fold("Wings_open", FOLD, 0, 1.5), fold("Wings_close", 0, FOLD, 1.5)]
+
+
+def gear_clips():
+    """Forward plays raise the gear, except "ladingGear" (airplane 1's lowering clip)."""
+    def move(name, up, squash, length, reverse=False):
+        k0 = [0, 0, 0, 0]
+        k1 = [length, 0, up, 0]
+        s0 = [0, 1, 1, 1]
+        s1 = [length, 1, squash, 1]
+        if reverse:
+            k0, k1 = [0] + k1[1:], [length] + k0[1:]
+            s0, s1 = [0] + s1[1:], [length] + s0[1:]
+        return clip(name, length, [track("Model/Gear", "position", [k0, k1]),
+                                   track("Model/Gear", "scale", [s0, s1])])
+    return [move("aircraft_landing_Gear", 0.45, 0.4, 2.5),
+            move("GearRaise", 0.7, 0.3, 3.0),
+            move("ladingGear", 0.7, 0.3, 3.0, reverse=True),
+            move("Boing_landing", 0.6, 0.3, 3.0),
+            move("Boeing 737_landing", 0.6, 0.3, 3.0)]
+
+
+# ---- the airplanes prefab -------------------------------------------------------------------
+
+def shadow(name, sx, sz, active=False):
+    return obj(name, (0, -0.97, 0), None, (sx, 1, sz), [
+        comp("MeshRenderer", mesh="plane", color=[0, 0, 0, 0.35], unlit=True, transparent=True)],
+        active=active)
+
+
+def cameras(spec):
+    ch = spec["chase"]
+    L = spec["length"]
+    return obj("Cameras", children=[
+        obj("ChaseCamera", ch, (10, 0, 0), tag="MainCamera", comps=[camera(True, 60, 0.3, 3000)]),
+        obj("CockpitCamera", (0, 0.95, 0.9 if L < 8 else 3.0), comps=[camera(False, 70, 0.05, 3000)]),
+        obj("SideCamera", (spec["span"] * 0.9, 1.5, 1.0), (5, -100, 0), comps=[camera(False, 60, 0.3, 3000)]),
+        obj("FallCamera", (0, ch[1] * 2.5, ch[2] * 1.3), (30, 0, 0), comps=[camera(False, 60, 0.3, 3000)]),
+        obj("CrashCamera", (ch[2] * -0.6, ch[1] * 2, ch[2] * 1.4), (20, -25, 0),
+            comps=[camera(False, 60, 0.3, 3000)]),
+        obj("LandingCamera", (-spec["span"], 2.5, L * 2.2), (8, 155, 0), comps=[camera(False, 55, 0.3, 3000)]),
+        # Its own kinematic body keeps its trigger events away from the airplane's behaviours.
+        obj("CameraHelper", ch, layer=2, comps=[comp("Rigidbody", mass=1, useGravity=False, isKinematic=True),
+                                                box_collider((1, 1, 1), trigger=True),
+                                                comp("CapsuleCollider", isTrigger=True, radius=0.5,
+                                                     height=2.0, direction=2)])])
+
+
+def cockpit(spec):
+    z = 1.5 if spec["length"] < 8 else 3.5
+    return obj("Cockpit", (0, 0.55, z), children=[
+        part("Dashboard", "box", (0, 0.05, 0.35), (1.0, 0.3, 0.12), DARK),
+        obj("Yoke", (0, 0, 0), children=[
+            part("Column", "box", (0, -0.15, 0), (0.06, 0.35, 0.06), METAL),
+            part("Wheel", "box", (0, 0.05, 0), (0.42, 0.06, 0.05), DARK),
+            part("GripL", "box", (-0.2, 0.1, 0), (0.05, 0.16, 0.05), DARK),
+            part("GripR", "box", (0.2, 0.1, 0), (0.05, 0.16, 0.05), DARK)])])
+
+
+def airplane(i):
+    spec = SPECS[i]
+    clips = ["Wings_open", "Wings_close"] + spec["gear_clips"]
+    comps = [comp("Rigidbody", mass=1, useGravity=False, isKinematic=False),
+             box_collider(spec["size"], spec["center"]),
+             comp("Animation", clips=["clips/" + clip_file(c) for c in clips],
+                  playAutomatically=False)]
+    L = spec["length"]
+    kids = [
+        # Wings start folded: "Wings_open" unfolds them once the airplane rolls.
+        place("prefabs/models/Plane%d.json" % i, "Model", overrides={
+            "WingL": {"rotation": [0, 0, -FOLD]}, "WingR": {"rotation": [0, 0, FOLD]}}),
+        shadow("ShadowWithWings", spec["span"], L),
+        shadow("ShadowWithoutWings", 1.3, L),
+        obj("SpeedParticles", (0, 0.3, -L / 2), (0, 180, 0), active=False, comps=[
+            particles(emitting=True, rate=40, lifetime=0.35, speed=14, spread=25, sizeStart=0.12,
+                      sizeEnd=0.05, colorStart=[1, 1, 1, 0.7], colorEnd=[1, 1, 1, 0], worldSpace=True)]),
+        obj("AirParticles", (0, 0.3, L / 2 + 2), (0, 180, 0), active=False, comps=[
+            particles(emitting=True, rate=12, lifetime=1.2, speed=6, spread=40, sizeStart=0.8,
+                      sizeEnd=2.5, colorStart=[1, 1, 1, 0.25], colorEnd=[1, 1, 1, 0], worldSpace=True)]),
+        obj("Probe", (0, spec["center"][1] - spec["size"][1] / 2 - 0.15, 0)),
+        cockpit(spec),
+        cameras(spec),
+        obj("EngineAudio", comps=[audio(spec["engine"], loop=True, play_on_awake=True, mute=True,
+                                        volume=0.8, spatial=0.0)]),
+        obj("FlyAudio", comps=[audio("sounds/flight_wind.wav", loop=True, play_on_awake=True, mute=True,
+                                     volume=0.5)]),
+        place("prefabs/SmokeTrail.json", "SmokeTrail", pos=(0, spec["center"][1], -L / 2), active=False),
+        obj("BirdTarget", (0, 0.5, L / 2 + 1)),
+    ]
+    return obj("Plane%d" % i, (0, 0, 0), tag="Player", layer=2, active=(i == 0), comps=comps, children=kids)
+
+
+def airplanes_prefab():
+    return {"root": obj("Airplanes", children=[airplane(i) for i in range(4)])}
