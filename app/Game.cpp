@@ -4,9 +4,20 @@
 
 #include "app/Samples.h"
 #include "game/register.h"
+#include "platform/ads/Ads.h"
+#include "platform/ads/HouseAdNetwork.h"
+#include "platform/anim/Animation.h"
+#include "platform/anim/AnimationClip.h"
+#include "platform/anim/register.h"
+#include "platform/audio/Audio.h"
+#include "platform/audio/AudioClip.h"
+#include "platform/audio/OpenAlBackend.h"
+#include "platform/audio/RecordingAudioBackend.h"
+#include "platform/audio/register.h"
 #include "platform/physics/PhysicsWorld.h"
 #include "platform/physics/register.h"
 #include "platform/ui/UiSystem.h"
+#include "platform/render/register.h"
 #include "platform/ui/register.h"
 
 #ifndef TD_ASSETS_DIR
@@ -40,8 +51,15 @@ std::string Game::init(const GameConfig& cfg) {
         if (!prefs) return "cannot open the profile " + cfg.profile.string() + ": " + err;
     }
 
-    std::string culture_name = cfg.culture.empty() ? culture_from_environment() : cfg.culture;
     std::string err;
+    std::filesystem::path user_settings = cfg.user_settings.empty() ? user_settings_path() : cfg.user_settings;
+    auto loaded = load_settings(cfg.assets_dir / "settings.json", user_settings, log, &err);
+    if (!loaded) return "the settings are broken:\n" + err;
+    settings = *loaded;
+
+    std::string culture_name = !cfg.culture.empty()         ? cfg.culture
+                               : !settings.culture.empty() ? settings.culture
+                                                           : culture_from_environment();
     culture = Culture::make(culture_name, &err);
     if (!culture) {
         log.warning("culture '" + culture_name + "' is not known (" + err + "); using en-US");
@@ -53,9 +71,13 @@ std::string Game::init(const GameConfig& cfg) {
     runtime->time().screen_width = cfg.width;
     runtime->time().screen_height = cfg.height;
     runtime->set_service<Culture>(culture.get());
+    runtime->set_service<Settings>(&settings);
 
     register_ui(registry);
     register_physics(registry);
+    register_anim(registry);
+    register_audio(registry);
+    register_render(registry);
     register_samples(registry);
     register_game(registry);
     install_modules();
@@ -81,6 +103,20 @@ std::string Game::init(const GameConfig& cfg) {
 void Game::install_modules() {
     install_ui(*runtime);  // input first, then the widgets it feeds
     install_physics(*runtime);
+    add_clip_loader(*assets);
+    runtime->add_module(std::make_unique<AnimSystem>());
+    add_audio_loader(*assets);
+    std::unique_ptr<AudioBackend> backend;
+    if (config.headless) {
+        auto rec = std::make_unique<RecordingAudioBackend>();
+        recorded_audio_ = rec.get();
+        backend = std::move(rec);
+    } else {
+        backend = make_openal_backend(settings.audio_device, log);
+    }
+    runtime->add_module(std::make_unique<Audio>(std::move(backend)));
+    runtime->add_module(
+        std::make_unique<Ads>(std::make_unique<HouseAdNetwork>(settings.advertising.house_ads, config.seed)));
 }
 
 std::string Game::start(const std::string& scene) {

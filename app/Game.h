@@ -11,6 +11,7 @@
 #include "platform/log/Log.h"
 #include "platform/math/Random.h"
 #include "platform/prefs/Prefs.h"
+#include "platform/ads/Settings.h"
 #include "platform/scene/Scenes.h"
 
 namespace td {
@@ -22,6 +23,7 @@ struct GameConfig {
     int height = 720;
     bool headless = true;
     std::string culture;  // empty: from the settings, then the environment
+    std::filesystem::path user_settings;  // empty: the player's settings file (XDG)
     uint64_t seed = 0;
     bool echo_log = true;
 };
@@ -49,6 +51,8 @@ public:
         std::string scene;
     };
     const std::vector<Load>& loads() const { return loads_; }
+    // What the recording audio backend heard (headless runs); null with a real device.
+    const class RecordingAudioBackend* recorded_audio() const { return recorded_audio_; }
 
     Registry registry;
     Log log;
@@ -57,6 +61,7 @@ public:
     std::unique_ptr<Culture> culture;
     std::unique_ptr<Assets> assets;
     Random random;
+    Settings settings;
     std::unique_ptr<Runtime> runtime;
     std::shared_ptr<SceneList> scenes;
     GameConfig config;
@@ -64,6 +69,7 @@ public:
 private:
     void install_modules();
     std::vector<Load> loads_;
+    const RecordingAudioBackend* recorded_audio_ = nullptr;
 };
 
 }  // namespace td

@@ -1,6 +1,7 @@
 #include "app/Summary.h"
 
 #include "app/Game.h"
+#include "platform/audio/RecordingAudioBackend.h"
 
 namespace td {
 
@@ -84,7 +85,21 @@ Json make_summary(Game& game, const RunInfo& run) {
     }
     s["objects"] = std::move(objects);
     s["log"] = game.log.game_lines();
-    s["sounds"] = Json::array();
+    Json sounds = Json::array();
+    if (auto* rec = game.recorded_audio())
+        for (auto& p : rec->plays()) {
+            Json j = {{"t", FieldCodec<float>::write(float(p.t))}, {"clip", p.clip}};
+            if (p.at_point)
+                j["point"] = FieldCodec<Vec3>::write(p.point);
+            else
+                j["source"] = p.source;
+            j["volume"] = FieldCodec<float>::write(p.volume);
+            if (p.pitch != 1) j["pitch"] = FieldCodec<float>::write(p.pitch);
+            if (p.muted) j["muted"] = true;
+            if (p.loop) j["loop"] = true;
+            sounds.push_back(std::move(j));
+        }
+    s["sounds"] = std::move(sounds);
     return s;
 }
 

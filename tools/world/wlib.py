@@ -127,12 +127,10 @@ def camera(enabled=True, fov=60, near=0.3, far=3000, depth=0, sky=None):
     return c
 
 
-def animation(clips, auto=None):
-    """An animation player; `auto` names the clip that plays forward whenever the object shows."""
-    c = {"class": "Animation", "clips": ["clips/" + clip_file(n) for n in clips]}
-    if auto:
-        c["playOnShow"] = auto
-    return c
+def animation(clips, auto=False):
+    """An animation player. With `auto` the first clip plays forward whenever the object shows."""
+    return {"class": "Animation", "clips": ["clips/" + clip_file(n) for n in clips],
+            "playAutomatically": bool(auto)}
 
 
 # ---- UI ------------------------------------------------------------------------------------

@@ -1,0 +1,250 @@
+"""The mission HUD (prefabs/HUD.json) and the loading layer shared with the menu
+(prefabs/Loading.json), with their clips. Reference resolution 1280 x 720."""
+import math
+
+from wlib import (button, clip, comp, image, label, obj, panel, place, text, track, ui, animation)
+
+ICON = "textures/icons/%s.png"
+GREEN = (0.2, 0.75, 0.3, 1)
+RED_BG = (0.6, 0.08, 0.05, 0.85)
+GOLD = (1, 0.8, 0.2, 1)
+BTN = (0.08, 0.12, 0.2, 0.75)
+
+# Where the controls rest (the game_play clip slides them in from off screen).
+THROTTLE_POS = (40, -40)
+SPEED_POS = (-110, 16)
+ATTITUDE_POS = (100, 16)
+FUEL_POS = (20, -20)
+RIGHT_ROW_Y = 300
+HINT_FROM, HINT_TO = (85, -200), (85, 120)
+
+
+def throttle():
+    w, h = 90, 380
+    kids = [
+        ui("Background", stretch=True, comps=[image(None, (0.05, 0.08, 0.12, 0.7))]),
+        ui("Fill", "bottom", (0, 6), (w - 30, h - 12), pivot=(0.5, 0), comps=[image(None, (0.2, 0.7, 0.3, 0.5))]),
+        ui("Handle", "bottom", (0, 6), (w - 10, 26), pivot=(0.5, 0.5), comps=[image(None, (0.9, 0.9, 0.9, 0.95))]),
+        label("Label", "THROTTLE", "bottom", (0, -26), (140, 24), 16, bold=True),
+        label("Max", "MAX", "top", (0, 18), (80, 20), 14),
+    ]
+    return ui("Throttle", "left", THROTTLE_POS, (w, h), pivot=(0, 0.5), comps=[
+        image(None, (0, 0, 0, 0.01), raycast=True),
+        comp("Slider", minValue=0, maxValue=1, value=0, wholeNumbers=False, interactable=True,
+             direction="BottomToTop", fillRect="Fill", handleRect="Handle", onValueChanged=[])],
+        children=kids)
+
+
+def throttle_hint():
+    return [ui("HandleAnim", "left", HINT_FROM, (64, 64), active=False,
+               comps=[image("textures/handle.png", (1, 1, 1, 0.85))]),
+            ui("Hand", "left", (HINT_FROM[0] + 70, HINT_FROM[1]), (56, 56), active=False,
+               comps=[image(ICON % "arrow_up", (1, 0.95, 0.6, 1))])]
+
+
+def speedometer():
+    # The needle's rest angle (185 degrees) sits on the dial's zero mark: the dial is turned by 50.
+    return ui("Speedometer", "bottom", SPEED_POS, (200, 200), pivot=(0.5, 0), children=[
+        ui("Dial", stretch=True, rot=(0, 0, 50), comps=[image("textures/dial.png", (1, 1, 1, 0.95))]),
+        ui("SpeedNeedle", stretch=True, rot=(0, 0, 185), comps=[image("textures/needle.png", (1, 0.3, 0.2, 1))]),
+        label("SpeedText", "000", "center", (0, -52), (120, 36), 26, bold=True),
+        label("Unit", "KM/H", "center", (0, -78), (100, 20), 13)])
+
+
+def attitude():
+    return ui("Attitude", "bottom", ATTITUDE_POS, (170, 170), pivot=(0.5, 0), children=[
+        ui("AngleMeter", "center", (0, 0), (150, 150), comps=[image("textures/attitude.png")]),
+        ui("AttitudeMark", stretch=True, comps=[image("textures/attitude_mark.png")])])
+
+
+def fuel_gauge():
+    # 12 step marks from full (right, -65 degrees) to empty (left, +70), one per fuel step.
+    steps = []
+    for i in range(12):
+        a = -65 + i * (135.0 / 11)
+        r = 58
+        x, y = -math.sin(math.radians(a)) * r, math.cos(math.radians(a)) * r
+        col = (0.9, 0.2, 0.1, 1) if i >= 9 else (0.9, 0.9, 0.9, 1)
+        steps.append(ui("Step%d" % i, "center", (x, y), (6, 14), rot=(0, 0, a), comps=[image(None, col)]))
+    return ui("FuelGauge", "topleft", FUEL_POS, (150, 150), pivot=(0, 1), children=[
+        ui("Face", stretch=True, comps=[image("textures/ring.png", (0.05, 0.08, 0.12, 0.7))]),
+        ui("Steps", stretch=True, children=steps),
+        ui("FuelIcon", "center", (0, -34), (34, 34), comps=[image(ICON % "fuel", (1, 0.85, 0.3, 1))]),
+        label("Full", "F", "center", (58, 2), (20, 20), 14, bold=True),
+        label("Empty", "E", "center", (-58, 2), (20, 20), 14, (1, 0.3, 0.2, 1), bold=True),
+        ui("FuelNeedle", "center", (0, 0), (130, 130), rot=(0, 0, -65),
+           comps=[image("textures/needle.png", (1, 0.85, 0.3, 1))])])
+
+
+def gameplay():
+    right = dict(anchor="bottomright", pivot=(1, 0))
+    kids = [throttle()] + throttle_hint() + [
+        speedometer(), attitude(), fuel_gauge(),
+        label("CashLabel", "CASH: ", "top", (0, -16), (420, 40), 26, GOLD, bold=True),
+        ui("LevelLabel", "topleft", (190, -24), (220, 40), pivot=(0, 1), children=[
+            label("Caption", "LEVEL", "left", (0, 0), (100, 40), 24, bold=True, pivot=(0, 0.5)),
+            label("Number", "1", "left", (96, 0), (100, 40), 28, GOLD, "MiddleLeft", bold=True, pivot=(0, 0.5))]),
+        label("Timer", "Time Left : ", "top", (0, -58), (420, 40), 30, (1, 1, 1, 1), bold=True, active=False),
+        label("TimeEnd", "TIME IS OVER", "center", (0, 140), (600, 60), 44, (1, 0.3, 0.2, 1), bold=True,
+              active=False),
+        ui("RouteAlert", "top", (0, -110), (600, 74), pivot=(0.5, 1), active=False,
+           comps=[image(None, RED_BG)], children=[
+               label("Message", "YOU ARE OUT OF ROUTE!", "center", (0, 12), (580, 36), 28, bold=True),
+               label("Counter", "", "center", (0, -20), (200, 30), 24, GOLD, bold=True)]),
+        label("AreaWarning", "", "center", (0, 200), (900, 60), 34, (1, 0.35, 0.2, 1), bold=True,
+              enabled=False),
+        ui("AltitudeAlert", "top", (0, -196), (520, 60), pivot=(0.5, 1), active=False,
+           comps=[image(None, (0.7, 0.4, 0.05, 0.85))], children=[
+               label("Message", "TOO HIGH! BRING IT DOWN", "center", (0, 0), (500, 50), 26, bold=True)]),
+        button("Pause", "topright", (-20, -20), (80, 80), ICON % "pause", pivot=(1, 1)),
+        button("Camera", "topright", (-20, -112), (80, 80), ICON % "camera", pivot=(1, 1)),
+        button("Reload", "topright", (-20, -204), (80, 80), ICON % "reload", pivot=(1, 1)),
+        ui("BoostHolder", right["anchor"], (-20, RIGHT_ROW_Y), (96, 96), pivot=right["pivot"], children=[
+            button("Boost", "center", (0, 0), (96, 96), children=[
+                ui("X1", "center", (0, 0), (70, 70), comps=[image(ICON % "boost_x1")]),
+                ui("XX", "center", (0, 0), (70, 70), active=False, comps=[image(ICON % "boost_x2", GOLD)])])]),
+        button("Hold", right["anchor"], (-126, RIGHT_ROW_Y), (96, 96), ICON % "hold", pivot=right["pivot"],
+               pointer=True, children=[
+                   ui("HoldIndicator", "top", (0, 22), (96, 26), active=False,
+                      comps=[image(None, (0.9, 0.2, 0.1, 0.9))],
+                      children=[label("Caption", "HOLD", "center", (0, 0), (96, 26), 16, bold=True)])]),
+        ui("BrakeHolder", right["anchor"], (-232, RIGHT_ROW_Y), (96, 96), pivot=right["pivot"],
+           comps=[animation(["brake_anim"])], children=[
+               button("Brake", "center", (0, 0), (96, 96), ICON % "brake", active=False)]),
+        ui("GearHolder", right["anchor"], (-338, RIGHT_ROW_Y), (96, 96), pivot=right["pivot"],
+           comps=[animation(["landing_gear_btn", "landing_gear_btn_blink"])], children=[
+               button("Gear", "center", (0, 0), (96, 96), active=False, children=[
+                   ui("Pressed", "center", (0, 4), (66, 66), comps=[image(ICON % "gear", (0.4, 1, 0.5, 1))]),
+                   ui("Unpressed", "center", (0, 10), (56, 56), active=False,
+                      comps=[image(ICON % "gear", (0.7, 0.7, 0.7, 1))]),
+                   label("UnpressedText", "GEAR UP", "bottom", (0, 4), (96, 22), 14, bold=True,
+                         active=False, pivot=(0.5, 0))])]),
+    ]
+    return ui("GamePlay", stretch=True, active=False,
+              comps=[animation(["game_play", "throttle_slide"])], children=kids)
+
+
+def dialog_title(t, color=(1, 1, 1, 1)):
+    return label("Title", t, "top", (0, -20), (580, 60), 40, color, bold=True, pivot=(0.5, 1))
+
+
+def dialogs():
+    pause = panel("PauseDialog", (560, 360), active=False, children=[
+        dialog_title("PAUSED"),
+        button("Resume", "center", (0, 20), (260, 80), ICON % "play", "RESUME", back=(0.15, 0.55, 0.25, 0.95)),
+        button("Menu", "center", (-90, -100), (150, 80), ICON % "menu", "MENU"),
+        button("Restart", "center", (90, -100), (150, 80), ICON % "restart", "RESTART")])
+    stars = []
+    for i in range(3):
+        x = (i - 1) * 110
+        y = 10 if i == 1 else -10
+        stars.append(ui("StarSlot%d" % (i + 1), "center", (x, y), (96, 96), comps=[image(ICON % "star_empty", (1, 1, 1, 0.5))]))
+    for i in range(3):
+        x = (i - 1) * 110
+        y = 10 if i == 1 else -10
+        stars.append(ui("Star%d" % (i + 1), "center", (x, y), (96, 96), active=False,
+                        comps=[image(ICON % "star", GOLD)]))
+    complete = panel("CompleteDialog", (680, 520), active=False, children=[
+        dialog_title("MISSION COMPLETE", GOLD),
+        ui("Stars", "top", (0, -150), (400, 120), children=stars),
+        ui("Rewards", "center", (0, -20), (600, 90), children=[
+            ui("CashIcon", "center", (-230, 18), (40, 40), comps=[image(ICON % "cash", GOLD)]),
+            label("CashTitle", "CASH", "center", (-140, 18), (120, 40), 24, bold=True),
+            label("CashEarned", "0", "center", (-10, 18), (160, 40), 30, GOLD, bold=True),
+            ui("LifeIcon", "center", (-230, -26), (40, 40), comps=[image(ICON % "life", (1, 0.4, 0.4, 1))]),
+            label("LifeTitle", "LIFE", "center", (-140, -26), (120, 40), 24, bold=True),
+            label("LifeCash", "0", "center", (-10, -26), (160, 40), 30, (1, 0.5, 0.5, 1), bold=True),
+            button("Share", "center", (220, 0), (72, 72), ICON % "share")]),
+        button("Continue", "bottom", (0, 120), (300, 76), ICON % "play", "CONTINUE",
+               back=(0.15, 0.55, 0.25, 0.95), pivot=(0.5, 0.5)),
+        button("Menu", "bottom", (-210, 50), (130, 70), ICON % "menu", "MENU", pivot=(0.5, 0.5)),
+        button("Next", "bottom", (0, 50), (130, 70), ICON % "next", "NEXT", pivot=(0.5, 0.5)),
+        button("Restart", "bottom", (210, 50), (130, 70), ICON % "restart", "RESTART", pivot=(0.5, 0.5))])
+    failed = panel("FailedDialog", (640, 440), active=False, children=[
+        dialog_title("MISSION FAILED", (1, 0.35, 0.25, 1)),
+        ui("WrongLanding", "center", (0, 40), (560, 80), active=False, comps=[image(None, RED_BG)], children=[
+            label("Text", "WRONG LANDING!", "center", (0, 0), (540, 70), 34, bold=True)]),
+        ui("FuelEnd", "center", (0, 40), (560, 80), active=False, comps=[image(None, (0.65, 0.4, 0.05, 0.9))],
+           children=[ui("Icon", "left", (20, 0), (56, 56), pivot=(0, 0.5), comps=[image(ICON % "fuel")]),
+                     label("Text", "OUT OF FUEL!", "center", (20, 0), (460, 70), 34, bold=True)]),
+        button("Menu", "bottom", (-110, 70), (180, 80), ICON % "menu", "MENU", pivot=(0.5, 0.5)),
+        button("Restart", "bottom", (110, 70), (180, 80), ICON % "restart", "RESTART",
+               back=(0.15, 0.55, 0.25, 0.95), pivot=(0.5, 0.5))])
+    fuel_offer = panel("FuelOffer", (600, 380), active=False, children=[
+        dialog_title("LOW FUEL!", (1, 0.75, 0.2, 1)),
+        ui("Icon", "center", (0, 40), (90, 90), comps=[image(ICON % "fuel", (1, 0.75, 0.2, 1))]),
+        label("Text", "Watch a video for a full tank?", "center", (0, -30), (560, 40), 26),
+        button("Refuel", "bottom", (-100, 70), (220, 80), ICON % "play", "REFUEL",
+               back=(0.15, 0.55, 0.25, 0.95), pivot=(0.5, 0.5)),
+        button("Close", "bottom", (130, 70), (160, 80), ICON % "close", "NO", pivot=(0.5, 0.5))])
+    countdown = panel("FuelCountdown", (320, 240), (0.05, 0.08, 0.12, 0.8), active=False, children=[
+        label("Caption", "RESUMING IN", "top", (0, -20), (300, 40), 26, bold=True, pivot=(0.5, 1)),
+        label("Count", "3", "center", (0, -20), (200, 120), 96, GOLD, bold=True)])
+    life_offer = panel("LifeOffer", (620, 400), active=False, children=[
+        dialog_title("NOT ENOUGH LIFE"),
+        ui("Icon", "center", (0, 50), (90, 90), comps=[image(ICON % "life", (1, 0.4, 0.4, 1))]),
+        label("Text", "Watch a video to get the life this mission needs.", "center", (0, -25), (580, 60), 24),
+        button("GetLife", "bottom", (-100, 70), (220, 80), ICON % "play", "GET LIFE",
+               back=(0.15, 0.55, 0.25, 0.95), pivot=(0.5, 0.5)),
+        button("Menu", "bottom", (130, 70), (160, 80), ICON % "menu", "MENU", pivot=(0.5, 0.5))])
+    return [pause, complete, failed, fuel_offer, countdown, life_offer]
+
+
+def hud_prefab():
+    joystick = obj("Joystick", active=False, comps=[
+        comp("ScreenImage", texture="textures/handle.png", color=[0.5, 0.5, 0.5, 0.5],
+             pixelInset=[998.4, 79.2, 192, 192])])
+    kids = [gameplay(), joystick] + dialogs() + [place("prefabs/Loading.json", "LoadingLayer")]
+    return {"root": obj("HUD", comps=[comp("Canvas", referenceResolution=[1280, 720], matchWidthOrHeight=0.5,
+                                           sortOrder=0)], children=kids)}
+
+
+def loading_prefab():
+    images = [ui("Image%d" % i, "center", ((i - 1) * 90, -40), (64, 64), active=(i == 0),
+                 comps=[image(ICON % "plane", (1, 1, 1, 0.9))]) for i in range(3)]
+    loading = ui("Loading", stretch=True, active=False, comps=[image(None, (0.03, 0.06, 0.12, 0.96), raycast=True)],
+                 children=[
+        label("Title", "TOUCHDOWN", "center", (0, 160), (800, 90), 64, GOLD, bold=True),
+        ui("Images", "center", (0, 0), (300, 100), children=images),
+        ui("Spinner", "center", (0, 60), (90, 90), comps=[image("textures/ring.png", (1, 1, 1, 0.8),
+                                                                 fillMethod="Radial360", fillAmount=0.3)]),
+        label("LoadingTitle", "LOADING...", "center", (0, -120), (400, 50), 34, bold=True),
+        label("Tip", "Tip: lower the gear before you touch down.", "bottom", (0, 110), (900, 40), 22,
+              (0.8, 0.85, 0.95, 1))])
+    slider = ui("SliderMgr", "bottom", (0, 60), (640, 26), comps=[
+        comp("Slider", minValue=0, maxValue=1, value=0, interactable=False, direction="LeftToRight",
+             onValueChanged=[])], children=[
+        ui("LoadingSlider", stretch=True, active=False, children=[
+            ui("Background", stretch=True, comps=[image(None, (0.15, 0.18, 0.25, 0.9))]),
+            ui("Fill", stretch=True, comps=[image(None, GREEN, fillMethod="Horizontal", fillAmount=0,
+                                                 fillOrigin=0)])])])
+    return {"root": ui("LoadingLayer", stretch=True, children=[loading, slider])}
+
+
+# ---- clips ---------------------------------------------------------------------------------
+
+def hud_clips():
+    L = 0.6
+    slide = lambda path, a, b, t=0.45: track(path, "anchoredPosition", [[0] + list(a), [t] + list(b)])
+    pop = lambda path, t0=0.1, t1=0.45: track(path, "uiScale", [[0, 0, 0], [t0, 0, 0], [t1, 1.15, 1.15], [L, 1, 1]])
+    game_play = clip("game_play", L, [
+        slide("Throttle", (-160, THROTTLE_POS[1]), THROTTLE_POS),
+        slide("Speedometer", (SPEED_POS[0], -240), SPEED_POS),
+        slide("Attitude", (ATTITUDE_POS[0], -240), ATTITUDE_POS),
+        slide("FuelGauge", (-200, FUEL_POS[1]), FUEL_POS),
+        pop("Pause"), pop("Camera"), pop("Reload"), pop("BoostHolder"), pop("Hold")])
+    throttle_slide = clip("throttle_slide", 1.6, [
+        track("HandleAnim", "anchoredPosition", [[0] + list(HINT_FROM), [1.2] + list(HINT_TO), [1.6] + list(HINT_TO)]),
+        track("Hand", "anchoredPosition", [[0, HINT_FROM[0] + 70, HINT_FROM[1]], [1.2, HINT_TO[0] + 70, HINT_TO[1]],
+                                           [1.6, HINT_TO[0] + 70, HINT_TO[1]]]),
+        track("HandleAnim", "color", [[0, 1, 1, 1, 0.9], [1.2, 1, 1, 1, 0.9], [1.6, 1, 1, 1, 0]])])
+    gear_btn = clip("landing_gear_btn", 1.0, [
+        track("Gear", "anchoredPosition", [[0, 0, -160], [0.5, 0, 12], [0.7, 0, 0]]),
+        track("Gear", "uiScale", [[0, 0.3, 0.3], [0.5, 1.1, 1.1], [0.7, 1, 1]])])
+    blink = clip("landing_gear_btn_blink", 1.0, [
+        track("Gear", "color", [[0] + list(BTN), [0.5, 0.2, 0.7, 0.3, 0.95], [1.0] + list(BTN)])])
+    blink["wrapMode"] = "Loop"
+    brake = clip("brake_anim", 0.67, [
+        track("Brake", "anchoredPosition", [[0, 0, -160], [0.45, 0, 10], [0.67, 0, 0]]),
+        track("Brake", "uiScale", [[0, 0.3, 0.3], [0.45, 1.1, 1.1], [0.67, 1, 1]])])
+    return [game_play, throttle_slide, gear_btn, blink, brake]
