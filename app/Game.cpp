@@ -53,9 +53,11 @@ std::string Game::init(const GameConfig& cfg) {
 
     std::string err;
     std::filesystem::path user_settings = cfg.user_settings.empty() ? user_settings_path() : cfg.user_settings;
-    auto loaded = load_settings(cfg.assets_dir / "settings.json", user_settings, log, &err);
-    if (!loaded) return "the settings are broken:\n" + err;
-    settings = *loaded;
+    if (std::filesystem::exists(cfg.assets_dir / "settings.json")) {
+        auto loaded = load_settings(cfg.assets_dir / "settings.json", user_settings, log, &err);
+        if (!loaded) return "the settings are broken:\n" + err;
+        settings = *loaded;
+    }  // an assets folder without settings (test fixtures) runs on the built-in defaults
 
     std::string culture_name = !cfg.culture.empty()         ? cfg.culture
                                : !settings.culture.empty() ? settings.culture

@@ -176,6 +176,7 @@ TEST(Controls, ButtonKeysHoldAFingerOnTheControlCentre) {
     h.frames(2);
     EXPECT_EQ(h.gear->presses, 1);
     h.controls.key("G", false);
+    h.frames(1);
     h.controls.gamepad_button("A", true);  // the pad's A is the gear too
     h.frames(2);
     EXPECT_EQ(h.gear->presses, 2);
