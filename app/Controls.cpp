@@ -29,7 +29,8 @@ constexpr float kTriggerFullRangeSeconds = 1.5f;
 constexpr float kThrottleLiftSeconds = 0.3f;
 
 std::string lower(std::string s) {
-    for (char& c : s) c = char(std::tolower(static_cast<unsigned char>(c)));
+    for (char& c : s)
+        c = char(std::tolower(static_cast<unsigned char>(c)));
     return s;
 }
 

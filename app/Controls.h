@@ -25,14 +25,14 @@ class Object;
 // Where the controls are (absolute scene paths), from assets/controls.json.
 struct ControlPaths {
     std::string joystick = "/HUD/Joystick";
-    std::string throttle = "/HUD/Throttle";
-    std::string gear = "/HUD/Gear";
-    std::string boost = "/HUD/Boost";
-    std::string hold = "/HUD/Hold";
-    std::string camera = "/HUD/Camera";
-    std::string pause = "/HUD/Pause";
-    float throttle_step = 0.1f;     // a key press moves the throttle by this share of its range
-    float joystick_travel = 0.5f;   // the handle's travel as a share of its size (full stick)
+    std::string throttle = "/HUD/GamePlay/Throttle";
+    std::string gear = "/HUD/GamePlay/GearHolder/Gear";
+    std::string boost = "/HUD/GamePlay/BoostHolder/Boost";
+    std::string hold = "/HUD/GamePlay/Hold";
+    std::string camera = "/HUD/GamePlay/Camera";
+    std::string pause = "/HUD/GamePlay/Pause";
+    float throttle_step = 0.1f;    // a key press moves the throttle by this share of its range
+    float joystick_travel = 0.5f;  // the handle's travel as a share of its size (full stick)
 };
 
 // Reads the file; keys it leaves out keep their defaults. False with "file: key: what is

@@ -79,7 +79,8 @@ std::string load_script(const Options& opt, std::optional<Script>& out) {
     ScriptParse p = load_script_file(opt.script);
     if (!p.ok()) {
         std::string all;
-        for (auto& e : p.errors) all += (all.empty() ? "" : "\n  ") + e;
+        for (auto& e : p.errors)
+            all += (all.empty() ? "" : "\n  ") + e;
         return all;
     }
     out = std::move(p.script);
@@ -102,7 +103,8 @@ class FingerIds {
 public:
     int down(int64_t sdl_id) {
         int id = 1;
-        while (used(id)) ++id;
+        while (used(id))
+            ++id;
         ids_[sdl_id] = id;
         return id;
     }
@@ -162,11 +164,14 @@ int run_desktop(const Options& opt) {
     if (!inspector.init(error)) game.log.info(error);
     std::optional<ScriptPlayer> player;
     if (script)
-        player.emplace(*script, rt, input, [&](double s) { game.clock.advance(s); }, opt.script);
+        player.emplace(
+            *script, rt, input, [&](double s) { game.clock.advance(s); }, opt.script);
 
     FingerIds fingers;
     bool mouse_finger = false;
+    // SDL keeps the screen awake by default; the game asks for that with never_sleep.
     bool screen_saver_off = false;
+    window->set_screen_saver(true);
     std::vector<WindowEvent> events;
     using clock = std::chrono::steady_clock;
     auto last = clock::now();
@@ -304,8 +309,8 @@ int run_desktop(const Options& opt) {
             window->set_screen_saver(!screen_saver_off);
         }
         // Pace to the requested rate, or to the display's when none is asked for.
-        const int rate = rt.time().target_frame_rate > 0 ? rt.time().target_frame_rate
-                                                          : window->refresh_rate();
+        const int rate =
+            rt.time().target_frame_rate > 0 ? rt.time().target_frame_rate : window->refresh_rate();
         const auto due = now + std::chrono::duration_cast<clock::duration>(
                                    std::chrono::duration<double>(1.0 / std::max(rate, 1)));
         std::this_thread::sleep_until(due);
@@ -350,8 +355,8 @@ int run_screenshot(const Options& opt) {
     Runtime& rt = *game.runtime;
     std::optional<ScriptPlayer> player;
     if (script)
-        player.emplace(*script, rt, *rt.module<Input>(),
-                       [&](double s) { game.clock.advance(s); }, opt.script);
+        player.emplace(
+            *script, rt, *rt.module<Input>(), [&](double s) { game.clock.advance(s); }, opt.script);
 
     int64_t frames = 60;
     if (opt.frames)

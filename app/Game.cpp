@@ -17,6 +17,7 @@
 #include "platform/physics/PhysicsWorld.h"
 #include "platform/physics/register.h"
 #include "platform/ui/UiSystem.h"
+#include "platform/render/RenderSystem.h"
 #include "platform/render/register.h"
 #include "platform/ui/register.h"
 
@@ -117,6 +118,7 @@ void Game::install_modules() {
         backend = make_openal_backend(settings.audio_device, log);
     }
     runtime->add_module(std::make_unique<Audio>(std::move(backend)));
+    install_render(*runtime);
     runtime->add_module(
         std::make_unique<Ads>(std::make_unique<HouseAdNetwork>(settings.advertising.house_ads, config.seed)));
 }

@@ -11,8 +11,8 @@
 #include "platform/prefs/Prefs.h"
 
 #ifdef TD_HAVE_IMGUI
-#include <imgui.h>
 #include <backends/imgui_impl_opengl3.h>
+#include <imgui.h>
 #endif
 
 namespace td {
@@ -37,7 +37,7 @@ std::string value_text(const Prefs::Value& v) {
 std::string frame_line(const Runtime& rt, const InspectorFrame& f) {
     char buf[256];
     std::snprintf(buf, sizeof buf,
-                  "frame %.1f ms (smoothed %.1f ms, %.0f fps)  items %zu  draw calls %d  "
+                  "frame %.1f ms (smoothed %.1f ms, %.0f fps)\nitems %zu  draw calls %d  "
                   "triangles %d",
                   f.frame_ms, f.smooth_ms, f.smooth_ms > 0 ? 1000.0f / f.smooth_ms : 0.0f,
                   f.scene_items, f.draw_calls, f.triangles);
@@ -53,7 +53,8 @@ std::vector<std::string> class_value_lines(const Runtime& rt) {
     std::vector<std::string> out;
     Runtime& r = const_cast<Runtime&>(rt);
     for (auto& info : r.registry().classes()) {
-        for (auto& v : info->class_values) out.push_back(info->name + "." + v.name + " = " + v.write().dump());
+        for (auto& v : info->class_values)
+            out.push_back(info->name + "." + v.name + " = " + v.write().dump());
         if (info->instance) {
             if (Component* c = info->instance())
                 for (auto& f : info->fields)
@@ -67,14 +68,18 @@ std::vector<std::string> class_value_lines(const Runtime& rt) {
 
 std::vector<std::string> Inspector::describe(Runtime& rt, const InspectorFrame& f) {
     std::vector<std::string> lines;
-    std::string fl = frame_line(rt, f);
-    const size_t nl = fl.find('\n');
-    lines.push_back(fl.substr(0, nl));
-    lines.push_back(fl.substr(nl + 1));
+    const std::string fl = frame_line(rt, f);
+    for (size_t start = 0; start <= fl.size();) {
+        const size_t nl = std::min(fl.find('\n', start), fl.size());
+        lines.push_back(fl.substr(start, nl - start));
+        start = nl + 1;
+    }
     lines.push_back("-- class-wide values --");
-    for (auto& l : class_value_lines(rt)) lines.push_back("  " + l);
+    for (auto& l : class_value_lines(rt))
+        lines.push_back("  " + l);
     lines.push_back("-- profile --");
-    for (auto& [k, v] : rt.prefs().entries()) lines.push_back("  " + k + " = " + value_text(v));
+    for (auto& [k, v] : rt.prefs().entries())
+        lines.push_back("  " + k + " = " + value_text(v));
     lines.push_back("-- objects --");
     std::function<void(const Object&, int)> visit = [&](const Object& o, int depth) {
         std::string line(size_t(depth) * 2 + 2, ' ');
@@ -82,9 +87,11 @@ std::vector<std::string> Inspector::describe(Runtime& rt, const InspectorFrame& 
         for (auto& c : o.components())
             line += "  " + class_name(rt, *c) + (c->is_enabled() ? "" : " (off)");
         lines.push_back(line);
-        for (auto& ch : o.children()) visit(*ch, depth + 1);
+        for (auto& ch : o.children())
+            visit(*ch, depth + 1);
     };
-    for (auto& root : rt.roots()) visit(*root, 0);
+    for (auto& root : rt.roots())
+        visit(*root, 0);
     return lines;
 }
 
@@ -170,7 +177,8 @@ void Inspector::text_commands(Runtime& rt, const InspectorFrame& f, int width, i
     out.push_back(back);
     std::string text;
     const size_t fit = size_t(std::max(1.0f, (float(height) - 16.0f) / kLine));
-    for (size_t i = 0; i < lines.size() && i < fit; ++i) text += lines[i] + "\n";
+    for (size_t i = 0; i < lines.size() && i < fit; ++i)
+        text += lines[i] + "\n";
     if (lines.size() > fit) text += "... " + std::to_string(lines.size() - fit) + " more lines";
     UiText t;
     t.text = text;
@@ -212,17 +220,21 @@ void Inspector::draw(Runtime& rt, const InspectorFrame& f, int width, int height
                     if (ImGui::TreeNode(cl.c_str())) {
                         if (info)
                             for (auto& fi : info->fields)
-                                ImGui::Text("%s = %s", fi.name.c_str(), fi.write(*c).dump().c_str());
+                                ImGui::Text("%s = %s", fi.name.c_str(),
+                                            fi.write(*c).dump().c_str());
                         ImGui::TreePop();
                     }
                 }
-                for (auto& ch : o.children()) node(*ch);
+                for (auto& ch : o.children())
+                    node(*ch);
                 ImGui::TreePop();
             };
-            for (auto& root : rt.roots()) node(*root);
+            for (auto& root : rt.roots())
+                node(*root);
         }
         if (ImGui::CollapsingHeader("Class-wide values")) {
-            for (auto& l : class_value_lines(rt)) ImGui::TextUnformatted(l.c_str());
+            for (auto& l : class_value_lines(rt))
+                ImGui::TextUnformatted(l.c_str());
         }
         if (ImGui::CollapsingHeader("Profile")) {
             for (auto& [k, v] : rt.prefs().entries())

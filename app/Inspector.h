@@ -17,9 +17,9 @@ class Prefs;
 struct FrameStats;
 
 struct InspectorFrame {
-    float frame_ms = 0;         // real time of the last frame
-    float smooth_ms = 0;        // smoothed
-    size_t scene_items = 0;     // mesh and terrain items drawn
+    float frame_ms = 0;      // real time of the last frame
+    float smooth_ms = 0;     // smoothed
+    size_t scene_items = 0;  // mesh and terrain items drawn
     int draw_calls = 0;
     int triangles = 0;
 };

@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <cstring>
 
+#include "platform/ads/Settings.h"
 #include "platform/log/Log.h"
 
 namespace td {
@@ -70,6 +71,14 @@ bool open_link(const std::string& url, Log& log) {
         return false;
     }
     return true;
+}
+
+bool open_store_link(const StoreLinks& links, const std::string& url, Log& log) {
+    for (const std::string* known :
+         {&links.more_games, &links.developer, &links.airplane_game, &links.sibling_game})
+        if (!known->empty() && *known == url) return open_link(url, log);
+    log.warning("not opening '" + url + "': it is not one of the store links of the settings");
+    return false;
 }
 
 }  // namespace td

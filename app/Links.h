@@ -7,10 +7,13 @@
 namespace td {
 
 class Log;
+struct StoreLinks;
 
 // An https link without spaces, quotes or control characters.
 bool is_openable_link(const std::string& url);
 // True when the browser was started; otherwise the reason is logged.
 bool open_link(const std::string& url, Log& log);
+// Opens `url` only when it is one of the store links of the settings (what the menu opens).
+bool open_store_link(const StoreLinks& links, const std::string& url, Log& log);
 
 }  // namespace td

@@ -70,10 +70,10 @@ void ad_commands(const Ads& ads, int width, int height, std::vector<UiCommand>& 
     out.push_back(label(rewarded ? "Rewarded video" : "Advertisement",
                         {panel.x, panel.y + panel.height - 56 * s, panel.width, 40 * s}, 18 * s,
                         {0.85f, 0.9f, 1, 1}));
-    out.push_back(label(card->headline.empty() ? "Touchdown" : card->headline,
-                        {panel.x + 24 * s, panel.y + 60 * s, panel.width - 48 * s,
-                         panel.height - 140 * s},
-                        34 * s, Color::white()));
+    out.push_back(
+        label(card->headline.empty() ? "Touchdown" : card->headline,
+              {panel.x + 24 * s, panel.y + 60 * s, panel.width - 48 * s, panel.height - 140 * s},
+              34 * s, Color::white()));
     if (ads.close_available()) {
         const Rect c = ad_close_rect(width, height);
         UiQuad cq;
@@ -83,8 +83,8 @@ void ad_commands(const Ads& ads, int width, int height, std::vector<UiCommand>& 
         out.push_back(label("X", c, 30 * s, {0.1f, 0.1f, 0.1f, 1}));
     } else {
         const double left = std::max(0.0, card->closable_at - ads.now());
-        const std::string text = (rewarded ? "Reward in " : "Close in ") +
-                                 std::to_string(int(std::ceil(left))) + " s";
+        const std::string text =
+            (rewarded ? "Reward in " : "Close in ") + std::to_string(int(std::ceil(left))) + " s";
         out.push_back(label(text, {W - 220 * s, H - 60 * s, 200 * s, 40 * s}, 18 * s,
                             {0.8f, 0.8f, 0.8f, 1}, HAlign::Right));
     }

@@ -30,6 +30,8 @@ add_library(td_app STATIC ${td_app_srcs})
 target_include_directories(td_app PUBLIC ${CMAKE_SOURCE_DIR})
 target_link_libraries(td_app PUBLIC td_game td_platform td_render)
 target_compile_definitions(td_app PRIVATE TD_ASSETS_DIR="${TD_ASSETS_DIR}")
+target_link_libraries(td_app PUBLIC PkgConfig::IMGUI)
+target_compile_definitions(td_app PRIVATE TD_HAVE_IMGUI)
 
 add_executable(touchdown ${CMAKE_SOURCE_DIR}/app/main.cpp)
 target_link_libraries(touchdown PRIVATE td_app)

@@ -81,7 +81,8 @@ std::shared_ptr<MeshAsset> parse_mesh(const std::string& text, std::string& erro
     MeshData& m = mesh->data;
     std::vector<std::vector<float>> groups;
     if (!read_groups(j["positions"], "positions", {3}, groups, error)) return nullptr;
-    for (auto& g : groups) m.positions.push_back({g[0], g[1], g[2]});
+    for (auto& g : groups)
+        m.positions.push_back({g[0], g[1], g[2]});
 
     const Json& idx = j["indices"];
     if (!idx.is_array() || idx.size() % 3 != 0) {
@@ -105,7 +106,8 @@ std::shared_ptr<MeshAsset> parse_mesh(const std::string& text, std::string& erro
                     std::to_string(m.positions.size()) + " positions";
             return nullptr;
         }
-        for (auto& g : groups) m.colours.push_back({g[0], g[1], g[2], g.size() > 3 ? g[3] : 1.0f});
+        for (auto& g : groups)
+            m.colours.push_back({g[0], g[1], g[2], g.size() > 3 ? g[3] : 1.0f});
     }
 
     m.normals.assign(m.positions.size(), Vec3{});
@@ -113,7 +115,8 @@ std::shared_ptr<MeshAsset> parse_mesh(const std::string& text, std::string& erro
         const Vec3 a = m.positions[m.indices[i]], b = m.positions[m.indices[i + 1]],
                    c = m.positions[m.indices[i + 2]];
         const Vec3 n = cross(b - a, c - a);  // area-weighted
-        for (int k = 0; k < 3; ++k) m.normals[m.indices[i + size_t(k)]] += n;
+        for (int k = 0; k < 3; ++k)
+            m.normals[m.indices[i + size_t(k)]] += n;
     }
     for (Vec3& n : m.normals) {
         n = n.normalized();

@@ -6,6 +6,7 @@
 #include "platform/core/Object.h"
 #include "platform/core/Runtime.h"
 #include "platform/math/Mathf.h"
+#include "platform/physics/HeightFieldCollider.h"
 #include "platform/render/RenderSystem.h"
 
 namespace td {
@@ -58,7 +59,8 @@ void Camera::screen_point_to_ray(Vec2 p, int w, int h, Vec3& origin, Vec3& direc
 }
 
 void Camera::enabled() {
-    if (RenderSystem* rs = runtime().module<RenderSystem>()) enable_order_ = rs->next_enable_order();
+    if (RenderSystem* rs = runtime().module<RenderSystem>())
+        enable_order_ = rs->next_enable_order();
 }
 
 void Camera::describe(ClassBuilder<Camera>& c) {
@@ -89,7 +91,8 @@ void RenderSettings::describe(ClassBuilder<RenderSettings>& c) {
     c.field("fogStart", &RenderSettings::fogStart);
     c.field("fogEnd", &RenderSettings::fogEnd);
     c.check([](const RenderSettings& s) -> std::string {
-        if (s.fogEnabled && !(s.fogEnd > s.fogStart)) return "fogEnd: must be greater than fogStart";
+        if (s.fogEnabled && !(s.fogEnd > s.fogStart))
+            return "fogEnd: must be greater than fogStart";
         return "";
     });
 }
@@ -141,7 +144,11 @@ void TerrainRenderer::describe(ClassBuilder<TerrainRenderer>& c) {
     c.field("rockHeight", &TerrainRenderer::rockHeight);
     c.field("snowHeight", &TerrainRenderer::snowHeight);
     c.check([](const TerrainRenderer& t) -> std::string {
-        if (!t.heightField) return "heightField: no height field file is set";
+        if (!t.heightField) {
+            if (t.object().get_component<HeightFieldCollider>()) return "";
+            return "heightField: no height field file is set (nor a HeightFieldCollider on the "
+                   "object to draw)";
+        }
         if (t.cellSize < 0) return "cellSize: must not be negative";
         if (auto e = t.heightField->validate(); !e.empty()) return "heightField: " + e;
         return "";
@@ -168,7 +175,8 @@ void ParticleEmitter::enabled() {
 }
 
 void ParticleEmitter::Emit(int count) {
-    for (int i = 0; i < count && particles_.size() < kMaxParticles; ++i) spawn();
+    for (int i = 0; i < count && particles_.size() < kMaxParticles; ++i)
+        spawn();
 }
 
 void ParticleEmitter::spawn() {

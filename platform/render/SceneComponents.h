@@ -87,9 +87,10 @@ public:
 };
 
 // Terrain drawn from the same height-field file as the HeightFieldCollider, placed with its
-// origin corner at the object's position. Colour bands by world height: sand up to sandHeight,
-// grass up to grassHeight, rock up to rockHeight, snow above (snowHeight is the top of the snow
-// line and only matters for a field that reaches it).
+// origin corner at the object's position. Without a heightField it draws the object's own
+// HeightFieldCollider as the physics sees it (the collider's heightScale and cellSize). Colour
+// bands by world height: sand up to sandHeight, grass up to grassHeight, rock up to rockHeight,
+// snow above (snowHeight is the top of the snow line and only matters for a field that reaches it).
 class TerrainRenderer : public Component {
 public:
     std::shared_ptr<HeightField> heightField;

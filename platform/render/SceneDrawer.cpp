@@ -7,6 +7,7 @@
 #include "platform/core/Runtime.h"
 #include "platform/log/Log.h"
 #include "platform/math/Mathf.h"
+#include "platform/physics/HeightFieldCollider.h"
 #include "platform/render/MeshAsset.h"
 #include "platform/render/RenderSystem.h"
 #include "platform/render/SceneComponents.h"
@@ -72,9 +73,12 @@ constexpr float kOverlayFontSize = 14.0f;
 }  // namespace
 
 SceneDrawer::~SceneDrawer() {
-    for (auto& [name, m] : meshes_) renderer_.release_mesh(m);
-    for (auto& [key, t] : terrains_) renderer_.release_mesh(t.second);
-    for (auto& [key, t] : textures_) renderer_.release_texture(t.second);
+    for (auto& [name, m] : meshes_)
+        renderer_.release_mesh(m);
+    for (auto& [key, t] : terrains_)
+        renderer_.release_mesh(t.second);
+    for (auto& [key, t] : textures_)
+        renderer_.release_texture(t.second);
 }
 
 void SceneDrawer::report(Runtime& rt, const std::string& message) {
@@ -107,7 +111,8 @@ MeshHandle SceneDrawer::primitive(const std::string& name) {
     return h;
 }
 
-MeshHandle SceneDrawer::mesh(Runtime& rt, const std::string& name, const std::string& who) {
+MeshHandle SceneDrawer::mesh(Runtime& rt, const std::string& name, const Object& who,
+                             const char* cls) {
     if (MeshRenderer::is_primitive(name)) return primitive(name);
     if (auto it = meshes_.find(name); it != meshes_.end()) return it->second;
     std::string err;
@@ -116,22 +121,34 @@ MeshHandle SceneDrawer::mesh(Runtime& rt, const std::string& name, const std::st
     if (asset)
         h = renderer_.upload_mesh(asset->data);
     else
-        report(rt, who + ".mesh: " + err);
+        report(rt, who.path() + ": " + cls + ".mesh: " + err);
     meshes_[name] = h;  // a failure is remembered too: reported once, not retried every frame
     return h;
 }
 
 MeshHandle SceneDrawer::terrain(const TerrainRenderer& t) {
-    if (!t.heightField) return {};
-    const TerrainKey key{t.heightField.get(), t.heightScale, t.cellSize,
-                         t.sandHeight,        t.grassHeight, t.rockHeight};
+    // Without a file of its own it draws its object's HeightFieldCollider, in the collider's
+    // world units: exactly the ground the physics uses.
+    std::shared_ptr<const HeightField> field = t.heightField;
+    const HeightFieldCollider* collider = nullptr;
+    if (!field) {
+        collider = t.object().get_component<HeightFieldCollider>();
+        if (collider) field = collider->field();
+    }
+    if (!field) return {};
+    const TerrainKey key{field.get(),
+                         collider ? 0.0f : t.heightScale,
+                         collider ? 0.0f : t.cellSize,
+                         t.sandHeight,
+                         t.grassHeight,
+                         t.rockHeight};
     if (auto it = terrains_.find(key); it != terrains_.end()) return it->second.second;
     MeshHandle h;
-    if (t.heightField->validate().empty()) {
-        const HeightField f = t.heightField->scaled(t.heightScale, t.cellSize);
+    if (field->validate().empty()) {
+        const HeightField f = collider ? *field : field->scaled(t.heightScale, t.cellSize);
         h = renderer_.upload_height_field(f.heights, f.cols, f.rows, f.cell, t.colours());
     }
-    terrains_[key] = {t.heightField, h};
+    terrains_[key] = {field, h};
     return h;
 }
 
@@ -147,15 +164,16 @@ TextureHandle SceneDrawer::texture(const std::shared_ptr<Texture>& tex) {
     return h;
 }
 
-TextureHandle SceneDrawer::texture(Runtime& rt, const std::string& path, const std::string& who) {
+TextureHandle SceneDrawer::texture(Runtime& rt, const std::string& path, const Object& who,
+                                   const char* cls) {
     if (path.empty()) return {};
+    if (auto it = textures_by_path_.find(path); it != textures_by_path_.end()) return it->second;
     std::string err;
     auto tex = rt.assets().get<Texture>(path, &err);
-    if (!tex) {
-        report(rt, who + ".texture: " + err);
-        return {};
-    }
-    return texture(tex);
+    if (!tex) report(rt, who.path() + ": " + cls + ".texture: " + err);
+    const TextureHandle h = tex ? texture(tex) : TextureHandle{};
+    textures_by_path_[path] = h;  // a failure is remembered: reported once, not retried
+    return h;
 }
 
 std::string SceneDrawer::font_file(Runtime& rt, const std::string& rel) {
@@ -186,13 +204,13 @@ bool SceneDrawer::build_scene(Runtime& rt, SceneFrame& f) {
             Component* p = c.get();
             if (!p->is_enabled()) continue;
             if (auto* m = dynamic_cast<MeshRenderer*>(p)) {
-                const MeshHandle h = mesh(rt, m->mesh, o.path() + ": MeshRenderer");
+                const MeshHandle h = mesh(rt, m->mesh, o, "MeshRenderer");
                 if (!h.valid()) continue;
                 DrawItem item;
                 item.mesh = h;
                 item.model = o.local_to_world();
                 item.material.colour = m->color;
-                item.material.texture = texture(rt, m->texture, o.path() + ": MeshRenderer");
+                item.material.texture = texture(rt, m->texture, o, "MeshRenderer");
                 item.material.emission = m->emission;
                 item.material.unlit = m->unlit;
                 item.material.transparent = m->transparent;
@@ -221,13 +239,13 @@ bool SceneDrawer::build_scene(Runtime& rt, SceneFrame& f) {
                 sprite.position = o.position();
                 sprite.size = {s->size.x * scale.x, s->size.y * scale.y};
                 sprite.colour = s->color;
-                sprite.texture = texture(rt, s->texture, o.path() + ": SpriteRenderer");
+                sprite.texture = texture(rt, s->texture, o, "SpriteRenderer");
                 f.sprites.push_back(sprite);
             } else if (auto* e = dynamic_cast<ParticleEmitter*>(p)) {
                 if (e->particles().empty()) continue;
                 ParticleItem item;
                 e->fill(item);
-                item.texture = texture(rt, e->texture, o.path() + ": ParticleEmitter");
+                item.texture = texture(rt, e->texture, o, "ParticleEmitter");
                 f.particles.push_back(std::move(item));
             } else if (auto* l = dynamic_cast<Light*>(p)) {
                 if (!light) light = l;
@@ -235,9 +253,11 @@ bool SceneDrawer::build_scene(Runtime& rt, SceneFrame& f) {
                 if (!settings) settings = rs;
             }
         }
-        for (size_t i = 0; i < o.child_count(); ++i) visit(*o.child(i));
+        for (size_t i = 0; i < o.child_count(); ++i)
+            visit(*o.child(i));
     };
-    for (auto& root : rt.roots()) visit(*root);
+    for (auto& root : rt.roots())
+        visit(*root);
 
     if (!settings) settings = &defaults;
     f.ambient = settings->ambientColor;
@@ -266,10 +286,10 @@ UiCommand SceneDrawer::convert(Runtime& rt, const UiDrawItem& d) {
         t.rect = d.rect;
         t.halign = d.halign == TextHAlign::Left     ? HAlign::Left
                    : d.halign == TextHAlign::Center ? HAlign::Centre
-                                                 : HAlign::Right;
+                                                    : HAlign::Right;
         t.valign = d.valign == TextVAlign::Upper    ? VAlign::Top
                    : d.valign == TextVAlign::Middle ? VAlign::Middle
-                                                 : VAlign::Bottom;
+                                                    : VAlign::Bottom;
         t.wrap = true;  // labels wrap inside their rectangle
         t.rotation = d.rotation;
         t.pivot = d.pivot;
@@ -361,7 +381,8 @@ void SceneDrawer::draw(Runtime& rt, int width, int height, const std::vector<UiC
     build_ui(rt, ui);
     ui.insert(ui.end(), extra.begin(), extra.end());
     renderer_.draw_ui(ui);
-    for (const std::string& e : renderer_.take_errors()) report(rt, e);
+    for (const std::string& e : renderer_.take_errors())
+        report(rt, e);
 }
 
 }  // namespace td

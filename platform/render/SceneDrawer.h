@@ -10,14 +10,15 @@
 #include <tuple>
 #include <vector>
 
-#include "platform/render/Renderer.h"
 #include "platform/render/RenderTypes.h"
+#include "platform/render/Renderer.h"
 
 namespace td {
 
 class Runtime;
 class Assets;
 class Log;
+class Object;
 class TerrainRenderer;
 struct Texture;
 struct HeightField;
@@ -41,12 +42,12 @@ public:
     // The caller then reads pixels if it wants them and ends the frame.
     void draw(Runtime& rt, int width, int height, const std::vector<UiCommand>& extra = {});
 
-    // Cached uploads. `who` names the object and field in error messages ("/Ship: MeshRenderer").
+    // Cached uploads. Errors name the object and the component class ("/Ship: MeshRenderer").
     MeshHandle primitive(const std::string& name);
-    MeshHandle mesh(Runtime& rt, const std::string& name, const std::string& who);
+    MeshHandle mesh(Runtime& rt, const std::string& name, const Object& who, const char* cls);
     MeshHandle terrain(const TerrainRenderer& t);
     TextureHandle texture(const std::shared_ptr<Texture>& tex);
-    TextureHandle texture(Runtime& rt, const std::string& path, const std::string& who);
+    TextureHandle texture(Runtime& rt, const std::string& path, const Object& who, const char* cls);
     // The file of a font under assets/ ("" when the path leaves the folder).
     std::string font_file(Runtime& rt, const std::string& rel);
 
@@ -66,8 +67,9 @@ private:
         float height_scale, cell, sand, grass, rock;
         auto operator<=>(const TerrainKey&) const = default;
     };
-    std::map<TerrainKey, std::pair<std::shared_ptr<HeightField>, MeshHandle>> terrains_;
+    std::map<TerrainKey, std::pair<std::shared_ptr<const HeightField>, MeshHandle>> terrains_;
     std::map<const Texture*, std::pair<std::shared_ptr<Texture>, TextureHandle>> textures_;
+    std::map<std::string, TextureHandle> textures_by_path_;
     std::map<std::string, std::string> fonts_;
     std::set<std::string> reported_;
     size_t last_items_ = 0;

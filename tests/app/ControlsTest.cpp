@@ -30,7 +30,14 @@ struct Hud {
     Object* joystick = nullptr;
     Slider* throttle = nullptr;
     Counter* gear = nullptr;
-    Controls controls;
+    Controls controls{paths()};
+
+    static ControlPaths paths() {
+        ControlPaths p;
+        p.throttle = "/HUD/Throttle";
+        p.gear = "/HUD/Gear";
+        return p;
+    }
 
     Hud() {
         register_ui(w.registry);
@@ -203,7 +210,7 @@ TEST(ControlPathsFile, ReadsPathsAndReportsEveryProblem) {
         EXPECT_EQ(ok, *c.error == 0);
         if (ok) {
             EXPECT_EQ(p.joystick, "/UI/Stick");
-            EXPECT_EQ(p.throttle, "/HUD/Throttle");
+            EXPECT_EQ(p.throttle, ControlPaths{}.throttle);
             EXPECT_FLOAT_EQ(p.throttle_step, 0.25f);
         } else {
             EXPECT_NE(error.find(c.error), std::string::npos) << error;

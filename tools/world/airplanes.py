@@ -226,7 +226,8 @@ def airplane(i):
     comps = [comp("Rigidbody", mass=1, useGravity=False, isKinematic=False),
              box_collider(spec["size"], spec["center"]),
              comp("Animation", clips=["clips/" + clip_file(c) for c in clips],
-                  playAutomatically=False)]
+                  playAutomatically=False),
+             comp("AudioListener")]
     L = spec["length"]
     kids = [
         # Wings start folded: "Wings_open" unfolds them once the airplane rolls.

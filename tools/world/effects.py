@@ -41,7 +41,7 @@ def smoke_trail_prefab():
         sizeEnd=4, colorStart=[0.12, 0.12, 0.12, 0.85], colorEnd=[0.35, 0.35, 0.35, 0], worldSpace=True)],
         children=[obj("Sparks", comps=[particles(
             emitting=True, rate=6, lifetime=0.5, speed=5, spread=30, sizeStart=0.3, sizeEnd=0.1,
-            colorStart=[1, 0.6, 0.2, 1], colorEnd=[1, 0.3, 0.1, 0], worldSpace=True)])]}
+            colorStart=[1, 0.6, 0.2, 1], colorEnd=[1, 0.3, 0.1, 0], worldSpace=True)])])}
 
 
 MARKER_SIZE = 14.0
@@ -58,8 +58,6 @@ def marker_prefab():
         part("Bottom", "box", (0, -s / 2, 0), (s + t, t, t), MARKER_COLOR, emission=[0.5, 0.32, 0.02, 1]),
         part("Left", "box", (-s / 2, 0, 0), (t, s + t, t), MARKER_COLOR, emission=[0.5, 0.32, 0.02, 1]),
         part("Right", "box", (s / 2, 0, 0), (t, s + t, t), MARKER_COLOR, emission=[0.5, 0.32, 0.02, 1])])
-    sprite = obj("Sprite", comps=[comp("SpriteRenderer", texture="textures/marker.png",
-                                       color=[1, 0.8, 0.2, 0.35], size=[s * 0.6, s * 0.6])])
     arrows = obj("Arrows", (0, -s / 2 - 3, 0), active=False, children=[
         part("Arrow1", "cone", (0, 0, 2), (1.6, 3, 1.6), (0.2, 1, 0.3, 1), rot=(90, 0, 0),
              emission=[0.1, 0.5, 0.15, 1]),
@@ -67,7 +65,8 @@ def marker_prefab():
              emission=[0.1, 0.5, 0.15, 1])])
     return {"root": obj("Marker", comps=[
         box_collider((s, s, 6), trigger=True),
-        audio("sounds/collect.wav", spatial=0.0)], children=[frame, sprite, arrows])}
+        comp("SpriteRenderer", texture="textures/marker.png", color=[1, 0.8, 0.2, 0.35], size=[s * 0.6, s * 0.6]),
+        audio("sounds/collect.wav", spatial=0.0)], children=[frame, arrows])}
 
 
 def mission_systems_prefab():

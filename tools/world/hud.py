@@ -2,7 +2,7 @@
 (prefabs/Loading.json), with their clips. Reference resolution 1280 x 720."""
 import math
 
-from wlib import (button, clip, comp, image, label, obj, panel, place, text, track, ui, animation)
+from wlib import (animation, button, clip, comp, image, label, obj, panel, place, track, ui)
 
 ICON = "textures/icons/%s.png"
 GREEN = (0.2, 0.75, 0.3, 1)
@@ -23,7 +23,10 @@ def throttle():
     w, h = 90, 380
     kids = [
         ui("Background", stretch=True, comps=[image(None, (0.05, 0.08, 0.12, 0.7))]),
-        ui("Fill", "bottom", (0, 6), (w - 30, h - 12), pivot=(0.5, 0), comps=[image(None, (0.2, 0.7, 0.3, 0.5))]),
+        # The slider sets the fill's vertical anchors (0 .. value) and the handle's (value).
+        obj("Fill", comps=[{"class": "RectTransform", "anchorMin": [0.17, 0], "anchorMax": [0.83, 0],
+                            "pivot": [0.5, 0], "anchoredPosition": [0, 0], "sizeDelta": [0, 0]},
+                           image(None, (0.2, 0.7, 0.3, 0.55))]),
         ui("Handle", "bottom", (0, 6), (w - 10, 26), pivot=(0.5, 0.5), comps=[image(None, (0.9, 0.9, 0.9, 0.95))]),
         label("Label", "THROTTLE", "bottom", (0, -26), (140, 24), 16, bold=True),
         label("Max", "MAX", "top", (0, 18), (80, 20), 14),
@@ -91,7 +94,7 @@ def gameplay():
            comps=[image(None, RED_BG)], children=[
                label("Message", "YOU ARE OUT OF ROUTE!", "center", (0, 12), (580, 36), 28, bold=True),
                label("Counter", "", "center", (0, -20), (200, 30), 24, GOLD, bold=True)]),
-        label("AreaWarning", "", "center", (0, 200), (900, 60), 34, (1, 0.35, 0.2, 1), bold=True,
+        label("AreaWarning", "", "center", (0, 70), (900, 60), 34, (1, 0.35, 0.2, 1), bold=True,
               enabled=False),
         ui("AltitudeAlert", "top", (0, -196), (520, 60), pivot=(0.5, 1), active=False,
            comps=[image(None, (0.7, 0.4, 0.05, 0.85))], children=[
@@ -144,10 +147,10 @@ def dialogs():
         y = 10 if i == 1 else -10
         stars.append(ui("Star%d" % (i + 1), "center", (x, y), (96, 96), active=False,
                         comps=[image(ICON % "star", GOLD)]))
-    complete = panel("CompleteDialog", (680, 520), active=False, children=[
+    complete = panel("CompleteDialog", (680, 560), active=False, children=[
         dialog_title("MISSION COMPLETE", GOLD),
-        ui("Stars", "top", (0, -150), (400, 120), children=stars),
-        ui("Rewards", "center", (0, -20), (600, 90), children=[
+        ui("Stars", "top", (0, -90), (400, 120), children=stars),
+        ui("Rewards", "center", (0, 0), (600, 90), children=[
             ui("CashIcon", "center", (-230, 18), (40, 40), comps=[image(ICON % "cash", GOLD)]),
             label("CashTitle", "CASH", "center", (-140, 18), (120, 40), 24, bold=True),
             label("CashEarned", "0", "center", (-10, 18), (160, 40), 30, GOLD, bold=True),
@@ -155,7 +158,7 @@ def dialogs():
             label("LifeTitle", "LIFE", "center", (-140, -26), (120, 40), 24, bold=True),
             label("LifeCash", "0", "center", (-10, -26), (160, 40), 30, (1, 0.5, 0.5, 1), bold=True),
             button("Share", "center", (220, 0), (72, 72), ICON % "share")]),
-        button("Continue", "bottom", (0, 120), (300, 76), ICON % "play", "CONTINUE",
+        button("Continue", "bottom", (0, 140), (300, 76), ICON % "play", "CONTINUE",
                back=(0.15, 0.55, 0.25, 0.95), pivot=(0.5, 0.5)),
         button("Menu", "bottom", (-210, 50), (130, 70), ICON % "menu", "MENU", pivot=(0.5, 0.5)),
         button("Next", "bottom", (0, 50), (130, 70), ICON % "next", "NEXT", pivot=(0.5, 0.5)),

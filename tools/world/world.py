@@ -8,7 +8,7 @@ import terrain as T
 from wlib import (box_collider, comp, dist, mesh, obj, part, solid)
 
 WHITE = (0.95, 0.95, 0.93, 1)
-ASPHALT = (0.2, 0.2, 0.22, 1)
+ASPHALT = (0.32, 0.32, 0.34, 1)
 GRASS_STRIP = (0.33, 0.5, 0.24, 1)
 DIRT = (0.55, 0.44, 0.3, 1)
 CONCRETE = (0.62, 0.62, 0.6, 1)

@@ -11,6 +11,7 @@
 #include "platform/core/Runtime.h"
 #include "platform/log/Log.h"
 #include "platform/math/Random.h"
+#include "platform/physics/HeightFieldCollider.h"
 #include "platform/prefs/Prefs.h"
 #include "platform/render/Image.h"
 #include "platform/render/RenderSystem.h"
@@ -64,12 +65,15 @@ struct World {
         runtime.time().screen_width = kW;
         runtime.time().screen_height = kH;
     }
-    Object& make(const std::string& name) { return runtime.add_root(std::make_unique<Object>(name)); }
+    Object& make(const std::string& name) {
+        return runtime.add_root(std::make_unique<Object>(name));
+    }
     Object& make(Object& parent, const std::string& name) {
         return parent.add_child(std::make_unique<Object>(name));
     }
     void step(int frames = 1) {
-        for (int i = 0; i < frames; ++i) runtime.step(1.0f / 60.0f);
+        for (int i = 0; i < frames; ++i)
+            runtime.step(1.0f / 60.0f);
     }
 };
 
@@ -115,7 +119,8 @@ protected:
 std::unique_ptr<World> box_scene() {
     auto w = std::make_unique<World>(std::string(TD_TEST_DATA_DIR) + "/render");
     BuiltScene b = build_scene_file(w->runtime, "scenes/Box.json");
-    for (auto& e : b.errors) ADD_FAILURE() << e;
+    for (auto& e : b.errors)
+        ADD_FAILURE() << e;
     w->runtime.add_roots(std::move(b.roots));
     w->step();
     return w;
@@ -246,7 +251,8 @@ TEST_F(SceneDraw, RadialFillOfAHalfColoursHalfTheRing) {
 TEST_F(SceneDraw, OverlayCommandsAndScreenImagesDrawOverTheCanvas) {
     World w(TD_ASSETS_DIR);
     Object& c = canvas(w);
-    ui_child(w, c, "Panel", {0, 0, float(kW), float(kH)}).add_component<Image>().color = Color::blue();
+    ui_child(w, c, "Panel", {0, 0, float(kW), float(kH)}).add_component<Image>().color =
+        Color::blue();
     auto& stick = w.make("Stick").add_component<ScreenImage>();
     stick.pixelInset = {20, 20, 40, 40};
     stick.color = {0.5f, 0, 0, 0.5f};  // the classic tint: 0.5 is full colour and opaque
@@ -297,6 +303,47 @@ TEST_F(SceneDraw, ParticlesBurstWhenShownAndDieAfterTheirLifetime) {
     EXPECT_EQ(e.particles().size(), 30u);
 }
 
+// Seen from above: land on the left half of a height field, the sea over the sunken right half.
+TEST_F(SceneDraw, TerrainStandsOutOfTheSeaFromItsFileOrItsCollider) {
+    std::vector<float> heights;
+    for (int row = 0; row < 16; ++row)
+        for (int col = 0; col < 16; ++col)
+            heights.push_back(col < 8 ? 10.0f : -5.0f);
+    auto check = [&](World& w, const char* name) {
+        Object& cam = w.make("Camera");
+        cam.set_position({75, 200, 75});
+        cam.set_euler({90, 0, 0});
+        cam.add_component<Camera>();
+        auto& sea = w.make("Sea").add_component<WaterRenderer>();
+        sea.color = {0.1f, 0.35f, 0.55f, 1};
+        w.make("Settings").add_component<RenderSettings>().fogEnabled = false;
+        w.step();
+        const Bitmap img = shot(w, name);
+        const Rgb land = pixel(img, kW / 4, kH / 2), water = pixel(img, kW * 3 / 4, kH / 2);
+        EXPECT_GT(land.g, land.r + 20) << name;
+        EXPECT_GT(land.g, land.b + 20) << name;
+        EXPECT_GT(water.b, water.r + 40) << name;
+    };
+    {
+        World w(TD_ASSETS_DIR);
+        auto field = std::make_shared<HeightField>();
+        field->cols = field->rows = 16;
+        field->cell = 1;
+        field->heights = heights;
+        auto& t = w.make("Terrain").add_component<TerrainRenderer>();
+        t.heightField = field;
+        t.cellSize = 10;
+        check(w, "terrain_file");
+    }
+    {
+        World w(TD_ASSETS_DIR);
+        Object& o = w.make("Terrain");
+        o.add_component<HeightFieldCollider>().set_heights(heights, 16, 16, 10);
+        o.add_component<TerrainRenderer>();
+        check(w, "terrain_collider");
+    }
+}
+
 TEST_F(SceneDraw, BadMeshAndTextureNamesAreReportedOnceWithTheObject) {
     World w(TD_ASSETS_DIR);
     Object& cam = w.make("Camera");
@@ -311,10 +358,34 @@ TEST_F(SceneDraw, BadMeshAndTextureNamesAreReportedOnceWithTheObject) {
         renderer_->end_frame();
     }
     std::vector<std::string> errors;
-    for (auto& l : w.log.lines()) errors.push_back(l.text);
+    for (auto& l : w.log.lines())
+        errors.push_back(l.text);
     ASSERT_EQ(errors.size(), 1u);  // the mesh fails, so nothing asks for the texture
     EXPECT_NE(errors[0].find("/Ship: MeshRenderer.mesh: "), std::string::npos) << errors[0];
     EXPECT_NE(errors[0].find("meshes/missing.json"), std::string::npos) << errors[0];
+}
+
+TEST(CameraMath, ScreenPointsAndRaysAgree) {
+    World w(TD_ASSETS_DIR);
+    Object& o = w.make("Camera");
+    o.set_position({5, 2, -10});
+    o.set_euler({0, 90, 0});  // looking along +x
+    auto& cam = o.add_component<Camera>();
+    const Vec3 ahead = cam.world_to_screen_point({25, 2, -10}, kW, kH);
+    EXPECT_NEAR(ahead.x, kW / 2.0f, 0.01f);
+    EXPECT_NEAR(ahead.y, kH / 2.0f, 0.01f);
+    EXPECT_NEAR(ahead.z, 20, 1e-3f);
+    // Up on the screen is up in the world; right is the camera's right (-z here).
+    EXPECT_GT(cam.world_to_screen_point({25, 5, -10}, kW, kH).y, kH / 2.0f);
+    EXPECT_GT(cam.world_to_screen_point({25, 2, -15}, kW, kH).x, kW / 2.0f);
+    EXPECT_LT(cam.world_to_screen_point({-5, 2, -10}, kW, kH).z, 0);  // behind
+    for (Vec2 p : {Vec2{10, 10}, Vec2{300, 50}, Vec2{160, 120}}) {
+        Vec3 origin, dir;
+        cam.screen_point_to_ray(p, kW, kH, origin, dir);
+        const Vec3 back = cam.world_to_screen_point(origin + dir * 50, kW, kH);
+        EXPECT_NEAR(back.x, p.x, 0.05f);
+        EXPECT_NEAR(back.y, p.y, 0.05f);
+    }
 }
 
 }  // namespace

@@ -1,0 +1,62 @@
+#!/usr/bin/env python3
+"""Sanity checks of the world layout against the height field: strips sit on flat ground,
+markers and the legs between them clear the terrain, tall props keep off the routes.
+Prints what is wrong; exit status 1 if anything is."""
+import math
+import os
+import sys
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+
+import layout as L  # noqa: E402
+import missions  # noqa: E402
+import terrain as T  # noqa: E402
+
+problems = []
+
+
+def strip_ground(name, s):
+    a = math.radians(s["heading"])
+    fx, fz = math.sin(a), math.cos(a)
+    hi, lo = -1e9, 1e9
+    for i in range(-10, 11):
+        for j in range(-4, 5):
+            along = i / 10.0 * (s["len"] / 2 + 20)
+            across = j / 4.0 * (s["wid"] / 2 + 8)
+            x, z = s["c"][0] + fx * along + fz * across, s["c"][1] + fz * along - fx * across
+            g = T.ground(x, z)
+            hi, lo = max(hi, g), min(lo, g)
+    if hi > 1.2:
+        problems.append("%s: ground rises to %.2f beside the strip (wings at ~2)" % (name, hi))
+    if lo < 0.0:
+        problems.append("%s: ground dips to %.2f (sea) under the strip" % (name, lo))
+    return lo, hi
+
+
+for name, s in L.RUNWAYS.items():
+    lo, hi = strip_ground(name, s)
+    print("%-12s ground %.2f .. %.2f" % (name, lo, hi))
+
+for lvl, r in L.ROUTES.items():
+    pts = [r["start"]] + list(r["markers"]) + [missions.threshold_point(lvl)]
+    for i, m in enumerate(r["markers"]):
+        g = T.ground(m[0], m[2])
+        if m[1] - g < 10:
+            problems.append("%s Marker%d: only %.1f above the ground" % (lvl, i + 1, m[1] - g))
+    worst = 1e9
+    for i in range(1, len(pts) - 1):
+        a, b = pts[i], pts[i + 1]
+        n = int(math.dist(a, b) / 5) + 1
+        for k in range(n + 1):
+            t = k / n
+            x, y, z = (a[j] + (b[j] - a[j]) * t for j in range(3))
+            clear = y - max(0.0, T.ground(x, z))
+            worst = min(worst, clear)
+            if clear < 2.0 and t < 0.9:
+                problems.append("%s leg %d: %.1f clearance at (%.0f, %.0f)" % (lvl, i, clear, x, z))
+                break
+    print("%s: route clearance >= %.1f" % (lvl, worst))
+
+for p in problems:
+    print("PROBLEM:", p)
+sys.exit(1 if problems else 0)

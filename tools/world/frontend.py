@@ -1,0 +1,279 @@
+"""The splash scene and the menu scene (main panel, store with the turntable, level carousel,
+settings, quit, more games, life dialog, loading) and the menu's panel clips."""
+from airplanes import SPECS
+from wlib import (animation, audio, button, camera, clip, comp, image, label, obj, panel, part, place,
+                  track, ui)
+
+ICON = "textures/icons/%s.png"
+GOLD = (1, 0.8, 0.2, 1)
+GREEN_BTN = (0.15, 0.55, 0.25, 0.95)
+PANEL = (0.06, 0.09, 0.16, 0.92)
+
+
+def splash_scene(briefs):
+    canvas = obj("Canvas", comps=[comp("Canvas", referenceResolution=[1280, 720], matchWidthOrHeight=0.5)],
+                 children=[
+        ui("Background", stretch=True, comps=[image(None, (0.04, 0.08, 0.16, 1))]),
+        ui("Horizon", "bottom", (0, 0), (1280, 260), pivot=(0.5, 0), comps=[image(None, (0.08, 0.2, 0.35, 1))]),
+        label("Title", "TOUCHDOWN", "center", (0, 200), (900, 110), 92, GOLD, bold=True),
+        label("Subtitle", "take off  -  follow the route  -  land", "center", (0, 120), (900, 40), 26,
+              (0.8, 0.87, 1, 1)),
+        ui("RingBack", "center", (0, -70), (220, 220), comps=[image("textures/ring.png", (1, 1, 1, 0.15))]),
+        ui("ProgressRing", "center", (0, -70), (220, 220), comps=[
+            image("textures/ring.png", GOLD, fillMethod="Radial360", fillAmount=0, fillOrigin=2,
+                  fillClockwise=True)]),
+        ui("PlaneIcon", "center", (0, -70), (96, 96), comps=[image(ICON % "plane", (1, 1, 1, 0.95))]),
+        label("Loading", "LOADING", "center", (0, -210), (300, 40), 24, (0.8, 0.87, 1, 1), bold=True)])
+    return {"objects": [
+        obj("SplashCamera", (0, 0, -10), comps=[camera(True, 60, 0.3, 100),
+                                                comp("AudioListener")]),
+        obj("Splash"),
+        obj("Systems", children=[obj("AdsManager")]),
+        canvas]}
+
+
+# ---- menu pieces ----------------------------------------------------------------------------
+
+def balance(name, icon, icolor, anchor, pos, value="0"):
+    return ui(name, anchor, pos, (200, 50), pivot=(1, 1) if "right" in anchor else (0, 1), comps=[
+        image(None, (0, 0, 0, 0.45))], children=[
+        ui("Icon", "left", (8, 0), (38, 38), pivot=(0, 0.5), comps=[image(ICON % icon, icolor)]),
+        label("Value", value, "left", (54, 0), (140, 44), 26, GOLD if icon == "cash" else (1, 0.6, 0.6, 1),
+              "MiddleLeft", bold=True, pivot=(0, 0.5))])
+
+
+def main_menu():
+    buttons = ui("Buttons", "center", (0, -40), (420, 420), children=[
+        button("Play", "center", (0, 120), (360, 110), ICON % "play", "PLAY", back=GREEN_BTN, fsize=30),
+        button("Store", "center", (-95, 0), (170, 90), ICON % "store", "STORE"),
+        button("Settings", "center", (95, 0), (170, 90), ICON % "settings", "SETTINGS"),
+        button("MoreGames", "center", (-95, -110), (170, 90), ICON % "more_games", "MORE"),
+        button("Share", "center", (95, -110), (170, 90), ICON % "share", "SHARE")])
+    return ui("MainMenu", stretch=True, comps=[animation(["menu_anim"], auto=True)], children=[
+        ui("Title", "top", (0, -40), (900, 140), pivot=(0.5, 1), children=[
+            label("Name", "TOUCHDOWN", "center", (0, 20), (900, 100), 84, GOLD, bold=True),
+            label("Tagline", "nine missions, one sky", "center", (0, -48), (700, 36), 26, (0.8, 0.87, 1, 1))]),
+        buttons,
+        ui("CashBar", "topright", (-20, -20), (420, 50), pivot=(1, 1), children=[
+            balance("Cash", "cash", GOLD, "topright", (0, 0)),
+            balance("Life", "life", (1, 0.4, 0.4, 1), "topright", (-210, 0))]),
+        button("DevCash", "bottomleft", (10, 10), (40, 40), back=(0, 0, 0, 0.05), active=False, pivot=(0, 0))])
+
+
+SPEC_TEXT = [
+    ("TRAINER", "Gentle high wing, fixed gear.\nForgiving at low speed."),
+    ("SPORT", "Low wing, retractable gear.\nQuick in the turns."),
+    ("UTILITY", "Big wing on floats.\nSteady over the sea."),
+    ("JET", "Twin engines, swept wing.\nFive times the speed."),
+]
+PRICES = [0, 20000, 45000, 90000]
+
+
+def store_panel():
+    specs = []
+    for i, (name, desc) in enumerate(SPEC_TEXT):
+        specs.append(ui("Spec%d" % i, stretch=True, active=(i == 0), children=[
+            label("Name", name, "top", (0, -16), (300, 44), 34, GOLD, bold=True, pivot=(0.5, 1)),
+            label("Description", desc, "top", (0, -70), (300, 70), 18, (0.85, 0.9, 1, 1), pivot=(0.5, 1)),
+            ui("Bars", "top", (0, -160), (280, 110), pivot=(0.5, 1), children=[
+                ui("Row%d" % k, "top", (0, -k * 36), (280, 30), pivot=(0.5, 1), children=[
+                    label("Caption", cap, "left", (0, 0), (110, 30), 16, pivot=(0, 0.5), align="MiddleLeft"),
+                    ui("Track", "left", (110, 0), (160, 12), pivot=(0, 0.5), comps=[image(None, (1, 1, 1, 0.15))]),
+                    ui("Value", "left", (110, 0), (160 * val, 12), pivot=(0, 0.5), comps=[image(None, GOLD)])])
+                for k, (cap, val) in enumerate(zip(("SPEED", "HANDLING", "RANGE"),
+                                                   [(0.3, 0.9, 0.6), (0.55, 0.8, 0.5), (0.4, 0.5, 0.9),
+                                                    (1.0, 0.3, 0.8)][i]))])]))
+    header = ui("Header", "top", (0, 0), (1280, 90), pivot=(0.5, 1), comps=[image(None, (0, 0, 0, 0.5))], children=[
+        button("Back", "left", (20, 0), (80, 70), ICON % "arrow_left", pivot=(0, 0.5)),
+        label("Title", "HANGAR", "center", (0, 0), (400, 60), 44, GOLD, bold=True),
+        balance("Cash", "cash", GOLD, "topright", (-20, -20)),
+        balance("Life", "life", (1, 0.4, 0.4, 1), "topright", (-230, -20)),
+        button("LifeButton", "topright", (-440, -20), (50, 50), ICON % "life", back=(0.5, 0.1, 0.1, 0.8),
+               pivot=(1, 1))])
+    footer = ui("Footer", "bottom", (0, 20), (900, 110), pivot=(0.5, 0), children=[
+        ui("PriceContainer", "center", (0, 0), (460, 96), active=False, comps=[image(None, (0, 0, 0, 0.55))], children=[
+            ui("Icon", "left", (16, 0), (46, 46), pivot=(0, 0.5), comps=[image(ICON % "cash", GOLD)]),
+            label("Price", "0", "left", (70, 0), (180, 60), 34, GOLD, "MiddleLeft", bold=True, pivot=(0, 0.5)),
+            button("Buy", "right", (-10, 0), (170, 76), None, "BUY", back=GREEN_BTN, pivot=(1, 0.5), fsize=28)]),
+        ui("Owned", "center", (-150, 0), (200, 70), comps=[image(None, (0.1, 0.45, 0.2, 0.85))], children=[
+            label("Text", "OWNED", "center", (0, 0), (200, 60), 30, bold=True)]),
+        button("SelectToLevel", "center", (130, 0), (300, 96), ICON % "play", "SELECT MISSION", back=GREEN_BTN,
+               fsize=24)])
+    plane_buttons = ui("PlaneButtons", "bottom", (0, 150), (440, 80), pivot=(0.5, 0), children=[
+        button("Plane%d" % i, "center", ((i - 1.5) * 105, 0), (90, 70), ICON % "plane", str(i + 1), fsize=18)
+        for i in range(4)])
+    alert = ui("AlertCash", "center", (0, 40), (520, 90), active=False, comps=[image(None, (0.6, 0.08, 0.05, 0.9))],
+               children=[label("Text", "Not Enough Cash !", "center", (0, 0), (500, 80), 34, bold=True)])
+    return ui("Store", stretch=True, active=False, comps=[animation(["store_anim"], auto=True)], children=[
+        header,
+        ui("Specs", "right", (-20, 0), (320, 320), pivot=(1, 0.5), comps=[image(None, PANEL)], children=specs),
+        button("Previous", "left", (30, 0), (90, 110), ICON % "arrow_left", pivot=(0, 0.5), active=False),
+        button("Next", "right", (-350, 0), (90, 110), ICON % "arrow_right", pivot=(1, 0.5)),
+        plane_buttons, footer, alert])
+
+
+def level_button(n, title):
+    x = 640 + ((n - 1) % 3 - 1) * 230
+    return button("Level%d" % n, "left", (x, 0), (210, 240), pivot=(0.5, 0.5),
+                  back=(0, 0, 0, 0.01), children=[
+        ui("Unselected", stretch=True, active=(n != 1), comps=[image(None, (0.1, 0.16, 0.28, 0.9))]),
+        ui("Selected", stretch=True, active=(n == 1), comps=[image(None, (0.75, 0.55, 0.1, 0.95))]),
+        label("Number", str(n), "center", (0, 30), (200, 110), 86, bold=True),
+        label("Title", title.upper(), "bottom", (0, 30), (205, 40), 17, bold=True, pivot=(0.5, 0))])
+
+
+PAGE = 1280  # a page fills the width, so only the current one is on screen
+
+
+def levels_panel(briefs):
+    titles = [briefs["Level%d" % n]["title"] for n in range(1, 10)]
+    pages = []
+    for p in range(3):
+        kids = [level_button(p * 3 + k + 1, titles[p * 3 + k]) for k in range(3)]
+        if p < 2:
+            kids.append(ui("LockedLevel%d" % (p + 1), "left", (640 + 230, 0), (210, 240),
+                           comps=[image(None, (0, 0, 0, 0.6))],
+                           children=[ui("Lock", "center", (0, 0), (90, 90), comps=[image(ICON % "lock")])]))
+        # The carousel counts pages from the right end of its content (position 1 = page 0).
+        slot = 2 - p
+        pages.append(ui("Page%d" % (p + 1), "left", (slot * PAGE + PAGE / 2, 0), (PAGE, 260), pivot=(0.5, 0.5),
+                        children=kids))
+    content = ui("Content", "left", (-2 * PAGE, 0), (3 * PAGE, 260), pivot=(0, 0.5), children=pages)
+    carousel = ui("Carousel", "top", (0, -110), (PAGE, 270), pivot=(0.5, 1), comps=[
+        image(None, (0, 0, 0, 0.01), raycast=True),
+        comp("ScrollRect", content="Content", horizontal=True, vertical=False, movementType="Elastic",
+             elasticity=0.1, inertia=True, decelerationRate=0.135, onDrag=[], onEndDrag=[])],
+        children=[content])
+    missions = [label("Mission%d" % n, "", "topleft", (20, -60), (600, 120), 20, (0.9, 0.93, 1, 1),
+                      "UpperLeft", pivot=(0, 1)) for n in range(1, 10)]
+    briefing = ui("Briefing", "bottom", (0, 20), (1000, 230), pivot=(0.5, 0), comps=[image(None, PANEL)], children=[
+        ui("LevelNumberBox", "topleft", (20, -14), (220, 40), pivot=(0, 1), children=[
+            label("Caption", "MISSION", "left", (0, 0), (130, 40), 26, GOLD, "MiddleLeft", bold=True, pivot=(0, 0.5)),
+            label("LevelNumber", "1", "left", (134, 0), (80, 40), 30, GOLD, "MiddleLeft", bold=True, pivot=(0, 0.5))]),
+        label("PriceLine", "", "topleft", (260, -14), (360, 40), 22, (1, 0.6, 0.6, 1), "MiddleLeft", pivot=(0, 1)),
+        ui("Missions", stretch=True, children=missions),
+        ui("PlaneImages", "right", (-250, 10), (120, 120), pivot=(1, 0.5), children=[
+            ui("Image%d" % (k + 1), stretch=True, active=(k == 0),
+               comps=[image(ICON % "plane", [GOLD, (0.6, 0.8, 1, 1), (1, 0.6, 0.6, 1)][k])]) for k in range(3)]),
+        button("Start", "right", (-20, -40), (200, 90), ICON % "play", "START", back=GREEN_BTN, pivot=(1, 0.5),
+               fsize=26),
+        button("StartDisabled", "right", (-20, -40), (200, 90), ICON % "lock", "LOCKED",
+               back=(0.3, 0.3, 0.3, 0.9), pivot=(1, 0.5), active=False)])
+    header = ui("Header", "top", (0, 0), (1280, 90), pivot=(0.5, 1), comps=[image(None, (0, 0, 0, 0.5))], children=[
+        button("Back", "left", (20, 0), (80, 70), ICON % "arrow_left", pivot=(0, 0.5)),
+        label("Title", "SELECT MISSION", "center", (0, 0), (500, 60), 40, GOLD, bold=True),
+        balance("Cash", "cash", GOLD, "topright", (-20, -20)),
+        balance("Life", "life", (1, 0.4, 0.4, 1), "topright", (-230, -20))])
+    return ui("Levels", stretch=True, active=False, comps=[animation(["levels_anim"], auto=True)], children=[
+        ui("Backdrop", stretch=True, comps=[image(None, (0.03, 0.06, 0.12, 0.75))]),
+        header, carousel,
+        # PrevPage steps towards position 0 (the pages of higher levels, further left).
+        button("PrevPage", "top", (-570, -245), (70, 100), ICON % "arrow_left"),
+        button("NextPage", "top", (570, -245), (70, 100), ICON % "arrow_right", active=False),
+        briefing])
+
+
+def dialog(name, clip_name, size, kids):
+    comps = [animation([clip_name], auto=True)] if clip_name else []
+    return ui(name, stretch=True, active=False, comps=comps, children=[
+        ui("Shade", stretch=True, comps=[image(None, (0, 0, 0, 0.5), raycast=True)]),
+        panel("Panel", size, children=kids)])
+
+
+def settings_panel():
+    def switch(name, y, on_icon, off_icon):
+        return ui(name, "center", (0, y), (460, 90), children=[
+            label("Caption", name.upper(), "left", (20, 0), (200, 60), 30, bold=True, pivot=(0, 0.5), align="MiddleLeft"),
+            button("Toggle", "right", (-20, 0), (90, 80), pivot=(1, 0.5), children=[
+                ui(name + "On", "center", (0, 0), (60, 60), comps=[image(ICON % on_icon, (0.5, 1, 0.6, 1))]),
+                ui(name + "Off", "center", (0, 0), (60, 60), active=False,
+                   comps=[image(ICON % off_icon, (1, 0.5, 0.5, 1))])])])
+    return dialog("Settings", "setting_anim 1", (560, 420), [
+        label("Title", "SETTINGS", "top", (0, -20), (500, 60), 40, GOLD, bold=True, pivot=(0.5, 1)),
+        switch("Music", 40, "music_on", "music_off"),
+        switch("Sound", -60, "sound_on", "sound_off"),
+        button("Back", "bottom", (0, 60), (200, 76), ICON % "arrow_left", "BACK", pivot=(0.5, 0.5))])
+
+
+def quit_panel():
+    return dialog("Quit", "quit_anim", (540, 300), [
+        label("Text", "Leave the cockpit?", "top", (0, -40), (500, 60), 36, bold=True, pivot=(0.5, 1)),
+        button("Yes", "bottom", (-110, 70), (180, 80), None, "YES", back=(0.6, 0.12, 0.08, 0.95), pivot=(0.5, 0.5)),
+        button("No", "bottom", (110, 70), (180, 80), None, "NO", back=GREEN_BTN, pivot=(0.5, 0.5))])
+
+
+def more_panel():
+    return dialog("MoreGames", None, (600, 420), [
+        label("Title", "MORE GAMES", "top", (0, -20), (500, 60), 40, GOLD, bold=True, pivot=(0.5, 1)),
+        button("AllGames", "center", (0, 60), (420, 70), ICON % "more_games", None, children=[
+            label("Text", "ALL OUR GAMES", "center", (30, 0), (340, 60), 24, bold=True)]),
+        button("MoreLink", "center", (0, -20), (420, 70), ICON % "more_games", None, children=[
+            label("Text", "MORE FROM US", "center", (30, 0), (340, 60), 24, bold=True)]),
+        button("AirplaneGame", "center", (-110, -110), (200, 70), ICON % "plane", None),
+        button("SiblingGame", "center", (110, -110), (200, 70), ICON % "star", None),
+        button("Close", "topright", (-10, -10), (60, 60), ICON % "close", pivot=(1, 1))])
+
+
+def life_dialog():
+    return dialog("LifeDialog", None, (620, 400), [
+        label("Title", "NEED MORE LIFE", "top", (0, -20), (560, 60), 40, (1, 0.5, 0.5, 1), bold=True, pivot=(0.5, 1)),
+        ui("Icon", "center", (0, 55), (90, 90), comps=[image(ICON % "life", (1, 0.4, 0.4, 1))]),
+        label("Text", "Watch a video for 10000 life.", "center", (0, -20), (560, 40), 26),
+        button("WatchVideo", "bottom", (-100, 70), (240, 80), ICON % "play", "WATCH", back=GREEN_BTN, pivot=(0.5, 0.5)),
+        button("Coins", "bottom", (140, 70), (140, 80), ICON % "cash", "COINS", pivot=(0.5, 0.5)),
+        button("Close", "topright", (-10, -10), (60, 60), ICON % "close", pivot=(1, 1))])
+
+
+def turntable():
+    kids = [part("Base", "cylinder", (0, 0.3, 0), (10, 0.6, 10), (0.3, 0.32, 0.36, 1)),
+            part("Rim", "cylinder", (0, 0.05, 0), (10.8, 0.1, 10.8), (0.9, 0.7, 0.15, 1), emission=[0.3, 0.2, 0.02, 1])]
+    for i in range(4):
+        y = 0.6 + 1.0
+        kids.append(place("prefabs/models/Plane%d.json" % i, "Plane%d" % i, pos=(0, y, 0), rot=(0, 0, 0),
+                          active=(i == 0), scale=0.85 if i == 3 else None))
+    return obj("Turntable", (0, 0, 0), (0, 150, 0), children=kids)
+
+
+def menu_scene(briefs):
+    stage = obj("Stage", children=[
+        obj("MenuCamera", (0, 3.6, -11.5), (11, 0, 0), tag="MainCamera", comps=[
+            camera(True, 50, 0.3, 500, sky=dict(skyTop=[0.12, 0.2, 0.4, 1], skyBottom=[0.55, 0.65, 0.8, 1])),
+            comp("AudioListener")]),
+        obj("Sun", (0, 20, 0), (40, 30, 0), comps=[comp("Light", color=[1, 0.96, 0.9, 1], intensity=1.1)]),
+        obj("RenderSettings", comps=[comp("RenderSettings", ambientColor=[0.5, 0.5, 0.55, 1], fogEnabled=False,
+                                          fogColor=[0.55, 0.65, 0.8, 1], fogStart=100, fogEnd=400)]),
+        part("Floor", "plane", (0, 0, 0), (120, 1, 120), (0.2, 0.22, 0.25, 1)),
+        part("Backdrop", "box", (0, 20, 45), (160, 40, 1), (0.15, 0.18, 0.24, 1)),
+        turntable()])
+    canvas = obj("Canvas", comps=[comp("Canvas", referenceResolution=[1280, 720], matchWidthOrHeight=0.5)],
+                 children=[
+        ui("MenuBackground", stretch=True, comps=[image(None, (0.04, 0.08, 0.16, 0.55))]),
+        ui("StoreBackground", stretch=True, active=False, children=[
+            ui("TopShade", "top", (0, 0), (1280, 140), pivot=(0.5, 1), comps=[image(None, (0.02, 0.04, 0.08, 0.6))]),
+            ui("BottomShade", "bottom", (0, 0), (1280, 300), pivot=(0.5, 0), comps=[image(None, (0.02, 0.04, 0.08, 0.6))])]),
+        main_menu(), store_panel(), levels_panel(briefs), settings_panel(), quit_panel(), more_panel(),
+        life_dialog(), place("prefabs/Loading.json", "LoadingLayer")])
+    systems = obj("Systems", children=[
+        obj("SoundManager", children=[obj("Music", comps=[audio("sounds/music_loop.wav", loop=True,
+                                                                play_on_awake=True, volume=0.4)])]),
+        obj("AdsManager"), obj("AudioSettings")])
+    return {"objects": [obj("Main_Menu"), obj("StoreManager"), systems, stage, canvas]}
+
+
+def menu_clips():
+    def slide(path, a, b, t0=0.0, t1=0.5):
+        return track(path, "anchoredPosition", [[0] + list(a), [t0] + list(a), [t1] + list(b)])
+
+    def pop(path, t0=0.0, t1=0.45, total=0.6):
+        return track(path, "uiScale", [[0, 0.3, 0.3], [t0, 0.3, 0.3], [t1, 1.06, 1.06], [total, 1, 1]])
+    return [
+        clip("menu_anim", 0.8, [slide("Title", (0, 160), (0, -40), 0, 0.5), pop("Buttons", 0.15, 0.6, 0.8),
+                                slide("CashBar", (-20, 80), (-20, -20), 0.2, 0.7)]),
+        clip("store_anim", 0.8, [slide("Header", (0, 100), (0, 0), 0, 0.4), slide("Specs", (360, 0), (-20, 0), 0.1, 0.6),
+                                 slide("Footer", (0, -140), (0, 20), 0.2, 0.7),
+                                 slide("PlaneButtons", (0, -100), (0, 150), 0.25, 0.8)]),
+        clip("levels_anim", 0.8, [slide("Header", (0, 100), (0, 0), 0, 0.4), pop("Carousel", 0.1, 0.55, 0.7),
+                                  slide("Briefing", (0, -260), (0, 20), 0.2, 0.8)]),
+        clip("setting_anim 1", 0.6, [pop("Panel")]),
+        clip("quit_anim", 0.6, [pop("Panel")]),
+    ]

@@ -1,0 +1,65 @@
+#!/usr/bin/env python3
+"""Writes the game world: terrain, prefabs, clips, the splash, menu and nine mission scenes, the
+scene list and the mission briefings. Run from anywhere: python3 tools/world/make_world.py"""
+import os
+import sys
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+
+import airplanes  # noqa: E402
+import effects  # noqa: E402
+import frontend  # noqa: E402
+import hud  # noqa: E402
+import missions  # noqa: E402
+import terrain  # noqa: E402
+import wlib  # noqa: E402
+import world  # noqa: E402
+
+LEVELS = ["Level%d" % n for n in range(1, 10)]
+
+
+def main():
+    os.makedirs(os.path.join(wlib.ASSETS, "terrain"), exist_ok=True)
+    lo, hi = terrain.write_pgm(os.path.join(wlib.ASSETS, "terrain", "world.pgm"))
+    wlib.written.append(("terrain/world.pgm", os.path.getsize(os.path.join(wlib.ASSETS, "terrain", "world.pgm"))))
+
+    for i in range(4):
+        wlib.write("prefabs/models/Plane%d.json" % i, airplanes.model_prefab(i))
+    wlib.write("prefabs/Airplanes.json", airplanes.airplanes_prefab())
+    wlib.write("prefabs/HUD.json", hud.hud_prefab())
+    wlib.write("prefabs/Loading.json", hud.loading_prefab())
+    wlib.write("prefabs/Explosion.json", effects.explosion_prefab())
+    wlib.write("prefabs/Splash.json", effects.splash_prefab())
+    wlib.write("prefabs/SmokeTrail.json", effects.smoke_trail_prefab())
+    wlib.write("prefabs/Marker.json", effects.marker_prefab())
+    wlib.write("prefabs/MissionSystems.json", effects.mission_systems_prefab())
+    wlib.write("prefabs/World.json", world.world_prefab())
+
+    for c in airplanes.wing_clips() + airplanes.gear_clips() + hud.hud_clips() + frontend.menu_clips() + \
+            [missions.seagull_clip()]:
+        wlib.write_clip(c)
+
+    briefs = missions.missions_json()
+    wlib.write("missions.json", briefs)
+    wlib.write("scenes/Splash.json", frontend.splash_scene(briefs))
+    wlib.write("scenes/Menu.json", frontend.menu_scene(briefs))
+    for lvl in LEVELS:
+        wlib.write("scenes/%s.json" % lvl, missions.mission_scene(lvl))
+    wlib.write("scenes/scenes.json", {"scenes": ["Splash", "Menu"] + LEVELS + ["Sandbox", "Sandbox2"]})
+
+    total = sum(n for _, n in wlib.written)
+    if "-v" in sys.argv:
+        for rel, n in wlib.written:
+            print("%8d  %s" % (n, rel))
+        print("terrain heights %.1f .. %.1f" % (lo, hi))
+        for lvl in LEVELS:
+            t = briefs[lvl]["tuning"]
+            est = t["route_length"] / 11.0 + 12
+            print("%s: route %d units, ~%.0f s at 11 u/s, %.1f fuel ticks of %d s, area %d" % (
+                lvl, t["route_length"], est, est / t["fuel_decrease_rate"], t["fuel_decrease_rate"],
+                t["boundry_val"]))
+    print("wrote %d files, %.1f KB" % (len(wlib.written), total / 1024.0))
+
+
+if __name__ == "__main__":
+    main()

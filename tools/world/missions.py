@@ -1,0 +1,286 @@
+"""The nine mission scenes (Level1..Level9) and assets/missions.json (titles, briefings and the
+tuning values the mission behaviours are set to)."""
+import math
+
+import layout as L
+from airplanes import SPECS
+from effects import MARKER_SIZE
+from wlib import (box_collider, camera, clip, comp, dist, heading_of, obj, part, pitch_of, place, track)
+
+CAMERAS = ["ChaseCamera", "CockpitCamera", "SideCamera", "FallCamera", "CrashCamera", "LandingCamera"]
+
+BRIEFS = {
+    "Level1": ("First Flight",
+               "Push the throttle all the way up and ease the stick back once you are rolling. Fly through the "
+               "four squares round the island, then line up with the runway you left. Lower the gear, close the "
+               "throttle and let her roll to a stop."),
+    "Level2": ("Island Hop",
+               "Today we cross the strait to Gull Island. The squares lead you out over open water, so keep your "
+               "height until the strip is right ahead. Gear down early: there is nothing but sea if you land short."),
+    "Level3": ("Against the Clock",
+               "You have ninety seconds to reach the valley field. Follow the squares down the valley and stay "
+               "low between the hills. Use the boost on the straights, but be slow and steady for the landing."),
+    "Level4": ("Bird Strike",
+               "You start in the air over the sea, and the gulls are busy today. If one hits you, stay calm: she "
+               "still flies. Follow the squares to the coastal runway and put her down gently."),
+    "Level5": ("Stay on Route",
+               "The canyon is narrow and its walls are hard. Keep to the middle and fly through every square; "
+               "stray towards the walls and you will hear about it. The field waits at the canyon mouth."),
+    "Level6": ("Harbour Approach",
+               "The runway is the pier itself, with cranes on one side and ships on the other. Line up far out "
+               "over the water and hold the centre line. Too fast or too wide and you end up in the harbour."),
+    "Level7": ("Ring Slalom",
+               "Seven squares, left and right, and two of them only show up as you go. Fly through at least five "
+               "after the last one appears, or the landing will not count. Smooth turns win this one."),
+    "Level8": ("Carrier Deck",
+               "Somewhere out there is a ship with a deck just long enough for you. Follow the squares down to "
+               "the stern, gear down and throttle back. Watch the island on the right side of the deck."),
+    "Level9": ("Long Haul",
+               "A long flight to the far airport, with no mission area to hold you back. Watch your fuel and "
+               "keep a steady cruise. If you own the jet, this is the day to fly it."),
+}
+
+# Mission-manager and airplane values for each mission (set on the behaviours when they land).
+TUNING = {
+    "Level1": dict(current_Level=2, fuel_decrease_rate=14, isDemo_level=True),
+    "Level2": dict(current_Level=3, fuel_decrease_rate=13),
+    "Level3": dict(current_Level=4, fuel_decrease_rate=12, isTime_Based=True, missionTime=90),
+    "Level4": dict(current_Level=5, fuel_decrease_rate=10, isSegull_level=True),
+    "Level5": dict(current_Level=6, fuel_decrease_rate=14),
+    "Level6": dict(current_Level=7, fuel_decrease_rate=10),
+    "Level7": dict(current_Level=8, fuel_decrease_rate=14),
+    "Level8": dict(current_Level=9, fuel_decrease_rate=9),
+    "Level9": dict(current_Level=9, fuel_decrease_rate=16),
+}
+
+# Sky, fog and light of each mission, so that each one looks its own.
+SKIES = {
+    "Level1": dict(top=(0.25, 0.5, 0.85), bottom=(0.75, 0.85, 0.95), fog=(0.75, 0.85, 0.95), start=450, end=1900,
+                   sun=(50, 35), light=(1, 0.97, 0.9), intensity=1.0, ambient=(0.45, 0.45, 0.5)),
+    "Level2": dict(top=(0.12, 0.42, 0.9), bottom=(0.7, 0.88, 1.0), fog=(0.72, 0.88, 1.0), start=550, end=2300,
+                   sun=(65, 80), light=(1, 1, 0.95), intensity=1.1, ambient=(0.5, 0.5, 0.55)),
+    "Level3": dict(top=(0.33, 0.45, 0.72), bottom=(0.97, 0.8, 0.58), fog=(0.92, 0.8, 0.64), start=300, end=1500,
+                   sun=(28, 250), light=(1, 0.85, 0.65), intensity=1.0, ambient=(0.5, 0.45, 0.42)),
+    "Level4": dict(top=(0.45, 0.5, 0.56), bottom=(0.72, 0.74, 0.77), fog=(0.7, 0.72, 0.75), start=220, end=1250,
+                   sun=(60, 120), light=(0.85, 0.87, 0.9), intensity=0.75, ambient=(0.55, 0.56, 0.6)),
+    "Level5": dict(top=(0.18, 0.18, 0.42), bottom=(0.96, 0.55, 0.33), fog=(0.85, 0.55, 0.42), start=350, end=1600,
+                   sun=(14, 290), light=(1, 0.7, 0.45), intensity=0.95, ambient=(0.42, 0.35, 0.4)),
+    "Level6": dict(top=(0.56, 0.62, 0.7), bottom=(0.82, 0.84, 0.87), fog=(0.8, 0.82, 0.85), start=120, end=950,
+                   sun=(35, 100), light=(0.95, 0.93, 0.88), intensity=0.85, ambient=(0.55, 0.56, 0.6)),
+    "Level7": dict(top=(0.08, 0.32, 0.8), bottom=(0.6, 0.8, 1.0), fog=(0.65, 0.82, 1.0), start=700, end=2600,
+                   sun=(75, 10), light=(1, 1, 0.97), intensity=1.15, ambient=(0.5, 0.52, 0.58)),
+    "Level8": dict(top=(0.14, 0.17, 0.27), bottom=(0.45, 0.5, 0.6), fog=(0.4, 0.45, 0.55), start=200, end=1300,
+                   sun=(40, 200), light=(0.7, 0.75, 0.9), intensity=0.7, ambient=(0.35, 0.38, 0.45),
+                   water=(0.08, 0.2, 0.3, 0.92), waves=0.45),
+    "Level9": dict(top=(0.2, 0.24, 0.55), bottom=(1.0, 0.66, 0.4), fog=(0.95, 0.72, 0.52), start=800, end=3000,
+                   sun=(10, 225), light=(1, 0.75, 0.5), intensity=1.0, ambient=(0.45, 0.4, 0.42)),
+}
+
+
+def c4(rgb, a=1.0):
+    return [rgb[0], rgb[1], rgb[2], a]
+
+
+def sky_fields(sky):
+    return {"skyTop": c4(sky["top"]), "skyBottom": c4(sky["bottom"]), "clearColor": c4(sky["bottom"]),
+            "useSkyGradient": True}
+
+
+def mission_area(level):
+    pts = L.route_points(level)
+    cx = sum(p[0] for p in pts) / len(pts)
+    cz = sum(p[1] for p in pts) / len(pts)
+    radius = max(math.hypot(p[0] - cx, p[1] - cz) for p in pts) + 350
+    return (cx, cz), int(round(radius / 10.0) * 10)
+
+
+def route_length(level):
+    """Ground distance from the start through every marker to 60 units past the strip's near end."""
+    r = L.ROUTES[level]
+    t = threshold_point(level)
+    pts = [(r["start"][0], r["start"][2])] + [(p[0], p[2]) for p in r["markers"]] + [(t[0], t[2])]
+    return sum(math.hypot(pts[i + 1][0] - pts[i][0], pts[i + 1][1] - pts[i][1]) for i in range(len(pts) - 1)) + 60
+
+
+# ---- scene parts ----------------------------------------------------------------------------
+
+def landing_zone(level):
+    s = L.strip(L.ROUTES[level]["land"])
+    zone = obj("LandingZone", (s["c"][0], 4.5, s["c"][1]), (0, s["heading"], 0), tag="landstay",
+               comps=[box_collider((s["wid"] - 2, 8, s["len"] - 4), trigger=True)],
+               children=[obj("Glow", (0, -3.47, 0), None, (s["wid"] - 2, 1, s["len"] - 4), [
+                   comp("MeshRenderer", mesh="plane", color=[0.2, 1, 0.4, 0.12], unlit=True, transparent=True)])])
+    return zone
+
+
+def threshold_point(level):
+    """Where the route line meets the landing strip: the end nearer the last marker, 3 units up."""
+    r = L.ROUTES[level]
+    s = L.strip(r["land"])
+    a = math.radians(s["heading"])
+    ends = [(s["c"][0] + k * math.sin(a) * s["len"] / 2, 3.0, s["c"][1] + k * math.cos(a) * s["len"] / 2)
+            for k in (-1, 1)]
+    last = r["markers"][-1]
+    return min(ends, key=lambda e: math.hypot(e[0] - last[0], e[2] - last[2]))
+
+
+def route(level):
+    r = L.ROUTES[level]
+    ms = r["markers"]
+    prev = r["start"]
+    kids = []
+    for i, m in enumerate(ms):
+        h_in = heading_of(m[0] - prev[0], m[2] - prev[2])
+        nxt = ms[i + 1] if i + 1 < len(ms) else threshold_point(level)
+        h_out = heading_of(nxt[0] - m[0], nxt[2] - m[2])
+        rel = (h_out - h_in + 540) % 360 - 180
+        kids.append(place("prefabs/Marker.json", "Marker%d" % (i + 1), pos=m, rot=(0, h_in, 0),
+                          active=not (i in (2, 3)),
+                          overrides={"Arrows": {"rotation": [0, round(rel, 1), 0]}}))
+        prev = m
+    # The route line: a faint band from each marker to the next and on to the strip.
+    line = []
+    pts = list(ms) + [threshold_point(level)]
+    for i in range(len(pts) - 1):
+        a, b = pts[i], pts[i + 1]
+        d = dist(a, b)
+        if d < MARKER_SIZE + 2:
+            continue
+        mid = tuple((a[k] + b[k]) / 2 for k in range(3))
+        line.append(obj("Segment%d" % (i + 1), mid, (pitch_of(b[0] - a[0], b[1] - a[1], b[2] - a[2]),
+                                                     heading_of(b[0] - a[0], b[2] - a[2]), 0),
+                        (0.25, 0.25, d - MARKER_SIZE), [
+                            comp("MeshRenderer", mesh="box", color=[1, 0.85, 0.25, 0.3], unlit=True,
+                                 transparent=True)]))
+    kids.append(obj("RouteLine", children=line))
+    return obj("Route", children=kids)
+
+
+def seagull_intro(level):
+    """Level4's intro: a gull ahead of the airplane that flies into it, watched by its own camera."""
+    r = L.ROUTES[level]
+    h = math.radians(r["heading"])
+    s = r["start"]
+    pos = (s[0] + math.sin(h) * 150, s[1] + 6, s[2] + math.cos(h) * 150)
+    gull = obj("Seagull", (0, 0, 0), tag="segull", comps=[
+        comp("Rigidbody", mass=0.2, useGravity=False, isKinematic=True),
+        comp("SphereCollider", isTrigger=True, radius=1.5),
+        comp("Animation", clips=["clips/seagull_flap.json"], playAutomatically=True)], children=[
+        part("Body", "capsule", (0, 0, 0), (0.5, 0.6, 0.5), (0.95, 0.95, 0.95, 1), rot=(90, 0, 0)),
+        part("Head", "sphere", (0, 0.15, 0.65), (0.4, 0.4, 0.4), (0.95, 0.95, 0.95, 1)),
+        part("Beak", "cone", (0, 0.12, 0.95), (0.12, 0.3, 0.12), (1, 0.6, 0.1, 1), rot=(90, 0, 0)),
+        obj("WingL", (-0.2, 0.1, 0), children=[part("Panel", "box", (-0.8, 0, 0), (1.6, 0.05, 0.5),
+                                                     (0.75, 0.78, 0.8, 1))]),
+        obj("WingR", (0.2, 0.1, 0), children=[part("Panel", "box", (0.8, 0, 0), (1.6, 0.05, 0.5),
+                                                    (0.75, 0.78, 0.8, 1))])])
+    cam = obj("SegullCamera", (7, 3, -10), (10, -25, 0), comps=[camera(True, 50, 0.3, 3000, depth=2)])
+    return obj("SegullIntro", pos, (0, (r["heading"] + 180) % 360, 0), active=False, children=[gull, cam])
+
+
+def seagull_clip():
+    keys = [[0, 0, 0, 25], [0.25, 0, 0, -20], [0.5, 0, 0, 25]]
+    c = clip("seagull_flap", 0.5, [track("WingL", "rotation", [[k[0], 0, 0, -k[3]] for k in keys]),
+                                   track("WingR", "rotation", [[k[0], 0, 0, k[3]] for k in keys])])
+    c["wrapMode"] = "Loop"
+    return c
+
+
+def bird_strike_trigger(i):
+    spec = SPECS[i]
+    return obj("BirdStrike", (0, spec["center"][1], spec["length"] / 2 + 1), layer=2, comps=[
+        comp("Rigidbody", mass=0.1, useGravity=False, isKinematic=True),
+        box_collider((8, 5, 8), trigger=True)])
+
+
+def off_route_volumes():
+    """Level5: trigger volumes tagged "box_Trig" along both canyon walls and above the rims."""
+    kids = []
+    path = L.CANYON["path"][1:5]
+    n = 0
+    for i in range(len(path) - 1):
+        a, b = path[i], path[i + 1]
+        h = heading_of(b[0] - a[0], b[1] - a[1])
+        length = math.hypot(b[0] - a[0], b[1] - a[1]) + 30
+        mx, mz = (a[0] + b[0]) / 2, (a[1] + b[1]) / 2
+        rx, rz = math.cos(math.radians(h)), -math.sin(math.radians(h))
+        for side in (-1, 1):
+            n += 1
+            off = L.CANYON_HALF + 45
+            kids.append(obj("OffRoute%d" % n, (mx + rx * off * side, 80, mz + rz * off * side), (0, h, 0),
+                            tag="box_Trig", comps=[box_collider((70, 160, length), trigger=True)]))
+    return obj("OffRoute", children=kids)
+
+
+def sailboats():
+    kids = []
+    for i, (x, z, h) in enumerate(((220, 420, 30), (330, 760, 300), (520, 560, 120), (-60, 560, 200))):
+        kids.append(obj("Sailboat%d" % (i + 1), (x, 0, z), (0, h, 0), tag="Environment", children=[
+            obj("Hull", (0, 0.6, 0), None, (3, 1.6, 9), [comp("MeshRenderer", mesh="box", color=[0.95, 0.95, 0.95, 1]),
+                                                         box_collider()], tag="Environment"),
+            obj("Mast", (0, 6, 0.5), None, (0.25, 10, 0.25), [comp("MeshRenderer", mesh="cylinder",
+                                                                    color=[0.5, 0.4, 0.3, 1]), box_collider()],
+                tag="Environment"),
+            obj("Sail", (0, 6.5, -1.2), None, (0.1, 8, 3.2), [comp("MeshRenderer", mesh="wedge",
+                                                                   color=[1, 0.98, 0.9, 1])])]))
+    return obj("Sailboats", children=kids)
+
+
+# ---- the scene ------------------------------------------------------------------------------
+
+def mission_scene(level):
+    r = L.ROUTES[level]
+    sky = SKIES[level]
+    tuning = TUNING[level]
+    world_over = {
+        "RenderSettings": {"RenderSettings": {"ambientColor": c4(sky["ambient"]), "fogEnabled": True,
+                                              "fogColor": c4(sky["fog"]), "fogStart": sky["start"],
+                                              "fogEnd": sky["end"]}},
+        "Sun": {"rotation": [sky["sun"][0], sky["sun"][1], 0],
+                "Light": {"color": c4(sky["light"]), "intensity": sky["intensity"]}},
+    }
+    if "water" in sky:
+        world_over["Sea"] = {"WaterRenderer": {"color": list(sky["water"]), "waveHeight": sky["waves"]}}
+    plane_over = {}
+    for i in range(4):
+        for cam in CAMERAS:
+            plane_over["Plane%d/Cameras/%s" % (i, cam)] = {"Camera": sky_fields(sky)}
+        if level == "Level4":
+            plane_over["Plane%d" % i] = {"children": [bird_strike_trigger(i)]}
+    hud_over = {"GamePlay/LevelLabel/Number": {"Text": {"text": str(int(level[5:]))}}}
+    if r["fly"]:
+        hud_over["GamePlay/Throttle"] = {"Slider": {"value": 0.7}}
+    if tuning.get("isDemo_level"):
+        hud_over["GamePlay/HandleAnim"] = {"active": True}
+        hud_over["GamePlay/Hand"] = {"active": True}
+    centre, _radius = mission_area(level)
+    objects = [
+        place("prefabs/World.json", "World", overrides=world_over),
+        place("prefabs/Airplanes.json", "Airplanes", pos=r["start"], rot=(0, r["heading"], 0), overrides=plane_over),
+        place("prefabs/MissionSystems.json", "MissionSystems", overrides={
+            "StartCamera": {"position": [r["start"][0], r["start"][1] + 30, r["start"][2]],
+                            "Camera": sky_fields(sky)}}),
+        route(level),
+        landing_zone(level),
+        obj("MissionCenter", (centre[0], 0, centre[1])),
+        place("prefabs/HUD.json", "HUD", overrides=hud_over),
+    ]
+    if level == "Level2":
+        objects.insert(3, sailboats())
+    if level == "Level4":
+        objects.insert(3, seagull_intro(level))
+    if level == "Level5":
+        objects.insert(3, off_route_volumes())
+    return {"objects": objects}
+
+
+def missions_json():
+    out = {}
+    for level, (title, brief) in BRIEFS.items():
+        centre, radius = mission_area(level)
+        t = dict(TUNING[level])
+        t["isFly"] = L.ROUTES[level]["fly"]
+        t["boundry_val"] = 0 if level == "Level9" else radius
+        t["markers"] = len(L.ROUTES[level]["markers"])
+        t["route_length"] = int(route_length(level))
+        out[level] = {"title": title, "briefing": brief, "tuning": t}
+    return out
