@@ -14,75 +14,14 @@
 #include <vector>
 
 #include "platform/log/Log.h"
+#include "tests/support/Touchdown.h"
 #include "platform/prefs/Prefs.h"
-
-extern char** environ;
 
 namespace td {
 namespace {
 
 namespace fs = std::filesystem;
 using Json = nlohmann::json;
-
-// A fresh folder for one test, removed afterwards.
-struct TempDir {
-    fs::path path;
-    TempDir() {
-        std::string tmpl = (fs::temp_directory_path() / "td-e2e-XXXXXX").string();
-        if (!mkdtemp(tmpl.data())) throw std::runtime_error("mkdtemp failed");
-        path = tmpl;
-    }
-    ~TempDir() {
-        std::error_code ec;
-        fs::remove_all(path, ec);
-    }
-};
-
-std::string slurp(const fs::path& p) {
-    std::ifstream in(p);
-    std::stringstream ss;
-    ss << in.rdbuf();
-    return ss.str();
-}
-
-struct RunResult {
-    int exit_code = -1;
-    std::string out, err;
-    Json summary() const {
-        Json j = Json::parse(out, nullptr, false);
-        EXPECT_TRUE(j.is_object()) << "stdout is not a JSON summary:\n"
-                                   << out << "\nstderr:\n"
-                                   << err;
-        return j;
-    }
-};
-
-// Runs the built binary with these arguments (no shell involved).
-RunResult touchdown(const std::vector<std::string>& args) {
-    TempDir io;
-    const fs::path out = io.path / "out", err = io.path / "err";
-    posix_spawn_file_actions_t fa;
-    posix_spawn_file_actions_init(&fa);
-    posix_spawn_file_actions_addopen(&fa, 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    posix_spawn_file_actions_addopen(&fa, 2, err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    std::vector<std::string> all = {TD_TOUCHDOWN_BIN};
-    all.insert(all.end(), args.begin(), args.end());
-    std::vector<char*> argv;
-    for (auto& a : all)
-        argv.push_back(a.data());
-    argv.push_back(nullptr);
-    pid_t pid = 0;
-    RunResult r;
-    if (posix_spawn(&pid, argv[0], &fa, nullptr, argv.data(), environ) == 0) {
-        int status = 0;
-        waitpid(pid, &status, 0);
-        r.exit_code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    }
-    posix_spawn_file_actions_destroy(&fa);
-    r.out = slurp(out);
-    r.err = slurp(err);
-    return r;
-}
 
 struct OptionCase {
     std::vector<std::string> args;
