@@ -193,6 +193,9 @@ int run_desktop(const Options& opt) {
                     width = e.width;
                     height = e.height;
                     break;
+                case WindowEventType::Suspend:
+                    game.flush();  // a player who leaves the window keeps what was saved
+                    break;
                 case WindowEventType::KeyDown:
                 case WindowEventType::KeyUp: {
                     const bool down = e.type == WindowEventType::KeyDown;

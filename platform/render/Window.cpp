@@ -189,6 +189,11 @@ void Window::poll(std::vector<WindowEvent>& out) {
                 ev.type = WindowEventType::Quit;
                 break;
             case SDL_WINDOWEVENT:
+                if (e.window.event == SDL_WINDOWEVENT_MINIMIZED ||
+                    e.window.event == SDL_WINDOWEVENT_FOCUS_LOST) {
+                    ev.type = WindowEventType::Suspend;
+                    break;
+                }
                 if (e.window.event != SDL_WINDOWEVENT_SIZE_CHANGED) continue;
                 ev.type = WindowEventType::Resize;
                 impl_->drawable(ev.width, ev.height);

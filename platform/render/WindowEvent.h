@@ -26,6 +26,7 @@ enum class WindowEventType {
     GamepadButtonDown,  // device, key ("A", "B", "X", "Y", "Start", "Back", "LeftShoulder",
                         // "RightShoulder", "DPadUp", ...)
     GamepadButtonUp,
+    Suspend,  // the window was minimised or lost the focus: the phone's "paused"
 };
 
 struct WindowEvent {
