@@ -98,6 +98,13 @@ int run_headless(const Options& opt) {
         header.clock = format_iso(game.clock.now());
         header.culture = game.culture->name();
         header.scene = rt.scene_name;
+        for (auto& [key, value] : script.profile) {
+            if (auto* i = std::get_if<int>(&value))
+                header.profile[key] = *i;
+            else
+                header.profile[key] = std::get<std::string>(value);
+        }
+        header.report = script.report;
     }
 
     int64_t max_frames = kHeadlessFrameCap;

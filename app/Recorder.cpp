@@ -73,6 +73,8 @@ Json Recorder::script(const ReplayHeader& h, double end_time) const {
     if (!h.clock.empty()) s["clock"] = h.clock;
     if (!h.culture.empty()) s["culture"] = h.culture;
     if (!h.scene.empty()) s["scene"] = h.scene;
+    if (!h.profile.empty()) s["profile"] = h.profile;
+    if (!h.report.empty()) s["report"] = h.report;
     s["events"] = std::move(events);
     s["until"] = {{"seconds", tidy(end_time)}};
     return s;

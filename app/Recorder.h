@@ -4,6 +4,7 @@
 #include <functional>
 #include <map>
 #include <string>
+#include <vector>
 
 #include <nlohmann/json.hpp>
 
@@ -16,6 +17,9 @@ struct ReplayHeader {
     std::string clock;  // "2026-12-23T10:00:00"
     std::string culture;
     std::string scene;
+    // What the run started from and reported, so that a replay reaches the same summary.
+    nlohmann::json profile = nlohmann::json::object();
+    std::vector<std::string> report;
 };
 
 class Recorder {

@@ -26,6 +26,13 @@ UiText label(const std::string& text, Rect r, float size, Color c, HAlign h = HA
     return t;
 }
 
+UiQuad quad(Rect r, Color c) {
+    UiQuad q;
+    q.rect = r;
+    q.colour = c;
+    return q;
+}
+
 }  // namespace
 
 Rect ad_banner_rect(int width, int height) {
@@ -45,27 +52,15 @@ void ad_commands(const Ads& ads, int width, int height, std::vector<UiCommand>& 
     const float W = float(width), H = float(height);
     if (ads.showing_banner()) {
         const Rect r = ad_banner_rect(width, height);
-        UiQuad q;
-        q.rect = r;
-        q.colour = {0.96f, 0.96f, 0.92f, 1};
-        out.push_back(q);
-        UiQuad edge;
-        edge.rect = {r.x, r.y, r.width, 2 * s};
-        edge.colour = {0.85f, 0.55f, 0.1f, 1};
-        out.push_back(edge);
+        out.push_back(quad(r, {0.96f, 0.96f, 0.92f, 1}));
+        out.push_back(quad({r.x, r.y, r.width, 2 * s}, {0.85f, 0.55f, 0.1f, 1}));
         out.push_back(label("Ad  ·  Touchdown house advert", r, 16 * s, {0.15f, 0.15f, 0.2f, 1}));
     }
     const AdCard* card = ads.card();
     if (!card) return;
-    UiQuad back;
-    back.rect = {0, 0, W, H};
-    back.colour = {0.06f, 0.08f, 0.12f, 0.97f};
-    out.push_back(back);
+    out.push_back(quad({0, 0, W, H}, {0.06f, 0.08f, 0.12f, 0.97f}));
     const Rect panel{W * 0.15f, H * 0.2f, W * 0.7f, H * 0.6f};
-    UiQuad p;
-    p.rect = panel;
-    p.colour = {0.16f, 0.32f, 0.55f, 1};
-    out.push_back(p);
+    out.push_back(quad(panel, {0.16f, 0.32f, 0.55f, 1}));
     const bool rewarded = card->format == AdFormat::RewardedVideo;
     out.push_back(label(rewarded ? "Rewarded video" : "Advertisement",
                         {panel.x, panel.y + panel.height - 56 * s, panel.width, 40 * s}, 18 * s,
@@ -76,10 +71,7 @@ void ad_commands(const Ads& ads, int width, int height, std::vector<UiCommand>& 
               34 * s, Color::white()));
     if (ads.close_available()) {
         const Rect c = ad_close_rect(width, height);
-        UiQuad cq;
-        cq.rect = c;
-        cq.colour = {0.9f, 0.9f, 0.9f, 0.95f};
-        out.push_back(cq);
+        out.push_back(quad(c, {0.9f, 0.9f, 0.9f, 0.95f}));
         out.push_back(label("X", c, 30 * s, {0.1f, 0.1f, 0.1f, 1}));
     } else {
         const double left = std::max(0.0, card->closable_at - ads.now());

@@ -5,35 +5,26 @@
 // TD_BENCH_SHOT=file.png writes the last frame, to look at.
 #include <benchmark/benchmark.h>
 
-#include <algorithm>
-#include <chrono>
 #include <cmath>
-#include <cstdlib>
 #include <string>
 #include <vector>
 
+#include "bench/BenchFixture.h"
 #include "platform/math/Mathf.h"
-#include "platform/render/Image.h"
 #include "platform/render/Renderer.h"
 #include "platform/render/Window.h"
+#include "tests/support/OffscreenGl.h"
 
 namespace td {
 namespace {
 
-constexpr int kW = 1280, kH = 720;
-constexpr int kGrid = 256;
-constexpr float kCell = 4.0f;
-const char* kFont = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
+using bench::island_height;
+using bench::kCell;
+using bench::kGrid;
+using bench::kH;
+using bench::kW;
 
-float island_height(float x, float z) {
-    // An island that falls into the sea towards its rim, with hills and a ridge.
-    const float r = std::sqrt(x * x + z * z) / (kGrid * kCell * 0.45f);
-    const float shape = 1.0f - r * r;
-    const float hills = 18.0f * std::sin(x * 0.011f) * std::cos(z * 0.013f) +
-                        9.0f * std::sin(x * 0.031f + 1.3f) * std::sin(z * 0.027f) +
-                        40.0f * std::exp(-std::pow((x - 150.0f) / 90.0f, 2.0f));
-    return shape * 25.0f + std::max(shape, 0.0f) * hills - 6.0f;
-}
+const char* kFont = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
 
 struct MissionScene {
     std::unique_ptr<Window> window;
@@ -43,18 +34,10 @@ struct MissionScene {
     std::string error;
 
     bool build() {
-        WindowOptions o;
-        o.title = "render bench";
-        o.width = kW;
-        o.height = kH;
-        o.hidden = true;
-        o.resizable = false;
-        window = Window::open(o, error);
+        window = testing::open_hidden_window(kW, kH, error, "render bench");
         if (!window) return false;
-        renderer = make_gl_renderer();
-        RendererOptions ro;
-        ro.offscreen = true;
-        if (!renderer->init(ro, error)) return false;
+        renderer = testing::offscreen_renderer(error);
+        if (!renderer) return false;
 
         const float half = (kGrid - 1) * kCell * 0.5f;
         std::vector<float> heights;
@@ -75,11 +58,7 @@ struct MissionScene {
         f.water.push_back({});
         f.items.push_back({terrain, Mat4::translation({-half, 0, -half}), {}});
         // Scenery on land, spread with a fixed pattern so every run draws the same frame.
-        uint32_t seed = 12345;
-        auto rnd = [&] {
-            seed = seed * 1664525u + 1013904223u;
-            return float(seed >> 8) / float(1 << 24);
-        };
+        bench::Lcg rnd;
         while (f.items.size() < 201) {
             const float x = (rnd() - 0.5f) * 2 * half * 0.8f, z = (rnd() - 0.5f) * 2 * half * 0.8f;
             const float y = island_height(x, z);
@@ -134,25 +113,8 @@ struct MissionScene {
     }
 };
 
-MissionScene* scene(benchmark::State& state) {
-    static MissionScene* s = nullptr;
-    static bool tried = false;
-    if (!tried) {
-        tried = true;
-        auto* candidate = new MissionScene;
-        if (candidate->build()) {
-            s = candidate;
-        } else {
-            state.SkipWithError(("no GL window: " + candidate->error).c_str());
-            delete candidate;
-        }
-    }
-    if (!s && !state.error_occurred()) state.SkipWithError("no GL window");
-    return s;
-}
-
 void BM_MissionFrame(benchmark::State& state) {
-    MissionScene* s = scene(state);
+    MissionScene* s = bench::built_once<MissionScene>(state);
     if (!s) return;
     int n = 0;
     for (auto _ : state) {
@@ -160,38 +122,17 @@ void BM_MissionFrame(benchmark::State& state) {
         s->renderer->end_frame();
         s->renderer->finish();
     }
-    const FrameStats st = s->renderer->stats();
-    state.counters["draw_calls"] = st.draw_calls;
-    state.counters["triangles"] = st.triangles;
+    bench::report_frame_stats(state, *s->renderer);
 }
 BENCHMARK(BM_MissionFrame)->Unit(benchmark::kMillisecond);
 
 // 300 frames timed one by one, for the median and the 99th percentile.
 void BM_MissionFramePercentiles(benchmark::State& state) {
-    MissionScene* s = scene(state);
+    MissionScene* s = bench::built_once<MissionScene>(state);
     if (!s) return;
-    for (auto _ : state) {
-        std::vector<double> ms;
-        for (int n = 0; n < 300; ++n) {
-            const auto t0 = std::chrono::steady_clock::now();
-            s->frame_at(n);
-            s->renderer->end_frame();
-            s->renderer->finish();
-            ms.push_back(
-                std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0)
-                    .count());
-        }
-        std::sort(ms.begin(), ms.end());
-        state.counters["median_ms"] = ms[ms.size() / 2];
-        state.counters["p99_ms"] = ms[size_t(double(ms.size()) * 0.99)];
-        state.counters["max_ms"] = ms.back();
-    }
-    if (const char* shot = std::getenv("TD_BENCH_SHOT")) {
-        s->frame_at(300);
-        std::string error;
-        if (!write_png(shot, s->renderer->read_pixels(), error)) state.SkipWithError(error.c_str());
-        s->renderer->end_frame();
-    }
+    for (auto _ : state)
+        bench::time_frames(state, *s->renderer, 300, [&](int n) { s->frame_at(n); });
+    bench::write_shot_if_asked(state, *s->renderer, [&] { s->frame_at(300); });
 }
 BENCHMARK(BM_MissionFramePercentiles)->Iterations(1)->Unit(benchmark::kMillisecond);
 

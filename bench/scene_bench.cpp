@@ -7,18 +7,11 @@
 // TD_BENCH_SHOT=file.png writes the last frame, to look at.
 #include <benchmark/benchmark.h>
 
-#include <algorithm>
-#include <chrono>
 #include <cmath>
-#include <cstdlib>
+#include <string>
 
 #include "app/Game.h"
-#include "platform/clock/Clock.h"
-#include "platform/core/Runtime.h"
-#include "platform/log/Log.h"
-#include "platform/math/Random.h"
-#include "platform/prefs/Prefs.h"
-#include "platform/render/Image.h"
+#include "bench/BenchFixture.h"
 #include "platform/render/RenderSystem.h"
 #include "platform/render/SceneComponents.h"
 #include "platform/render/SceneDrawer.h"
@@ -28,66 +21,33 @@
 #include "platform/ui/UiSystem.h"
 #include "platform/ui/Widgets.h"
 #include "platform/ui/register.h"
+#include "tests/support/OffscreenGl.h"
+#include "tests/support/DrawingWorld.h"
 
 namespace td {
 namespace {
 
-constexpr int kW = 1280, kH = 720;
-constexpr int kGrid = 256;
-constexpr float kCell = 4.0f;
+using bench::kCell;
+using bench::kGrid;
+using bench::kH;
+using bench::kW;
 
-float island(float x, float z) {
-    const float r = std::sqrt(x * x + z * z) / (kGrid * kCell * 0.45f);
-    const float shape = 1.0f - r * r;
-    const float hills = 18.0f * std::sin(x * 0.011f) * std::cos(z * 0.013f) +
-                        9.0f * std::sin(x * 0.031f + 1.3f) * std::sin(z * 0.027f) +
-                        40.0f * std::exp(-std::pow((x - 150.0f) / 90.0f, 2.0f));
-    return shape * 25.0f + std::max(shape, 0.0f) * hills - 6.0f;
-}
-
-struct MissionWorld {
-    Registry registry;
-    Log log;
-    std::unique_ptr<Prefs> prefs = Prefs::in_memory();
-    Clock clock;
-    Assets assets{default_assets_dir()};
-    Random random{7};
-    Runtime runtime{registry, log, *prefs, clock, assets, random};
+struct MissionWorld : testing::DrawingWorld {
     std::unique_ptr<Window> window;
     std::unique_ptr<Renderer> renderer;
     std::unique_ptr<SceneDrawer> drawer;
     Object* camera = nullptr;
     std::string error;
 
-    Object& make(const std::string& name) {
-        return runtime.add_root(std::make_unique<Object>(name));
-    }
-    Object& make(Object& parent, const std::string& name) {
-        return parent.add_child(std::make_unique<Object>(name));
-    }
+    MissionWorld() : DrawingWorld(default_assets_dir(), kW, kH) {}
 
     bool build() {
-        WindowOptions o;
-        o.width = kW;
-        o.height = kH;
-        o.hidden = true;
-        o.resizable = false;
-        window = Window::open(o, error);
+        window = testing::open_hidden_window(kW, kH, error);
         if (!window) return false;
-        renderer = make_gl_renderer();
-        RendererOptions ro;
-        ro.offscreen = true;
-        ro.default_font = (default_assets_dir() / "fonts" / "DejaVuSans.ttf").string();
-        if (!renderer->init(ro, error)) return false;
+        renderer = testing::offscreen_renderer(
+            error, (default_assets_dir() / "fonts" / "DejaVuSans.ttf").string());
+        if (!renderer) return false;
         drawer = std::make_unique<SceneDrawer>(*renderer);
-
-        log.set_echo(false);
-        register_ui(registry);
-        register_render(registry);
-        install_ui(runtime);
-        install_render(runtime);
-        runtime.time().screen_width = kW;
-        runtime.time().screen_height = kH;
 
         camera = &make("Camera");
         auto& cam = camera->add_component<Camera>();
@@ -102,7 +62,8 @@ struct MissionWorld {
         field->cell = kCell;
         for (int row = 0; row < kGrid; ++row)
             for (int col = 0; col < kGrid; ++col)
-                field->heights.push_back(island(col * kCell - half, row * kCell - half));
+                field->heights.push_back(
+                    bench::island_height(col * kCell - half, row * kCell - half));
         Object& terrain = make("Terrain");
         terrain.set_position({-half, 0, -half});
         auto& tr = terrain.add_component<TerrainRenderer>();
@@ -110,15 +71,11 @@ struct MissionWorld {
         tr.cellSize = kCell;
         make("Sea").add_component<WaterRenderer>();
 
-        uint32_t seed = 12345;
-        auto rnd = [&] {
-            seed = seed * 1664525u + 1013904223u;
-            return float(seed >> 8) / float(1 << 24);
-        };
+        bench::Lcg rnd;
         Object& scenery = make("Scenery");
         for (int n = 0; n < 200;) {
             const float x = (rnd() - 0.5f) * 2 * half * 0.8f, z = (rnd() - 0.5f) * 2 * half * 0.8f;
-            const float y = island(x, z);
+            const float y = bench::island_height(x, z);
             if (y < 1.0f) continue;
             const bool tall = rnd() < 0.4f;
             const Vec3 size = tall ? Vec3{3, 6 + rnd() * 10, 3}
@@ -194,51 +151,14 @@ struct MissionWorld {
     }
 };
 
-MissionWorld* world(benchmark::State& state) {
-    static MissionWorld* w = nullptr;
-    static bool tried = false;
-    if (!tried) {
-        tried = true;
-        auto* candidate = new MissionWorld;
-        if (candidate->build()) {
-            w = candidate;
-        } else {
-            state.SkipWithError(("no GL window: " + candidate->error).c_str());
-            delete candidate;
-        }
-    }
-    if (!w && !state.error_occurred()) state.SkipWithError("no GL window");
-    return w;
-}
-
 // 300 frames timed one by one (step and draw), for the median and the 99th percentile.
 void BM_SceneFramePercentiles(benchmark::State& state) {
-    MissionWorld* w = world(state);
+    MissionWorld* w = bench::built_once<MissionWorld>(state);
     if (!w) return;
-    for (auto _ : state) {
-        std::vector<double> ms;
-        for (int n = 0; n < 300; ++n) {
-            const auto t0 = std::chrono::steady_clock::now();
-            w->frame(n);
-            w->renderer->end_frame();
-            w->renderer->finish();
-            const auto t2 = std::chrono::steady_clock::now();
-            ms.push_back(std::chrono::duration<double, std::milli>(t2 - t0).count());
-        }
-        std::sort(ms.begin(), ms.end());
-        state.counters["median_ms"] = ms[ms.size() / 2];
-        state.counters["p99_ms"] = ms[size_t(double(ms.size()) * 0.99)];
-        state.counters["max_ms"] = ms.back();
-    }
-    const FrameStats st = w->renderer->stats();
-    state.counters["draw_calls"] = st.draw_calls;
-    state.counters["triangles"] = st.triangles;
-    if (const char* shot = std::getenv("TD_BENCH_SHOT")) {
-        w->frame(300);
-        std::string error;
-        if (!write_png(shot, w->renderer->read_pixels(), error)) state.SkipWithError(error.c_str());
-        w->renderer->end_frame();
-    }
+    for (auto _ : state)
+        bench::time_frames(state, *w->renderer, 300, [&](int n) { w->frame(n); });
+    bench::report_frame_stats(state, *w->renderer);
+    bench::write_shot_if_asked(state, *w->renderer, [&] { w->frame(300); });
     for (auto& l : w->log.lines())
         state.SkipWithError(l.text.c_str());
 }
@@ -246,7 +166,7 @@ BENCHMARK(BM_SceneFramePercentiles)->Iterations(1)->Unit(benchmark::kMillisecond
 
 // The CPU side alone: stepping the runtime and turning the scene and UI into the renderer's data.
 void BM_SceneBuildOnly(benchmark::State& state) {
-    MissionWorld* w = world(state);
+    MissionWorld* w = bench::built_once<MissionWorld>(state);
     if (!w) return;
     SceneFrame f;
     std::vector<UiCommand> ui;

@@ -51,28 +51,19 @@ void Input::cancel_finger(int id) {
 }
 
 void Input::key_event(std::string_view name, bool down) {
-    Event e{Event::Kind::Key};
-    e.name = lower(name);
-    e.down = down;
-    push(std::move(e));
+    push({.kind = Event::Kind::Key, .down = down, .name = lower(name)});
 }
 
 void Input::wheel(float delta) {
-    Event e{Event::Kind::Wheel};
-    e.value = delta;
-    push(std::move(e));
+    push({.kind = Event::Kind::Wheel, .value = delta});
 }
 
 void Input::set_acceleration(Vec3 v) {
-    Event e{Event::Kind::Accel};
-    e.v3 = v;
-    push(std::move(e));
+    push({.kind = Event::Kind::Accel, .v3 = v});
 }
 
 void Input::mouse_button(int button, bool down, Vec2 pos) {
-    Event e{Event::Kind::Mouse, button, pos};
-    e.down = down;
-    push(std::move(e));
+    push({.kind = Event::Kind::Mouse, .id = button, .pos = pos, .down = down});
 }
 
 void Input::mouse_move(Vec2 pos) {
@@ -80,10 +71,7 @@ void Input::mouse_move(Vec2 pos) {
 }
 
 void Input::set_axis(std::string_view name, float value) {
-    Event e{Event::Kind::Axis};
-    e.name = lower(name);
-    e.value = value;
-    push(std::move(e));
+    push({.kind = Event::Kind::Axis, .name = lower(name), .value = value});
 }
 
 void Input::push(Event e) {

@@ -37,15 +37,28 @@ float move_towards_angle(float current, float target, float max_delta) {
     return move_towards(current, current + d, max_delta);
 }
 
-float smooth_damp(float current, float target, float& velocity, float smooth_time, float dt,
-                  float max_speed) {
-    if (!(dt > 0.0f)) return current;
+namespace {
+
+// The spring behind smooth_damp: its stiffness, and exp(-omega * dt) by a cubic approximation.
+struct Damping {
+    float smooth_time, omega, decay;
+};
+
+Damping damping(float smooth_time, float dt) {
     smooth_time = std::fmax(0.0001f, smooth_time);
     const float omega = 2.0f / smooth_time;
     const float x = omega * dt;
-    const float decay = 1.0f / (1.0f + x + 0.48f * x * x + 0.235f * x * x * x);
+    return {smooth_time, omega, 1.0f / (1.0f + x + 0.48f * x * x + 0.235f * x * x * x)};
+}
+
+}  // namespace
+
+float smooth_damp(float current, float target, float& velocity, float smooth_time, float dt,
+                  float max_speed) {
+    if (!(dt > 0.0f)) return current;
+    const auto [clamped_time, omega, decay] = damping(smooth_time, dt);
     const float original_target = target;
-    const float max_change = max_speed * smooth_time;
+    const float max_change = max_speed * clamped_time;
     const float change = clamp(current - target, -max_change, max_change);
     target = current - change;
     const float temp = (velocity + omega * change) * dt;
@@ -62,13 +75,10 @@ float smooth_damp(float current, float target, float& velocity, float smooth_tim
 Vec3 smooth_damp(Vec3 current, Vec3 target, Vec3& velocity, float smooth_time, float dt,
                  float max_speed) {
     if (!(dt > 0.0f)) return current;
-    smooth_time = std::fmax(0.0001f, smooth_time);
-    const float omega = 2.0f / smooth_time;
-    const float x = omega * dt;
-    const float decay = 1.0f / (1.0f + x + 0.48f * x * x + 0.235f * x * x * x);
+    const auto [clamped_time, omega, decay] = damping(smooth_time, dt);
     const Vec3 original_target = target;
     Vec3 change = current - target;
-    const float max_change = max_speed * smooth_time;
+    const float max_change = max_speed * clamped_time;
     const float len = change.length();
     if (len > max_change) change = change / len * max_change;
     target = current - change;

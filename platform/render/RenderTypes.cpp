@@ -81,6 +81,20 @@ void add_disc(MeshData& m, float radius, float y, float ny, int segments) {
         add_triangle(m, centre, centre + 1 + s, centre + 2 + s);
 }
 
+// A solid about y from radius `bottom` at -height/2 to `top` at +height/2: its side, whose
+// normal is `side` (radial part, y part), then the top cap where asked and the bottom one.
+MeshData make_frustum(float bottom, float top, float height, Vec2 side, bool top_cap,
+                      int segments) {
+    MeshData m;
+    const int seg = std::max(3, segments);
+    const float h = height * 0.5f;
+    add_rings(m, {{top, h, side.x, side.y, 1}, {bottom, -h, side.x, side.y, 0}}, seg);
+    if (top_cap) add_disc(m, top, h, 1, seg);
+    add_disc(m, bottom, -h, -1, seg);
+    orient_by_normals(m);
+    return m;
+}
+
 }  // namespace
 
 MeshData make_box(Vec3 size) {
@@ -141,25 +155,12 @@ MeshData make_sphere(float radius, int segments) {
 }
 
 MeshData make_cylinder(float radius, float height, int segments) {
-    MeshData m;
-    const int seg = std::max(3, segments);
-    const float h = height * 0.5f;
-    add_rings(m, {{radius, h, 1, 0, 1}, {radius, -h, 1, 0, 0}}, seg);
-    add_disc(m, radius, h, 1, seg);
-    add_disc(m, radius, -h, -1, seg);
-    orient_by_normals(m);
-    return m;
+    return make_frustum(radius, radius, height, {1, 0}, true, segments);
 }
 
 MeshData make_cone(float radius, float height, int segments) {
-    MeshData m;
-    const int seg = std::max(3, segments);
-    const float h = height * 0.5f;
     // The side normal leans up by the slope; the tip ring has radius 0, one vertex per segment.
-    add_rings(m, {{0, h, height, radius, 1}, {radius, -h, height, radius, 0}}, seg);
-    add_disc(m, radius, -h, -1, seg);
-    orient_by_normals(m);
-    return m;
+    return make_frustum(radius, 0, height, {height, radius}, false, segments);
 }
 
 MeshData make_capsule(float radius, float height, int segments) {

@@ -44,7 +44,7 @@ void ScriptPlayer::update(double now) {
     // Gestures under way first, so that an event at this time can follow them.
     std::vector<Pending> keep;
     for (auto& p : pending_) {
-        if (updates_ < p.not_before || now + 1e-9 < p.due) {
+        if (updates_ < p.not_before || now + 1e-6 < p.due) {
             keep.push_back(p);
             continue;
         }
@@ -77,7 +77,7 @@ void ScriptPlayer::update(double now) {
     }
     pending_ = std::move(keep);
 
-    while (next_ < script_.events.size() && script_.events[next_].at <= now + 1e-9)
+    while (next_ < script_.events.size() && script_.events[next_].at <= now + 1e-6)
         play(script_.events[next_++], now);
 }
 

@@ -193,16 +193,21 @@ std::vector<UiDrawItem> UiSystem::draw_list(const Runtime& rt) const {
     std::function<void(Object&)> visit = [&](Object& o) {
         if (!o.active_self() || o.removal_pending()) return;
         const UiFrame f = ui_frame(o, w, h);
+        // An item placed in this object's frame.
+        auto placed = [&f](UiDrawItem::Kind kind, const Component* source, Color color) {
+            UiDrawItem d;
+            d.kind = kind;
+            d.source = source;
+            d.rect = f.rect_px();
+            d.color = color;
+            d.rotation = f.rotation;
+            d.pivot = f.pivot_px;
+            return d;
+        };
         for (auto& c : o.components()) {
             if (!c->is_enabled()) continue;
             if (auto* img = dynamic_cast<Image*>(c.get())) {
-                UiDrawItem d;
-                d.kind = UiDrawItem::Kind::Image;
-                d.source = img;
-                d.rect = f.rect_px();
-                d.color = img->color;
-                d.rotation = f.rotation;
-                d.pivot = f.pivot_px;
+                UiDrawItem d = placed(UiDrawItem::Kind::Image, img, img->color);
                 d.texture = img->sprite;
                 d.fill_method = img->fill_method();
                 d.fill_amount = img->fill_amount();
@@ -210,13 +215,7 @@ std::vector<UiDrawItem> UiSystem::draw_list(const Runtime& rt) const {
                 d.fill_clockwise = img->fillClockwise;
                 out.push_back(std::move(d));
             } else if (auto* txt = dynamic_cast<Text*>(c.get())) {
-                UiDrawItem d;
-                d.kind = UiDrawItem::Kind::Text;
-                d.source = txt;
-                d.rect = f.rect_px();
-                d.color = txt->color;
-                d.rotation = f.rotation;
-                d.pivot = f.pivot_px;
+                UiDrawItem d = placed(UiDrawItem::Kind::Text, txt, txt->color);
                 d.text = txt->text;
                 d.font = txt->font;
                 d.font_size = float(txt->fontSize) * f.units_to_px.y;

@@ -165,22 +165,24 @@ def wing_clips():
 
 
 def gear_clips():
-    """Forward plays raise the gear, except "ladingGear" (airplane 1's lowering clip)."""
-    def move(name, up, squash, length, reverse=False):
+    """Forward plays raise the gear, except "ladingGear" (airplane 1's lowering clip). Raised,
+    the wheels sit inside the fuselage (airplanes 0 and 2, pulled in sideways) or the wings
+    (airplanes 1 and 3)."""
+    def move(name, up, squash, length, reverse=False, inward=1.0):
         k0 = [0, 0, 0, 0]
         k1 = [length, 0, up, 0]
         s0 = [0, 1, 1, 1]
-        s1 = [length, 1, squash, 1]
+        s1 = [length, inward, squash, 1]
         if reverse:
             k0, k1 = [0] + k1[1:], [length] + k0[1:]
             s0, s1 = [0] + s1[1:], [length] + s0[1:]
         return clip(name, length, [track("Model/Gear", "position", [k0, k1]),
                                    track("Model/Gear", "scale", [s0, s1])])
-    return [move("aircraft_landing_Gear", 0.45, 0.4, 2.5),
-            move("GearRaise", 0.7, 0.3, 3.0),
-            move("ladingGear", 0.7, 0.3, 3.0, reverse=True),
-            move("Boing_landing", 0.6, 0.3, 3.0),
-            move("Boeing 737_landing", 0.6, 0.3, 3.0)]
+    return [move("aircraft_landing_Gear", 0.45, 0.4, 2.5, inward=0.4),
+            move("GearRaise", 0.2, 0.25, 3.0),
+            move("ladingGear", 0.2, 0.25, 3.0, reverse=True),
+            move("Boing_landing", 0.23, 0.3, 3.0),
+            move("Boeing 737_landing", 0.23, 0.3, 3.0)]
 
 
 # ---- the airplanes prefab -------------------------------------------------------------------
@@ -251,7 +253,44 @@ def airplane(i):
         place("prefabs/SmokeTrail.json", "SmokeTrail", pos=(0, spec["center"][1], -L / 2), active=False),
         obj("BirdTarget", (0, 0.5, L / 2 + 1)),
     ]
+    kids.append(obj("Center", spec["center"]))
+    comps.append(flight_model(i))
     return obj("Plane%d" % i, (0, 0, 0), tag="Player", layer=2, active=(i == 0), comps=comps, children=kids)
+
+
+# The cockpit controls and readouts the flight model drives (paths of the HUD prefab's instance).
+GP = "/HUD/GamePlay/"
+
+
+def flight_model(i):
+    """The airplane's HeliController, disabled: the mission manager enables the chosen one. The
+    airplane root is its own body (Rigidbody and the wing and gear clips), so a stall drops the
+    whole airplane with its cameras. Mission values (isFly, boundry_val) are scene overrides."""
+    spec = SPECS[i]
+    cams = ["Cameras/" + c for c in ("ChaseCamera", "CockpitCamera", "SideCamera", "FallCamera")]
+    return comp(
+        "HeliController", enabled=False,
+        aircraft_obj=".", Anim_Car=".", gearAnim=".", gearAnim2=".",
+        All_camera=cams, mCameraObj="Cameras/CrashCamera", missionCompleteCamera="Cameras/LandingCamera",
+        Throttle=GP + "Throttle",
+        engineAudio="EngineAudio", plane_audios=[spec["engine"]], plane_fly="FlyAudio",
+        speedText=GP + "Speedometer/SpeedText", uiNeedle=GP + "Speedometer/SpeedNeedle",
+        angleMeter=GP + "Attitude/AngleMeter",
+        x1Btn=GP + "BoostHolder/Boost/X1", xxBtn=GP + "BoostHolder/Boost/XX",
+        btnHold=GP + "Hold/HoldIndicator",
+        brakeObj=GP + "BrakeHolder/Brake", anim_Brake_btn=GP + "BrakeHolder",
+        landingGear=GP + "GearHolder/Gear", anim_Gear_btn=GP + "GearHolder",
+        landingGearPressed=GP + "GearHolder/Gear/Pressed",
+        landingGearUnpressed=GP + "GearHolder/Gear/Unpressed",
+        landingGearUnpressed_txt=GP + "GearHolder/Gear/UnpressedText",
+        center_object="/MissionCenter", player_center_object="Center",
+        counter_val=GP + "AreaWarning", alert_for_route=GP + "RouteAlert",
+        counter_text=GP + "RouteAlert/Counter", alert_for_Altitude=GP + "AltitudeAlert",
+        Speed_particles="SpeedParticles", air_particles="AirParticles",
+        shadow_with_Wings="ShadowWithWings", shadow_without_Wings="ShadowWithoutWings",
+        isPlane_Max=(i == 3),
+        # Shadows show while the wheels are on the ground; the spread one once the wings are out.
+        shadow_height=2.5, Delay_inopenwings=3.0)
 
 
 def airplanes_prefab():

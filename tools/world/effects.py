@@ -69,13 +69,36 @@ def marker_prefab():
         audio("sounds/collect.wav", spatial=0.0)], children=[frame, arrows])}
 
 
+GP = "/HUD/GamePlay/"
+
+
+def game_manager():
+    """The mission manager, wired to the HUD prefab's instance "/HUD" and the airplanes at
+    "/Airplanes". The values that differ per mission (current_Level, isDemo_level,
+    isSegull_level, segull, fuel_decrease_rate) are the scenes' overrides."""
+    return comp(
+        "Game_Manager",
+        current_Level=1, fuel_decrease_rate=10,
+        current_level_text=GP + "LevelLabel/Number", life_Health=GP + "CashLabel",
+        Player_Collection=["/Airplanes/Plane%d" % i for i in range(4)],
+        gamePlay="/HUD/GamePlay", pauseDialogue="/HUD/PauseDialog", completeDialogue="/HUD/CompleteDialog",
+        failedDialogue="/HUD/FailedDialog", joyStick="/HUD/Joystick", loading="/HUD/LoadingLayer/Loading",
+        Camera_Start_anim="../StartCamera", main_Camera="/Airplanes/Plane0/Cameras/ChaseCamera",
+        stars_on_Complete=["/HUD/CompleteDialog/Stars/Star%d" % i for i in (1, 2, 3)],
+        cashEarned="/HUD/CompleteDialog/Rewards/CashEarned", lifeCash="/HUD/CompleteDialog/Rewards/LifeCash",
+        throtle_Slider=GP + "Throttle", handle_anim=GP + "HandleAnim", hand=GP + "Hand",
+        Wrong_Landing="/HUD/FailedDialog/WrongLanding", fuel_end_text="/HUD/FailedDialog/FuelEnd",
+        alert_fuel="/HUD/FuelOffer", fuel_Counter_bg="/HUD/FuelCountdown", fuel_audio="FuelAlarm")
+
+
 def mission_systems_prefab():
-    """Holders for the mission's managers; their behaviours are added by the scenes."""
+    """The mission's managers: the mission manager and the plane activator (the hold control's
+    target). The other holders get their behaviours as those are written."""
     return {"root": obj("MissionSystems", children=[
-        obj("GameManager", children=[
+        obj("GameManager", comps=[game_manager()], children=[
             obj("FuelAlarm", comps=[audio("sounds/fuel_alarm.wav", loop=True, play_on_awake=True,
                                           mute=True, volume=0.7)])]),
-        obj("PlaneActivator"),
+        obj("PlaneActivator", comps=[comp("plane_activator")]),
         obj("SoundManager", children=[
             obj("Music", comps=[audio("sounds/music_loop.wav", loop=True, play_on_awake=True, volume=0.35)])]),
         obj("AdsManager"),

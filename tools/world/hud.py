@@ -18,6 +18,23 @@ FUEL_POS = (20, -20)
 RIGHT_ROW_Y = 300
 HINT_FROM, HINT_TO = (85, -200), (85, 120)
 
+# Where the mission's behaviours live (prefabs/MissionSystems.json placed as "MissionSystems").
+GAME_MANAGER = "/MissionSystems/GameManager"
+ACTIVATOR = "/MissionSystems/PlaneActivator"
+
+
+def call(target, cls, op):
+    return {"target": target, "class": cls, "op": op}
+
+
+def on_click(btn, op):
+    """Binds a button to an operation of the mission manager."""
+    for c in btn["components"]:
+        if c["class"] == "Button":
+            c["onClick"].append(call(GAME_MANAGER, "Game_Manager", op))
+            return btn
+    raise ValueError("%s has no Button" % btn["name"])
+
 
 def throttle():
     w, h = 90, 380
@@ -28,6 +45,8 @@ def throttle():
                             "pivot": [0.5, 0], "anchoredPosition": [0, 0], "sizeDelta": [0, 0]},
                            image(None, (0.2, 0.7, 0.3, 0.55))]),
         ui("Handle", "bottom", (0, 6), (w - 10, 26), pivot=(0.5, 0.5), comps=[image(None, (0.9, 0.9, 0.9, 0.95))]),
+        # A dark plate keeps the caption readable over the white runway markings.
+        ui("LabelPlate", "bottom", (0, -28), (120, 26), comps=[image(None, (0.05, 0.08, 0.12, 0.7))]),
         label("Label", "THROTTLE", "bottom", (0, -26), (140, 24), 16, bold=True),
         label("Max", "MAX", "top", (0, 18), (80, 20), 14),
     ]
@@ -50,8 +69,9 @@ def speedometer():
     return ui("Speedometer", "bottom", SPEED_POS, (200, 200), pivot=(0.5, 0), children=[
         ui("Dial", stretch=True, rot=(0, 0, 50), comps=[image("textures/dial.png", (1, 1, 1, 0.95))]),
         ui("SpeedNeedle", stretch=True, rot=(0, 0, 185), comps=[image("textures/needle.png", (1, 0.3, 0.2, 1))]),
-        label("SpeedText", "000", "center", (0, -52), (120, 36), 26, bold=True),
-        label("Unit", "KM/H", "center", (0, -78), (100, 20), 13)])
+        # Both inside the ring of marks (its long marks reach in to about 66 below the centre).
+        label("SpeedText", "000", "center", (0, -32), (120, 34), 26, bold=True),
+        label("Unit", "KM/H", "center", (0, -55), (100, 16), 13)])
 
 
 def attitude():
@@ -99,18 +119,18 @@ def gameplay():
         ui("AltitudeAlert", "top", (0, -196), (520, 60), pivot=(0.5, 1), active=False,
            comps=[image(None, (0.7, 0.4, 0.05, 0.85))], children=[
                label("Message", "TOO HIGH! BRING IT DOWN", "center", (0, 0), (500, 50), 26, bold=True)]),
-        button("Pause", "topright", (-20, -20), (80, 80), ICON % "pause", pivot=(1, 1)),
+        on_click(button("Pause", "topright", (-20, -20), (80, 80), ICON % "pause", pivot=(1, 1)), "onPauseClick"),
         button("Camera", "topright", (-20, -112), (80, 80), ICON % "camera", pivot=(1, 1)),
         button("Reload", "topright", (-20, -204), (80, 80), ICON % "reload", pivot=(1, 1)),
         ui("BoostHolder", right["anchor"], (-20, RIGHT_ROW_Y), (96, 96), pivot=right["pivot"], children=[
             button("Boost", "center", (0, 0), (96, 96), children=[
                 ui("X1", "center", (0, 0), (70, 70), comps=[image(ICON % "boost_x1")]),
                 ui("XX", "center", (0, 0), (70, 70), active=False, comps=[image(ICON % "boost_x2", GOLD)])])]),
-        button("Hold", right["anchor"], (-126, RIGHT_ROW_Y), (96, 96), ICON % "hold", pivot=right["pivot"],
+        hold_button(button("Hold", right["anchor"], (-126, RIGHT_ROW_Y), (96, 96), ICON % "hold", pivot=right["pivot"],
                pointer=True, children=[
                    ui("HoldIndicator", "top", (0, 22), (96, 26), active=False,
                       comps=[image(None, (0.9, 0.2, 0.1, 0.9))],
-                      children=[label("Caption", "HOLD", "center", (0, 0), (96, 26), 16, bold=True)])]),
+                      children=[label("Caption", "HOLD", "center", (0, 0), (96, 26), 16, bold=True)])])),
         ui("BrakeHolder", right["anchor"], (-232, RIGHT_ROW_Y), (96, 96), pivot=right["pivot"],
            comps=[animation(["brake_anim"])], children=[
                button("Brake", "center", (0, 0), (96, 96), ICON % "brake", active=False)]),
@@ -127,6 +147,15 @@ def gameplay():
               comps=[animation(["game_play", "throttle_slide"])], children=kids)
 
 
+def hold_button(btn):
+    """The hold control brakes while a finger is on it: pointer down and up go to the activator."""
+    for c in btn["components"]:
+        if c["class"] == "PointerEvents":
+            c["onPointerDown"].append(call(ACTIVATOR, "plane_activator", "pressed"))
+            c["onPointerUp"].append(call(ACTIVATOR, "plane_activator", "notpressed"))
+    return btn
+
+
 def dialog_title(t, color=(1, 1, 1, 1)):
     return label("Title", t, "top", (0, -20), (580, 60), 40, color, bold=True, pivot=(0.5, 1))
 
@@ -134,9 +163,9 @@ def dialog_title(t, color=(1, 1, 1, 1)):
 def dialogs():
     pause = panel("PauseDialog", (560, 360), active=False, children=[
         dialog_title("PAUSED"),
-        button("Resume", "center", (0, 20), (260, 80), ICON % "play", "RESUME", back=(0.15, 0.55, 0.25, 0.95)),
-        button("Menu", "center", (-90, -100), (150, 80), ICON % "menu", "MENU"),
-        button("Restart", "center", (90, -100), (150, 80), ICON % "restart", "RESTART")])
+        on_click(button("Resume", "center", (0, 20), (260, 80), ICON % "play", "RESUME", back=(0.15, 0.55, 0.25, 0.95)), "onResumeClick"),
+        on_click(button("Menu", "center", (-90, -100), (150, 80), ICON % "menu", "MENU"), "onMenuClick"),
+        on_click(button("Restart", "center", (90, -100), (150, 80), ICON % "restart", "RESTART"), "onRestartClick")])
     stars = []
     for i in range(3):
         x = (i - 1) * 110
@@ -157,12 +186,15 @@ def dialogs():
             ui("LifeIcon", "center", (-230, -26), (40, 40), comps=[image(ICON % "life", (1, 0.4, 0.4, 1))]),
             label("LifeTitle", "LIFE", "center", (-140, -26), (120, 40), 24, bold=True),
             label("LifeCash", "0", "center", (-10, -26), (160, 40), 30, (1, 0.5, 0.5, 1), bold=True),
-            button("Share", "center", (220, 0), (72, 72), ICON % "share")]),
-        button("Continue", "bottom", (0, 140), (300, 76), ICON % "play", "CONTINUE",
-               back=(0.15, 0.55, 0.25, 0.95), pivot=(0.5, 0.5)),
-        button("Menu", "bottom", (-210, 50), (130, 70), ICON % "menu", "MENU", pivot=(0.5, 0.5)),
-        button("Next", "bottom", (0, 50), (130, 70), ICON % "next", "NEXT", pivot=(0.5, 0.5)),
-        button("Restart", "bottom", (210, 50), (130, 70), ICON % "restart", "RESTART", pivot=(0.5, 0.5))])
+            on_click(button("Share", "center", (220, 0), (72, 72), ICON % "share"), "fbShare")]),
+        on_click(button("Continue", "bottom", (0, 140), (300, 76), ICON % "play", "CONTINUE",
+                        back=(0.15, 0.55, 0.25, 0.95), pivot=(0.5, 0.5)), "Continue"),
+        on_click(button("Menu", "bottom", (-210, 50), (130, 70), ICON % "menu", "MENU", pivot=(0.5, 0.5)),
+                 "onMenuClick"),
+        on_click(button("Next", "bottom", (0, 50), (130, 70), ICON % "next", "NEXT", pivot=(0.5, 0.5)),
+                 "onNextClick"),
+        on_click(button("Restart", "bottom", (210, 50), (130, 70), ICON % "restart", "RESTART", pivot=(0.5, 0.5)),
+                 "onRestartClick")])
     failed = panel("FailedDialog", (640, 440), active=False, children=[
         dialog_title("MISSION FAILED", (1, 0.35, 0.25, 1)),
         ui("WrongLanding", "center", (0, 40), (560, 80), active=False, comps=[image(None, RED_BG)], children=[
@@ -170,16 +202,18 @@ def dialogs():
         ui("FuelEnd", "center", (0, 40), (560, 80), active=False, comps=[image(None, (0.65, 0.4, 0.05, 0.9))],
            children=[ui("Icon", "left", (20, 0), (56, 56), pivot=(0, 0.5), comps=[image(ICON % "fuel")]),
                      label("Text", "OUT OF FUEL!", "center", (20, 0), (460, 70), 34, bold=True)]),
-        button("Menu", "bottom", (-110, 70), (180, 80), ICON % "menu", "MENU", pivot=(0.5, 0.5)),
-        button("Restart", "bottom", (110, 70), (180, 80), ICON % "restart", "RESTART",
-               back=(0.15, 0.55, 0.25, 0.95), pivot=(0.5, 0.5))])
+        on_click(button("Menu", "bottom", (-110, 70), (180, 80), ICON % "menu", "MENU", pivot=(0.5, 0.5)),
+                 "onMenuClick"),
+        on_click(button("Restart", "bottom", (110, 70), (180, 80), ICON % "restart", "RESTART",
+                        back=(0.15, 0.55, 0.25, 0.95), pivot=(0.5, 0.5)), "onRestartClick")])
     fuel_offer = panel("FuelOffer", (600, 380), active=False, children=[
         dialog_title("LOW FUEL!", (1, 0.75, 0.2, 1)),
         ui("Icon", "center", (0, 40), (90, 90), comps=[image(ICON % "fuel", (1, 0.75, 0.2, 1))]),
         label("Text", "Watch a video for a full tank?", "center", (0, -30), (560, 40), 26),
         button("Refuel", "bottom", (-100, 70), (220, 80), ICON % "play", "REFUEL",
                back=(0.15, 0.55, 0.25, 0.95), pivot=(0.5, 0.5)),
-        button("Close", "bottom", (130, 70), (160, 80), ICON % "close", "NO", pivot=(0.5, 0.5))])
+        on_click(button("Close", "bottom", (130, 70), (160, 80), ICON % "close", "NO", pivot=(0.5, 0.5)),
+                 "close_fuel_bonus")])
     countdown = panel("FuelCountdown", (320, 240), (0.05, 0.08, 0.12, 0.8), active=False, children=[
         label("Caption", "RESUMING IN", "top", (0, -20), (300, 40), 26, bold=True, pivot=(0.5, 1)),
         label("Count", "3", "center", (0, -20), (200, 120), 96, GOLD, bold=True)])
@@ -189,14 +223,17 @@ def dialogs():
         label("Text", "Watch a video to get the life this mission needs.", "center", (0, -25), (580, 60), 24),
         button("GetLife", "bottom", (-100, 70), (220, 80), ICON % "play", "GET LIFE",
                back=(0.15, 0.55, 0.25, 0.95), pivot=(0.5, 0.5)),
-        button("Menu", "bottom", (130, 70), (160, 80), ICON % "menu", "MENU", pivot=(0.5, 0.5))])
+        on_click(button("Menu", "bottom", (130, 70), (160, 80), ICON % "menu", "MENU", pivot=(0.5, 0.5)),
+                 "onMenuClick")])
     return [pause, complete, failed, fuel_offer, countdown, life_offer]
 
 
 def hud_prefab():
     joystick = obj("Joystick", active=False, comps=[
         comp("ScreenImage", texture="textures/handle.png", color=[0.5, 0.5, 0.5, 0.5],
-             pixelInset=[998.4, 79.2, 192, 192])])
+             pixelInset=[998.4, 79.2, 192, 192]),
+        # Places the handle at 0.78 W, 0.11 H (0.15 W square) when it starts; travel half its size.
+        comp("Aircraft_Handle", maximumOffset=0.5)])
     kids = [gameplay(), joystick] + dialogs() + [place("prefabs/Loading.json", "LoadingLayer")]
     return {"root": obj("HUD", comps=[comp("Canvas", referenceResolution=[1280, 720], matchWidthOrHeight=0.5,
                                            sortOrder=0)], children=kids)}

@@ -53,6 +53,15 @@ TUNING = {
     "Level9": dict(current_Level=9, fuel_decrease_rate=16),
 }
 
+# The TUNING keys that are the mission manager's own fields.
+MANAGER_VALUES = ("current_Level", "isDemo_level", "isSegull_level", "fuel_decrease_rate")
+
+
+def boundary(level, radius):
+    """The mission area's radius for the flight model; 0 (no area) on the long haul."""
+    return 0 if level == "Level9" else radius
+
+
 # Sky, fog and light of each mission, so that each one looks its own.
 SKIES = {
     "Level1": dict(top=(0.25, 0.5, 0.85), bottom=(0.75, 0.85, 0.95), fog=(0.75, 0.85, 0.95), start=450, end=1900,
@@ -240,25 +249,37 @@ def mission_scene(level):
     }
     if "water" in sky:
         world_over["Sea"] = {"WaterRenderer": {"color": list(sky["water"]), "waveHeight": sky["waves"]}}
+    centre, radius = mission_area(level)
     plane_over = {}
     for i in range(4):
         for cam in CAMERAS:
             plane_over["Plane%d/Cameras/%s" % (i, cam)] = {"Camera": sky_fields(sky)}
+        flight = {"isFly": r["fly"], "boundry_val": boundary(level, radius)}
+        if r["fly"]:
+            # Launched in the air with the wings out: marking the unfold as played keeps the flight
+            # model from folding them to replay it (it still folds them if the airplane slows down).
+            flight.update(WingsOpenAnim_once=True, WingsCloseAnim_once=True)
+            plane_over["Plane%d/Model/WingL" % i] = {"rotation": [0, 0, 0]}
+            plane_over["Plane%d/Model/WingR" % i] = {"rotation": [0, 0, 0]}
+        plane_over["Plane%d" % i] = {"HeliController": flight}
         if level == "Level4":
-            plane_over["Plane%d" % i] = {"children": [bird_strike_trigger(i)]}
+            plane_over["Plane%d" % i]["children"] = [bird_strike_trigger(i)]
+    manager = {k: tuning[k] for k in MANAGER_VALUES if k in tuning}
+    if tuning.get("isSegull_level"):
+        manager["segull"] = "/SegullIntro"
     hud_over = {"GamePlay/LevelLabel/Number": {"Text": {"text": str(int(level[5:]))}}}
     if r["fly"]:
         hud_over["GamePlay/Throttle"] = {"Slider": {"value": 0.7}}
     if tuning.get("isDemo_level"):
         hud_over["GamePlay/HandleAnim"] = {"active": True}
         hud_over["GamePlay/Hand"] = {"active": True}
-    centre, _radius = mission_area(level)
     objects = [
         place("prefabs/World.json", "World", overrides=world_over),
         place("prefabs/Airplanes.json", "Airplanes", pos=r["start"], rot=(0, r["heading"], 0), overrides=plane_over),
         place("prefabs/MissionSystems.json", "MissionSystems", overrides={
             "StartCamera": {"position": [r["start"][0], r["start"][1] + 30, r["start"][2]],
-                            "Camera": sky_fields(sky)}}),
+                            "Camera": sky_fields(sky)},
+            "GameManager": {"Game_Manager": manager}}),
         route(level),
         landing_zone(level),
         obj("MissionCenter", (centre[0], 0, centre[1])),
@@ -279,7 +300,7 @@ def missions_json():
         centre, radius = mission_area(level)
         t = dict(TUNING[level])
         t["isFly"] = L.ROUTES[level]["fly"]
-        t["boundry_val"] = 0 if level == "Level9" else radius
+        t["boundry_val"] = boundary(level, radius)
         t["markers"] = len(L.ROUTES[level]["markers"])
         t["route_length"] = int(route_length(level))
         out[level] = {"title": title, "briefing": brief, "tuning": t}

@@ -1,42 +1,22 @@
 #include <gtest/gtest.h>
 
-#include <fstream>
-
 #include "platform/ads/Settings.h"
 #include "platform/log/Log.h"
+#include "tests/support/TempFiles.h"
 
 namespace td {
 namespace {
 
 namespace fs = std::filesystem;
 
-struct TempDir {
-    fs::path dir;
-    TempDir() {
-        dir = fs::temp_directory_path() /
-              ("td-settings-" + std::to_string(::getpid()) + "-" + std::to_string(counter()++));
-        fs::create_directories(dir);
-    }
-    ~TempDir() { fs::remove_all(dir); }
-    fs::path write(const std::string& name, const std::string& text) {
-        fs::path p = dir / name;
-        std::ofstream(p) << text;
-        return p;
-    }
-    static int& counter() {
-        static int n = 0;
-        return n;
-    }
-};
-
 const fs::path kDefaults = fs::path(TD_ASSETS_DIR) / "settings.json";
 
 TEST(Settings, DefaultsLoadAndTheUserFileOverridesKeyByKey) {
     Log log;
     log.set_echo(false);
-    TempDir t;
+    TempDir t("td-settings");
     std::string err;
-    auto d = load_settings(kDefaults, t.dir / "absent.json", log, &err);
+    auto d = load_settings(kDefaults, t.path / "absent.json", log, &err);
     ASSERT_TRUE(d) << err;
     EXPECT_DOUBLE_EQ(d->advertising.house_ads.latency_seconds, 1.5);
     EXPECT_DOUBLE_EQ(d->advertising.house_ads.fill_rate, 0.8);
@@ -75,7 +55,7 @@ TEST(Settings, BadValuesNameTheFileAndKey) {
     for (const auto& c : cases) {
         Log log;
         log.set_echo(false);
-        TempDir t;
+        TempDir t("td-settings");
         auto user = t.write("settings.json", c.user);
         std::string err;
         EXPECT_FALSE(load_settings(kDefaults, user, log, &err)) << c.user;
@@ -86,7 +66,7 @@ TEST(Settings, BadValuesNameTheFileAndKey) {
     // Defaults must hold every key.
     Log log;
     log.set_echo(false);
-    TempDir t;
+    TempDir t("td-settings");
     auto partial = t.write("defaults.json", R"({"culture": ""})");
     std::string err;
     EXPECT_FALSE(load_settings(partial, "", log, &err));

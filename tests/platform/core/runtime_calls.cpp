@@ -26,15 +26,22 @@ public:
     void tock() { ++tocks; }
 };
 
-struct WorldWithCaller : ::testing::Test {
+// A world with one object that carries a behaviour of class B.
+template <class B>
+struct WorldWith : ::testing::Test {
     testing::TestWorld w;
     Object* obj = nullptr;
-    Caller* caller = nullptr;
-    void SetUp() override {
-        w.registry.add<Caller>("Caller");
-        obj = &w.make("Clock");
-        caller = &obj->add_component<Caller>();
+    B* behaviour = nullptr;
+    WorldWith(const char* class_name, const char* object_name) {
+        w.registry.add<B>(class_name);
+        obj = &w.make(object_name);
+        behaviour = &obj->add_component<B>();
     }
+};
+
+struct WorldWithCaller : WorldWith<Caller> {
+    WorldWithCaller() : WorldWith("Caller", "Clock") {}
+    Caller* caller = behaviour;
 };
 
 // ---- delayed calls -------------------------------------------------------------------------
@@ -198,15 +205,9 @@ public:
     }
 };
 
-struct WorldWithRunner : ::testing::Test {
-    testing::TestWorld w;
-    Object* obj = nullptr;
-    Runner* runner = nullptr;
-    void SetUp() override {
-        w.registry.add<Runner>("Runner");
-        obj = &w.make("Runner");
-        runner = &obj->add_component<Runner>();
-    }
+struct WorldWithRunner : WorldWith<Runner> {
+    WorldWithRunner() : WorldWith("Runner", "Runner") {}
+    Runner* runner = behaviour;
 };
 
 TEST_F(WorldWithRunner, WaitsAFrameThenSeconds) {

@@ -2,14 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include "tests/support/ExpectNear.h"
+
 namespace td {
 namespace {
 
-void expect_near(Vec3 got, Vec3 want, float eps = 1e-4f) {
-    EXPECT_NEAR(got.x, want.x, eps);
-    EXPECT_NEAR(got.y, want.y, eps);
-    EXPECT_NEAR(got.z, want.z, eps);
-}
+using testing::expect_near;
 
 void expect_identity(const Mat4& m, float eps = 1e-5f) {
     for (int i = 0; i < 16; ++i)

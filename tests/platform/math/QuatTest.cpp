@@ -3,15 +3,12 @@
 #include <gtest/gtest.h>
 
 #include "platform/math/Mathf.h"
+#include "tests/support/ExpectNear.h"
 
 namespace td {
 namespace {
 
-void expect_near(Vec3 got, Vec3 want, float eps = 1e-4f) {
-    EXPECT_NEAR(got.x, want.x, eps);
-    EXPECT_NEAR(got.y, want.y, eps);
-    EXPECT_NEAR(got.z, want.z, eps);
-}
+using testing::expect_near;
 
 // Same rotation (q and -q count as equal).
 void expect_same_rotation(Quat a, Quat b, float degrees = 0.01f) {

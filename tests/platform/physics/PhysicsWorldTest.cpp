@@ -1,7 +1,6 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <fstream>
 #include <sstream>
 
 #include "platform/physics/HeightFieldCollider.h"
@@ -9,6 +8,7 @@
 #include "platform/physics/PhysicsWorld.h"
 #include "platform/physics/Rigidbody.h"
 #include "platform/physics/register.h"
+#include "tests/support/TempFiles.h"
 #include "tests/support/TestWorld.h"
 
 namespace td {
@@ -178,12 +178,10 @@ struct FolderReader : FieldReader {
 };
 
 TEST_F(Physics, TerrainFieldLoadsItsFileOrSaysWhatIsWrong) {
-    const auto dir = std::filesystem::temp_directory_path() / "td_physics_assets";
-    std::filesystem::create_directories(dir / "terrain");
-    std::ofstream(dir / "terrain/good.json")
-        << R"({"cols": 2, "rows": 2, "cell": 3, "heights": [1, 1, 1, 1]})";
-    std::ofstream(dir / "terrain/bad.json") << R"({"cols": 2, "rows": 2, "heights": [1]})";
-    FolderReader reader(dir);
+    const TempDir dir("td-physics");
+    dir.write("terrain/good.json", R"({"cols": 2, "rows": 2, "cell": 3, "heights": [1, 1, 1, 1]})");
+    dir.write("terrain/bad.json", R"({"cols": 2, "rows": 2, "heights": [1]})");
+    FolderReader reader(dir.path);
     const ClassInfo* info = w.registry.find("HeightFieldCollider");
     ASSERT_TRUE(info);
     auto c = info->create();
@@ -201,7 +199,6 @@ TEST_F(Physics, TerrainFieldLoadsItsFileOrSaysWhatIsWrong) {
     EXPECT_NE(f->read(*c, "../outside.json", reader), "");
     NoReferences none;
     EXPECT_NE(f->read(*c, "terrain/good.json", none), "");
-    std::filesystem::remove_all(dir);
 }
 
 // ---- triggers ----------------------------------------------------------------------------

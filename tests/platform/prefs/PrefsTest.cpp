@@ -9,28 +9,18 @@
 
 #include <algorithm>
 #include <cstdlib>
-#include <fstream>
 #include <functional>
-#include <iterator>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "platform/log/Log.h"
+#include "tests/support/TempFiles.h"
 
 namespace td {
 namespace {
 
 namespace fs = std::filesystem;
-
-std::string read_file(const fs::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
-void write_file(const fs::path& p, const std::string& bytes) {
-    std::ofstream(p, std::ios::binary) << bytes;
-}
 
 // Runs SQL on a database file with a connection of its own.
 void exec_sql(const fs::path& p, const char* sql) {
@@ -70,17 +60,7 @@ std::vector<fs::path> broken_files(const fs::path& profile) {
 
 class PrefsFile : public testing::Test {
 protected:
-    void SetUp() override {
-        std::string tmpl = (fs::temp_directory_path() / "td-prefs-XXXXXX").string();
-        ASSERT_NE(mkdtemp(tmpl.data()), nullptr);
-        dir_ = tmpl;
-        path_ = dir_ / "data" / "profile.sqlite";
-        log_.set_echo(false);
-    }
-    void TearDown() override {
-        std::error_code ec;
-        fs::remove_all(dir_, ec);
-    }
+    void SetUp() override { log_.set_echo(false); }
 
     std::unique_ptr<Prefs> open() {
         std::string error;
@@ -89,8 +69,9 @@ protected:
         return prefs;
     }
 
-    fs::path dir_;
-    fs::path path_;
+    TempDir tmp_{"td-prefs"};
+    fs::path dir_ = tmp_.path;
+    fs::path path_ = dir_ / "data" / "profile.sqlite";
     Log log_;
 };
 
@@ -249,7 +230,7 @@ TEST_F(PrefsFile, AFileThatIsNotOurProfileIsMovedAsideAndAFreshOneStarts) {
         fs::remove_all(path_.parent_path());
         fs::create_directories(path_.parent_path());
         c.make(path_);
-        const std::string original = read_file(path_);
+        const std::string original = slurp(path_);
         Log log;
         log.set_echo(false);
         std::string error;
@@ -259,7 +240,7 @@ TEST_F(PrefsFile, AFileThatIsNotOurProfileIsMovedAsideAndAFreshOneStarts) {
 
         auto moved = broken_files(path_);
         ASSERT_EQ(moved.size(), 1u);
-        EXPECT_EQ(read_file(moved[0]), original);  // nothing lost
+        EXPECT_EQ(slurp(moved[0]), original);  // nothing lost
         ASSERT_EQ(log.lines().size(), 1u);
         const LogLine& line = log.lines()[0];
         EXPECT_EQ(line.level, LogLevel::Warning);
@@ -295,7 +276,7 @@ TEST_F(PrefsFile, MovingAsideNeverOverwritesAnEarlierBrokenFile) {
     ASSERT_EQ(moved.size(), 3u);
     std::vector<std::string> contents;
     for (const auto& p : moved)
-        contents.push_back(read_file(p));
+        contents.push_back(slurp(p));
     std::sort(contents.begin(), contents.end());
     EXPECT_EQ(contents, (std::vector<std::string>{"garbage 0", "garbage 1", "garbage 2"}));
     auto prefs = open();
@@ -323,7 +304,7 @@ TEST_F(PrefsFile, NoProfileAtAnUnusablePathIsAnError) {
         EXPECT_FALSE(error.empty());
         EXPECT_NE(error.find("profile " + p.string()), std::string::npos) << error;
     }
-    EXPECT_EQ(read_file(dir_ / "plain-file"), "x");
+    EXPECT_EQ(slurp(dir_ / "plain-file"), "x");
 }
 
 TEST_F(PrefsFile, AFailedFlushIsLoggedAndRetriedLater) {

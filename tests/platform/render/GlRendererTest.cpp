@@ -6,29 +6,21 @@
 #include <cstdlib>
 
 #include "platform/math/Mathf.h"
-#include "platform/render/Image.h"
 #include "platform/render/Renderer.h"
 #include "platform/render/Window.h"
+#include "tests/support/OffscreenGl.h"
+#include "tests/support/Pixels.h"
 
 namespace td {
 namespace {
 
 const char* kFontPath = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
 
-struct Rgb {
-    int r, g, b;
-};
-
-// x from the left, y from the bottom, as the renderer measures.
-Rgb pixel(const Bitmap& img, int x, int y) {
-    const uint8_t* p = img.at(x, img.height - 1 - y);
-    return {p[0], p[1], p[2]};
-}
+using testing::pixel;
+using testing::Rgb;
 
 bool near(Rgb a, Color c, int tolerance = 6) {
-    return std::abs(a.r - int(std::lround(c.r * 255))) <= tolerance &&
-           std::abs(a.g - int(std::lround(c.g * 255))) <= tolerance &&
-           std::abs(a.b - int(std::lround(c.b * 255))) <= tolerance;
+    return testing::within(a, c, tolerance);
 }
 
 bool dark(Rgb a) {
@@ -40,21 +32,12 @@ protected:
     static constexpr int kW = 320, kH = 240;
 
     void SetUp() override {
-        const char* display = std::getenv("DISPLAY");
-        if (!display || !*display) GTEST_SKIP() << "no display; run under xvfb-run";
+        if (!testing::has_display()) GTEST_SKIP() << "no display; run under xvfb-run";
         std::string error;
-        WindowOptions o;
-        o.title = "render test";
-        o.width = kW;
-        o.height = kH;
-        o.resizable = false;
-        o.hidden = true;
-        window_ = Window::open(o, error);
+        window_ = testing::open_hidden_window(kW, kH, error, "render test");
         if (!window_) GTEST_SKIP() << "no OpenGL window: " << error;
-        renderer_ = make_gl_renderer();
-        RendererOptions ro;
-        ro.offscreen = true;
-        ASSERT_TRUE(renderer_->init(ro, error)) << error;
+        renderer_ = testing::offscreen_renderer(error);
+        ASSERT_TRUE(renderer_) << error;
         box_ = renderer_->upload_mesh(make_box({2, 2, 2}));
         ground_ = renderer_->upload_mesh(make_plane(400, 400, 8));
     }
@@ -67,14 +50,6 @@ protected:
         renderer_->end_frame();
         EXPECT_EQ(renderer_->take_errors(), std::vector<std::string>{});
         return img;
-    }
-
-    // Save a frame to look at when a test fails: TD_RENDER_SHOTS=dir.
-    void keep(const Bitmap& img, const std::string& name) {
-        const char* dir = std::getenv("TD_RENDER_SHOTS");
-        if (!dir) return;
-        std::string error;
-        write_png(std::string(dir) + "/" + name + ".png", img, error);
     }
 
     static Material unlit(Color c) {
@@ -107,7 +82,7 @@ TEST_F(GlRenderer, SkyGroundAndBoxLandWhereTheCameraLooks) {
     // +x is to the right of a camera looking along +z: a blue box there shows on the right.
     f.items.push_back({box_, Mat4::translation({5, 2, 0}), unlit(Color::blue())});
     const Bitmap img = draw(&f);
-    keep(img, "field");
+    testing::keep_shot(img, "field");
     ASSERT_EQ(img.width, kW);
     ASSERT_EQ(img.height, kH);
     EXPECT_TRUE(near(pixel(img, 5, kH - 1), f.camera.sky_top, 8));
@@ -133,7 +108,7 @@ TEST_F(GlRenderer, LightingShadesFacesByTheirTurnToTheLight) {
     grey.colour = {0.8f, 0.8f, 0.8f, 1};
     f.items.push_back({box_, Mat4::identity(), grey});
     const Bitmap img = draw(&f);
-    keep(img, "lit");
+    testing::keep_shot(img, "lit");
     // Walk up the centre column: the front face first, then the top.
     Rgb front{0, 0, 0}, top{0, 0, 0};
     bool seen_front = false;
@@ -169,7 +144,7 @@ TEST_F(GlRenderer, TwoCameraViewsGiveDifferentImages) {
     b.camera.rotation = Quat::look_rotation(Vec3{0, 2, 0} - b.camera.position);
     const Bitmap ia = draw(&a);
     const Bitmap ib = draw(&b);
-    keep(ib, "field_side");
+    testing::keep_shot(ib, "field_side");
     int differ = 0;
     for (int y = 0; y < kH; ++y) {
         for (int x = 0; x < kW; ++x) {
@@ -239,7 +214,7 @@ TEST_F(GlRenderer, HeightFieldChunksMatchUpCloseAndLeaveNoGapsFarOff) {
     const MeshHandle chunked = renderer_->upload_height_field(h, n, n, cell);
     ASSERT_TRUE(chunked.valid());
     for (const float height : {100.0f, 300.0f}) {
-        SCOPED_TRACE(testing::Message() << "camera height " << height);
+        SCOPED_TRACE(::testing::Message() << "camera height " << height);
         SceneFrame f;
         f.camera.position = {256, height, 256};
         f.camera.rotation = Quat::from_euler(90, 0, 0);  // straight down
@@ -262,7 +237,7 @@ TEST_F(GlRenderer, HeightFieldChunksMatchUpCloseAndLeaveNoGapsFarOff) {
         if (height < 200) {
             EXPECT_LT(differ, kW * kH / 100);
         } else {
-            keep(b, "terrain_far");
+            testing::keep_shot(b, "terrain_far");
             EXPECT_LT(chunked_triangles, full_triangles / 2);
         }
     }
@@ -361,7 +336,7 @@ TEST_F(GlRenderer, TextPutsInkInsideItsRectOnly) {
     t.halign = HAlign::Centre;
     t.valign = VAlign::Middle;
     const Bitmap img = draw(nullptr, {t});
-    keep(img, "text");
+    testing::keep_shot(img, "text");
     int inside = 0, far_away = 0;
     for (int y = 0; y < kH; ++y) {
         for (int x = 0; x < kW; ++x) {
@@ -416,8 +391,8 @@ TEST_F(GlRenderer, RadialFillColoursTheRightPartOfARing) {
                                 {0.5f, FillOrigin::Left, false},
                                 {0.1f, FillOrigin::Bottom, true}};
     for (const RadialCase& c : cases) {
-        SCOPED_TRACE(testing::Message() << "amount " << c.amount << " origin " << int(c.origin)
-                                        << " clockwise " << c.clockwise);
+        SCOPED_TRACE(::testing::Message() << "amount " << c.amount << " origin " << int(c.origin)
+                                          << " clockwise " << c.clockwise);
         UiQuad q;
         q.rect = {110, 70, 100, 100};
         q.colour = Color::white();

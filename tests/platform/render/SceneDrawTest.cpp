@@ -7,13 +7,7 @@
 #include <cstdlib>
 #include <functional>
 
-#include "platform/clock/Clock.h"
-#include "platform/core/Runtime.h"
-#include "platform/log/Log.h"
-#include "platform/math/Random.h"
 #include "platform/physics/HeightFieldCollider.h"
-#include "platform/prefs/Prefs.h"
-#include "platform/render/Image.h"
 #include "platform/render/RenderSystem.h"
 #include "platform/render/SceneComponents.h"
 #include "platform/render/SceneDrawer.h"
@@ -24,77 +18,40 @@
 #include "platform/ui/UiSystem.h"
 #include "platform/ui/Widgets.h"
 #include "platform/ui/register.h"
+#include "tests/support/OffscreenGl.h"
+#include "tests/support/Pixels.h"
+#include "tests/support/DrawingWorld.h"
 
 namespace td {
 namespace {
 
 constexpr int kW = 320, kH = 240;
 
-struct Rgb {
-    int r, g, b;
-};
-Rgb pixel(const Bitmap& img, int x, int y) {  // y from the bottom
-    const uint8_t* p = img.at(x, img.height - 1 - y);
-    return {p[0], p[1], p[2]};
-}
+using testing::pixel;
+using testing::Rgb;
+
 bool near(Rgb a, Color c, int tol = 8) {
-    return std::abs(a.r - int(std::lround(c.r * 255))) <= tol &&
-           std::abs(a.g - int(std::lround(c.g * 255))) <= tol &&
-           std::abs(a.b - int(std::lround(c.b * 255))) <= tol;
+    return testing::within(a, c, tol);
 }
 bool same(Rgb a, Rgb b) {
     return a.r == b.r && a.g == b.g && a.b == b.b;
 }
 
 // A runtime with the drawing and UI parts, on an assets folder of the test's choosing.
-struct World {
-    Registry registry;
-    Log log;
-    std::unique_ptr<Prefs> prefs = Prefs::in_memory();
-    Clock clock;
-    Assets assets;
-    Random random{7};
-    Runtime runtime{registry, log, *prefs, clock, assets, random};
-
-    explicit World(const std::string& root) : assets(root) {
-        log.set_echo(false);
-        register_ui(registry);
-        register_render(registry);
-        install_ui(runtime);
-        install_render(runtime);
-        runtime.time().screen_width = kW;
-        runtime.time().screen_height = kH;
-    }
-    Object& make(const std::string& name) {
-        return runtime.add_root(std::make_unique<Object>(name));
-    }
-    Object& make(Object& parent, const std::string& name) {
-        return parent.add_child(std::make_unique<Object>(name));
-    }
-    void step(int frames = 1) {
-        for (int i = 0; i < frames; ++i)
-            runtime.step(1.0f / 60.0f);
-    }
+struct World : testing::DrawingWorld {
+    explicit World(const std::string& root) : DrawingWorld(root, kW, kH) {}
 };
 
 class SceneDraw : public ::testing::Test {
 protected:
     void SetUp() override {
-        const char* display = std::getenv("DISPLAY");
-        if (!display || !*display) GTEST_SKIP() << "no display; run under xvfb-run";
-        WindowOptions o;
-        o.width = kW;
-        o.height = kH;
-        o.hidden = true;
-        o.resizable = false;
+        if (!testing::has_display()) GTEST_SKIP() << "no display; run under xvfb-run";
         std::string error;
-        window_ = Window::open(o, error);
+        window_ = testing::open_hidden_window(kW, kH, error);
         if (!window_) GTEST_SKIP() << "no OpenGL window: " << error;
-        renderer_ = make_gl_renderer();
-        RendererOptions ro;
-        ro.offscreen = true;
-        ro.default_font = std::string(TD_ASSETS_DIR) + "/fonts/DejaVuSans.ttf";
-        ASSERT_TRUE(renderer_->init(ro, error)) << error;
+        renderer_ = testing::offscreen_renderer(
+            error, std::string(TD_ASSETS_DIR) + "/fonts/DejaVuSans.ttf");
+        ASSERT_TRUE(renderer_) << error;
         drawer_ = std::make_unique<SceneDrawer>(*renderer_);
     }
 
@@ -102,10 +59,7 @@ protected:
         drawer_->draw(w.runtime, kW, kH);
         Bitmap img = renderer_->read_pixels();
         renderer_->end_frame();
-        if (const char* dir = std::getenv("TD_RENDER_SHOTS")) {
-            std::string error;
-            write_png(std::string(dir) + "/" + name + ".png", img, error);
-        }
+        testing::keep_shot(img, name);
         for (auto& l : w.log.lines())
             ADD_FAILURE() << "log: " << l.text;
         return img;

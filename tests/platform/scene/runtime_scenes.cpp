@@ -4,12 +4,8 @@
 
 #include <filesystem>
 
-#include "platform/clock/Clock.h"
-#include "platform/core/Runtime.h"
-#include "platform/log/Log.h"
-#include "platform/math/Random.h"
-#include "platform/prefs/Prefs.h"
 #include "platform/scene/Scenes.h"
+#include "tests/support/TestWorld.h"
 
 namespace td {
 namespace {
@@ -50,17 +46,8 @@ public:
     void late_frame() override { scene_seen_late = runtime().scene_name; }
 };
 
-struct SceneWorld {
-    Registry registry;
-    Log log;
-    std::unique_ptr<Prefs> prefs = Prefs::in_memory();
-    Clock clock;
-    Assets assets{std::filesystem::path(TD_TEST_DATA_DIR) / "assets"};
-    Random random{7};
-    Runtime runtime{registry, log, *prefs, clock, assets, random};
-
-    SceneWorld() {
-        log.set_echo(false);
+struct SceneWorld : testing::TestWorld {
+    SceneWorld() : TestWorld(std::filesystem::path(TD_TEST_DATA_DIR) / "assets") {
         registry.add<Counter>("Counter");
         registry.add<Holder>("Holder");
         registry.add<Loader>("Loader");
