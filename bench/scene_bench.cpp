@@ -16,13 +16,12 @@
 #include "platform/render/SceneComponents.h"
 #include "platform/render/SceneDrawer.h"
 #include "platform/render/Window.h"
-#include "platform/render/register.h"
 #include "platform/ui/Canvas.h"
 #include "platform/ui/UiSystem.h"
 #include "platform/ui/Widgets.h"
-#include "platform/ui/register.h"
-#include "tests/support/OffscreenGl.h"
 #include "tests/support/DrawingWorld.h"
+#include "tests/support/OffscreenGl.h"
+#include "tests/support/UiChild.h"
 
 namespace td {
 namespace {
@@ -103,12 +102,9 @@ struct MissionWorld : testing::DrawingWorld {
         std::string err;
         auto ring = assets.get<Texture>("textures/ring.png", &err);
         for (int i = 0; i < 30; ++i) {
-            Object& o = make(hud, "Panel" + std::to_string(i));
-            auto& rt = o.add_component<RectTransform>();
-            rt.anchorMin = rt.anchorMax = {0, 0};
-            rt.pivot = {0, 0};
-            rt.anchoredPosition = {float(20 + (i % 10) * 120), float(20 + (i / 10) * 80)};
-            rt.sizeDelta = {100, 60};
+            Object& o =
+                testing::ui_child(hud, "Panel" + std::to_string(i),
+                                  {float(20 + (i % 10) * 120), float(20 + (i / 10) * 80), 100, 60});
             auto& img = o.add_component<Image>();
             img.color = {0.1f, 0.1f, 0.15f, 0.6f};
             if (i % 7 == 0) {
@@ -118,12 +114,9 @@ struct MissionWorld : testing::DrawingWorld {
             }
         }
         for (int i = 0; i < 10; ++i) {
-            Object& o = make(hud, "Label" + std::to_string(i));
-            auto& rt = o.add_component<RectTransform>();
-            rt.anchorMin = rt.anchorMax = {0, 0};
-            rt.pivot = {0, 0};
-            rt.anchoredPosition = {float(20 + (i % 5) * 250), float(kH - 60 - (i / 5) * 50)};
-            rt.sizeDelta = {240, 40};
+            Object& o = testing::ui_child(
+                hud, "Label" + std::to_string(i),
+                {float(20 + (i % 5) * 250), float(kH - 60 - (i / 5) * 50), 240, 40});
             auto& t = o.add_component<Text>();
             t.text = i % 2 ? "SPEED 123" : "Follow the route line";
             t.fontSize = i % 3 ? 22 : 32;

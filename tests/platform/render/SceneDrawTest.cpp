@@ -12,15 +12,14 @@
 #include "platform/render/SceneComponents.h"
 #include "platform/render/SceneDrawer.h"
 #include "platform/render/Window.h"
-#include "platform/render/register.h"
 #include "platform/scene/Scenes.h"
 #include "platform/ui/Canvas.h"
 #include "platform/ui/UiSystem.h"
 #include "platform/ui/Widgets.h"
-#include "platform/ui/register.h"
+#include "tests/support/DrawingWorld.h"
 #include "tests/support/OffscreenGl.h"
 #include "tests/support/Pixels.h"
-#include "tests/support/DrawingWorld.h"
+#include "tests/support/UiChild.h"
 
 namespace td {
 namespace {
@@ -29,6 +28,7 @@ constexpr int kW = 320, kH = 240;
 
 using testing::pixel;
 using testing::Rgb;
+using testing::ui_child;
 
 bool near(Rgb a, Color c, int tol = 8) {
     return testing::within(a, c, tol);
@@ -141,20 +141,11 @@ Object& canvas(World& w) {
     cv.referenceResolution = {float(kW), float(kH)};
     return c;
 }
-Object& ui_child(World& w, Object& parent, const std::string& name, Rect r) {
-    Object& o = w.make(parent, name);
-    auto& rt = o.add_component<RectTransform>();
-    rt.anchorMin = rt.anchorMax = {0, 0};
-    rt.pivot = {0, 0};
-    rt.anchoredPosition = {r.x, r.y};
-    rt.sizeDelta = {r.width, r.height};
-    return o;
-}
 
 TEST_F(SceneDraw, TextLabelsDrawInkOnlyWhereTheyStand) {
     World w(TD_ASSETS_DIR);
     Object& c = canvas(w);
-    auto& label = ui_child(w, c, "Label", {40, 120, 200, 60}).add_component<Text>();
+    auto& label = ui_child(c, "Label", {40, 120, 200, 60}).add_component<Text>();
     label.text = "GEAR DOWN, FLAPS FULL";  // wider than the label: wraps onto two lines
     label.fontSize = 20;
     label.color = Color::white();
@@ -175,7 +166,7 @@ TEST_F(SceneDraw, TextLabelsDrawInkOnlyWhereTheyStand) {
 TEST_F(SceneDraw, RadialFillOfAHalfColoursHalfTheRing) {
     World w(TD_ASSETS_DIR);
     Object& c = canvas(w);
-    auto& ring = ui_child(w, c, "Ring", {80, 40, 160, 160}).add_component<Image>();
+    auto& ring = ui_child(c, "Ring", {80, 40, 160, 160}).add_component<Image>();
     std::string err;
     ring.sprite = w.assets.get<Texture>("textures/ring.png", &err);
     ASSERT_TRUE(ring.sprite) << err;
@@ -205,8 +196,7 @@ TEST_F(SceneDraw, RadialFillOfAHalfColoursHalfTheRing) {
 TEST_F(SceneDraw, OverlayCommandsAndScreenImagesDrawOverTheCanvas) {
     World w(TD_ASSETS_DIR);
     Object& c = canvas(w);
-    ui_child(w, c, "Panel", {0, 0, float(kW), float(kH)}).add_component<Image>().color =
-        Color::blue();
+    ui_child(c, "Panel", {0, 0, float(kW), float(kH)}).add_component<Image>().color = Color::blue();
     auto& stick = w.make("Stick").add_component<ScreenImage>();
     stick.pixelInset = {20, 20, 40, 40};
     stick.color = {0.5f, 0, 0, 0.5f};  // the classic tint: 0.5 is full colour and opaque

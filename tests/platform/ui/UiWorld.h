@@ -9,6 +9,7 @@
 #include "platform/ui/Widgets.h"
 #include "platform/ui/register.h"
 #include "tests/support/TestWorld.h"
+#include "tests/support/UiChild.h"
 
 namespace td::testing {
 
@@ -46,12 +47,7 @@ struct UiWorld : TestWorld {
 
     // A child placed by its pixel rectangle inside the parent's (lower-left anchored).
     Object& widget(Object& parent, const std::string& name, Rect r) {
-        Object& o = make(parent, name);
-        auto& rt = o.add_component<RectTransform>();
-        rt.anchorMin = rt.anchorMax = rt.pivot = {0, 0};
-        rt.anchoredPosition = {r.x, r.y};
-        rt.sizeDelta = {r.width, r.height};
-        return o;
+        return ui_child(parent, name, r);
     }
     Button& button(Object& parent, const std::string& name, Rect r, int arg) {
         Object& o = widget(parent, name, r);
