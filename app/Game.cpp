@@ -16,9 +16,9 @@
 #include "platform/audio/register.h"
 #include "platform/physics/PhysicsWorld.h"
 #include "platform/physics/register.h"
-#include "platform/ui/UiSystem.h"
 #include "platform/render/RenderSystem.h"
 #include "platform/render/register.h"
+#include "platform/ui/UiSystem.h"
 #include "platform/ui/register.h"
 
 #ifndef TD_ASSETS_DIR
@@ -53,14 +53,15 @@ std::string Game::init(const GameConfig& cfg) {
     }
 
     std::string err;
-    std::filesystem::path user_settings = cfg.user_settings.empty() ? user_settings_path() : cfg.user_settings;
+    std::filesystem::path user_settings =
+        cfg.user_settings.empty() ? user_settings_path() : cfg.user_settings;
     if (std::filesystem::exists(cfg.assets_dir / "settings.json")) {
         auto loaded = load_settings(cfg.assets_dir / "settings.json", user_settings, log, &err);
         if (!loaded) return "the settings are broken:\n" + err;
         settings = *loaded;
     }  // an assets folder without settings (test fixtures) runs on the built-in defaults
 
-    std::string culture_name = !cfg.culture.empty()         ? cfg.culture
+    std::string culture_name = !cfg.culture.empty()        ? cfg.culture
                                : !settings.culture.empty() ? settings.culture
                                                            : culture_from_environment();
     culture = Culture::make(culture_name, &err);
@@ -89,7 +90,8 @@ std::string Game::init(const GameConfig& cfg) {
     std::vector<std::string> errors;
     if (!load_scene_list(*assets, *scenes, errors)) {
         std::string all;
-        for (auto& e : errors) all += "\n  " + e;
+        for (auto& e : errors)
+            all += "\n  " + e;
         return "the scene list is broken:" + all;
     }
     install_scenes(*runtime, scenes);
@@ -119,8 +121,8 @@ void Game::install_modules() {
     }
     runtime->add_module(std::make_unique<Audio>(std::move(backend)));
     install_render(*runtime);
-    runtime->add_module(
-        std::make_unique<Ads>(std::make_unique<HouseAdNetwork>(settings.advertising.house_ads, config.seed)));
+    runtime->add_module(std::make_unique<Ads>(
+        std::make_unique<HouseAdNetwork>(settings.advertising.house_ads, config.seed)));
 }
 
 std::string Game::start(const std::string& scene) {
@@ -130,7 +132,8 @@ std::string Game::start(const std::string& scene) {
     else
         req.name = scene;
     if (!runtime->load_scene_now(req)) {
-        std::string msg = "scene '" + (scene.empty() ? std::string("0") : scene) + "' did not start";
+        std::string msg =
+            "scene '" + (scene.empty() ? std::string("0") : scene) + "' did not start";
         for (auto& l : log.lines())
             if (l.level == LogLevel::Error) msg += "\n  " + l.text;
         return msg;
@@ -138,7 +141,9 @@ std::string Game::start(const std::string& scene) {
     return "";
 }
 
-void Game::step(float real_dt) { runtime->step(real_dt); }
+void Game::step(float real_dt) {
+    runtime->step(real_dt);
+}
 
 void Game::flush() {
     if (prefs) prefs->flush();

@@ -6,12 +6,12 @@
 #include <string>
 #include <vector>
 
+#include "platform/ads/Settings.h"
 #include "platform/clock/Clock.h"
 #include "platform/core/Runtime.h"
 #include "platform/log/Log.h"
 #include "platform/math/Random.h"
 #include "platform/prefs/Prefs.h"
-#include "platform/ads/Settings.h"
 #include "platform/scene/Scenes.h"
 
 namespace td {
@@ -22,7 +22,7 @@ struct GameConfig {
     int width = 1280;
     int height = 720;
     bool headless = true;
-    std::string culture;  // empty: from the settings, then the environment
+    std::string culture;                  // empty: from the settings, then the environment
     std::filesystem::path user_settings;  // empty: the player's settings file (XDG)
     uint64_t seed = 0;
     bool echo_log = true;

@@ -78,7 +78,8 @@ std::string parse_options(int argc, char** argv, Options& o) {
             if (!value(o.assets)) return "--assets needs a folder";
         } else if (a == "--frames") {
             int n = 0;
-            if (!value(v) || !parse_int(v, n) || n < 0) return "--frames needs a whole number of 0 or more";
+            if (!value(v) || !parse_int(v, n) || n < 0)
+                return "--frames needs a whole number of 0 or more";
             o.frames = n;
         } else if (a == "--seconds") {
             double s = 0;

@@ -9,7 +9,7 @@ struct Options {
     bool help = false;
     bool check = false;
     bool headless = false;
-    std::string scene;       // first scene (default: the first of the scene list)
+    std::string scene;  // first scene (default: the first of the scene list)
     std::optional<int> frames;
     std::optional<double> seconds;
     std::string profile;     // profile file; empty: the player's (window) or a fresh one (headless)

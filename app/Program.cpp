@@ -36,7 +36,8 @@ int run_check(const Options& opt) {
     cfg.echo_log = false;
     if (auto e = game.init(cfg); !e.empty()) return fail(e);
     auto problems = check_all_assets(*game.runtime);
-    for (auto& p : problems) std::printf("%s\n", p.c_str());
+    for (auto& p : problems)
+        std::printf("%s\n", p.c_str());
     if (!problems.empty()) {
         std::fprintf(stderr, "touchdown: %zu problem(s) in the assets\n", problems.size());
         return 1;
@@ -46,14 +47,16 @@ int run_check(const Options& opt) {
 }
 
 int run_headless(const Options& opt) {
-    if (!opt.script.empty() && !opt.replay.empty()) return fail("--script and --replay do not go together");
+    if (!opt.script.empty() && !opt.replay.empty())
+        return fail("--script and --replay do not go together");
     // A replay is a script the recorder wrote.
     const std::string& script_file = opt.replay.empty() ? opt.script : opt.replay;
     Script script;
     if (!script_file.empty()) {
         ScriptParse parsed = load_script_file(script_file);
         if (!parsed.ok()) {
-            for (auto& e : parsed.errors) std::fprintf(stderr, "%s\n", e.c_str());
+            for (auto& e : parsed.errors)
+                std::fprintf(stderr, "%s\n", e.c_str());
             return fail("the script " + script_file + " has problems");
         }
         script = std::move(parsed.script);
@@ -72,7 +75,9 @@ int run_headless(const Options& opt) {
     if (auto e = game.init(cfg); !e.empty()) return fail(e);
     if (!script.clock.empty()) {
         auto t = parse_iso(script.clock);
-        if (!t) return fail("the script's clock '" + script.clock + "' is not a date like 2026-12-23T10:00:00");
+        if (!t)
+            return fail("the script's clock '" + script.clock +
+                        "' is not a date like 2026-12-23T10:00:00");
         game.clock.set(*t);
     }
     for (auto& [key, value] : script.profile) {
@@ -82,13 +87,15 @@ int run_headless(const Options& opt) {
             game.prefs->set_string(key, std::get<std::string>(value));
     }
     game.flush();
-    if (auto e = game.start(opt.scene.empty() ? script.scene : opt.scene); !e.empty()) return fail(e);
+    if (auto e = game.start(opt.scene.empty() ? script.scene : opt.scene); !e.empty())
+        return fail(e);
 
     Runtime& rt = *game.runtime;
     Input* input = rt.module<Input>();
     std::optional<ScriptPlayer> player;
     if (!script_file.empty())
-        player.emplace(script, rt, *input, [&](double s) { game.clock.advance(s); }, script_file);
+        player.emplace(
+            script, rt, *input, [&](double s) { game.clock.advance(s); }, script_file);
     RunInfo run;
     std::optional<Recorder> recorder;
     ReplayHeader header;

@@ -8,13 +8,18 @@ namespace td {
 using Json = nlohmann::json;
 
 // Six decimals keep frame times (k / 60) exact enough for the player's tolerance.
-static double tidy(double t) { return std::round(t * 1e6) / 1e6; }
+static double tidy(double t) {
+    return std::round(t * 1e6) / 1e6;
+}
 
-Recorder::Recorder(Input& input, std::function<double()> now) : input_(input), now_(std::move(now)) {
+Recorder::Recorder(Input& input, std::function<double()> now)
+    : input_(input), now_(std::move(now)) {
     input_.observer = [this](const Input::Event& e) { seen(e); };
 }
 
-Recorder::~Recorder() { input_.observer = nullptr; }
+Recorder::~Recorder() {
+    input_.observer = nullptr;
+}
 
 void Recorder::seen(const Input::Event& e) {
     using K = Input::Event::Kind;

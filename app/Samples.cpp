@@ -12,14 +12,18 @@ void Blinker::describe(ClassBuilder<Blinker>& c) {
     c.op("stop", &Blinker::stop);
 }
 
-void Blinker::started() { invoke_repeating("blink", interval, interval); }
+void Blinker::started() {
+    invoke_repeating("blink", interval, interval);
+}
 
 void Blinker::blink() {
     target->set_active(!target->active_self());
     ++blinks;
 }
 
-void Blinker::stop() { cancel_invoke("blink"); }
+void Blinker::stop() {
+    cancel_invoke("blink");
+}
 
 void Receiver::describe(ClassBuilder<Receiver>& c) {
     c.field("pings", &Receiver::pings);
@@ -39,9 +43,13 @@ void Messenger::describe(ClassBuilder<Messenger>& c) {
     c.op("send", &Messenger::send);
 }
 
-void Messenger::started() { invoke("send", delay); }
+void Messenger::started() {
+    invoke("send", delay);
+}
 
-void Messenger::send() { send_message(*target, message); }
+void Messenger::send() {
+    send_message(*target, message);
+}
 
 void Sequencer::describe(ClassBuilder<Sequencer>& c) {
     c.field("wait", &Sequencer::wait);
@@ -50,7 +58,9 @@ void Sequencer::describe(ClassBuilder<Sequencer>& c) {
     c.class_value("finished", &Sequencer::finished);
 }
 
-void Sequencer::started() { start_routine(run()); }
+void Sequencer::started() {
+    start_routine(run());
+}
 
 Routine Sequencer::run() {
     stage = 1;

@@ -21,7 +21,8 @@ Json class_flags(Game& game) {
     for (auto& info : game.registry.classes()) {
         if (info->class_values.empty() && !info->instance) continue;
         Json j = Json::object();
-        for (auto& v : info->class_values) j[v.name] = v.write();
+        for (auto& v : info->class_values)
+            j[v.name] = v.write();
         if (info->instance) {
             Component* inst = info->instance();
             j["instance"] = inst ? fields_of(*inst) : Json(nullptr);
@@ -51,7 +52,8 @@ Json make_summary(Game& game, const RunInfo& run) {
     s["seconds"] = run.seconds;
     s["game_time"] = FieldCodec<float>::write(float(rt.time().game_time));
     Json loads = Json::array();
-    for (auto& l : game.loads()) loads.push_back({{"frame", l.frame}, {"scene", l.scene}});
+    for (auto& l : game.loads())
+        loads.push_back({{"frame", l.frame}, {"scene", l.scene}});
     s["loads"] = std::move(loads);
     s["flags"] = class_flags(game);
 

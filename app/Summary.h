@@ -12,7 +12,7 @@ class Game;
 
 struct RunInfo {
     int64_t frames = 0;
-    double seconds = 0;  // unscaled time run
+    double seconds = 0;               // unscaled time run
     std::vector<std::string> report;  // object paths or class names
 };
 

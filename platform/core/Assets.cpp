@@ -14,7 +14,8 @@ std::optional<std::filesystem::path> Assets::file(const std::string& rel) const 
     return root_ / p;
 }
 
-std::shared_ptr<void> Assets::get_any(std::type_index t, const std::string& rel, std::string* error) {
+std::shared_ptr<void> Assets::get_any(std::type_index t, const std::string& rel,
+                                      std::string* error) {
     auto key = std::make_pair(t, rel);
     if (auto it = cache_.find(key); it != cache_.end()) return it->second;
     auto lit = loaders_.find(t);

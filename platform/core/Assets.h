@@ -22,7 +22,8 @@ public:
 
     // A loader reads the file of `rel` and returns the asset or sets *error.
     template <class T>
-    using Loader = std::function<std::shared_ptr<T>(Assets&, const std::string& rel, std::string* error)>;
+    using Loader =
+        std::function<std::shared_ptr<T>(Assets&, const std::string& rel, std::string* error)>;
 
     template <class T>
     void set_loader(Loader<T> fn) {
@@ -53,7 +54,8 @@ public:
 private:
     std::shared_ptr<void> get_any(std::type_index t, const std::string& rel, std::string* error);
     std::filesystem::path root_;
-    std::map<std::type_index, std::function<std::shared_ptr<void>(Assets&, const std::string&, std::string*)>>
+    std::map<std::type_index,
+             std::function<std::shared_ptr<void>(Assets&, const std::string&, std::string*)>>
         loaders_;
     std::map<std::pair<std::type_index, std::string>, std::shared_ptr<void>> cache_;
     mutable std::map<std::string, std::string> resources_;

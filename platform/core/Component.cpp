@@ -9,11 +9,16 @@ namespace td {
 
 const char* arg_kind_name(ArgKind k) {
     switch (k) {
-        case ArgKind::None: return "nothing";
-        case ArgKind::Bool: return "a bool";
-        case ArgKind::Int: return "an int";
-        case ArgKind::Float: return "a float";
-        case ArgKind::String: return "a text";
+        case ArgKind::None:
+            return "nothing";
+        case ArgKind::Bool:
+            return "a bool";
+        case ArgKind::Int:
+            return "an int";
+        case ArgKind::Float:
+            return "a float";
+        case ArgKind::String:
+            return "a text";
     }
     return "?";
 }
@@ -35,10 +40,16 @@ void Component::set_enabled(bool on) {
     if (object_ && object_->runtime()) object_->runtime()->component_enabled_changed(*this);
 }
 
-bool Component::active() const { return enabled_ && object_ && object_->shown(); }
+bool Component::active() const {
+    return enabled_ && object_ && object_->shown();
+}
 
-const Time& Behaviour::time() const { return runtime().time(); }
-float Behaviour::dt() const { return runtime().time().delta; }
+const Time& Behaviour::time() const {
+    return runtime().time();
+}
+float Behaviour::dt() const {
+    return runtime().time().delta;
+}
 
 void Behaviour::invoke(std::string_view op, float delay) {
     invoke_repeating(op, delay, -1);
@@ -48,25 +59,36 @@ void Behaviour::invoke_repeating(std::string_view op, float first_delay, float i
     Runtime& rt = runtime();
     const ClassInfo* info = class_info();
     if (!info || !info->op(op)) {
-        rt.log().error(class_name() + ": delayed call of unknown operation '" + std::string(op) + "'");
+        rt.log().error(class_name() + ": delayed call of unknown operation '" + std::string(op) +
+                       "'");
         return;
     }
     rt.delayed_calls().add(*this, std::string(op), rt.time().game_time + first_delay, interval);
 }
 
-void Behaviour::cancel_invoke(std::string_view op) { runtime().delayed_calls().cancel(*this, op); }
-void Behaviour::cancel_invoke() { runtime().delayed_calls().cancel_all(*this); }
+void Behaviour::cancel_invoke(std::string_view op) {
+    runtime().delayed_calls().cancel(*this, op);
+}
+void Behaviour::cancel_invoke() {
+    runtime().delayed_calls().cancel_all(*this);
+}
 bool Behaviour::is_invoking(std::string_view op) const {
     return runtime().delayed_calls().pending(*this, op);
 }
 
-void Behaviour::start_routine(Routine r) { runtime().start_routine(*this, std::move(r)); }
-void Behaviour::stop_all_routines() { runtime().stop_all_routines(*this); }
+void Behaviour::start_routine(Routine r) {
+    runtime().start_routine(*this, std::move(r));
+}
+void Behaviour::stop_all_routines() {
+    runtime().stop_all_routines(*this);
+}
 
 void Behaviour::send_message(Object& target, std::string_view op, const Arg& arg) {
     runtime().send_message(target, op, arg);
 }
 
-Log& Behaviour::log() const { return runtime().log(); }
+Log& Behaviour::log() const {
+    return runtime().log();
+}
 
 }  // namespace td

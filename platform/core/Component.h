@@ -56,9 +56,9 @@ private:
     Object* object_ = nullptr;
     const ClassInfo* class_info_ = nullptr;
     bool enabled_ = true;
-    bool created_ = false;   // created() has run
-    bool started_ = false;   // started() has run
-    bool live_ = false;      // last state reported by enabled()/disabled()
+    bool created_ = false;  // created() has run
+    bool started_ = false;  // started() has run
+    bool live_ = false;     // last state reported by enabled()/disabled()
 };
 
 // Base of the game's behaviours: shortcuts to the runtime services a behaviour uses.

@@ -43,9 +43,11 @@ void DelayedCalls::run_due(double now, const Registry& reg, Log& log) {
         return calls_[a].seq < calls_[b].seq;
     });
     std::vector<uint64_t> seqs;
-    for (size_t i : due) seqs.push_back(calls_[i].seq);
+    for (size_t i : due)
+        seqs.push_back(calls_[i].seq);
     for (uint64_t seq : seqs) {
-        auto it = std::find_if(calls_.begin(), calls_.end(), [&](const Call& c) { return c.seq == seq; });
+        auto it =
+            std::find_if(calls_.begin(), calls_.end(), [&](const Call& c) { return c.seq == seq; });
         if (it == calls_.end() || it->cancelled || !it->target || it->seq >= horizon) continue;
         Behaviour* b = it->target.get();
         std::string op = it->op;

@@ -9,15 +9,22 @@ namespace td {
 
 std::string describe_json_type(const nlohmann::json& j) {
     switch (j.type()) {
-        case nlohmann::json::value_t::null: return "null";
-        case nlohmann::json::value_t::boolean: return j.get<bool>() ? "true" : "false";
-        case nlohmann::json::value_t::string: return "the text \"" + j.get<std::string>() + "\"";
+        case nlohmann::json::value_t::null:
+            return "null";
+        case nlohmann::json::value_t::boolean:
+            return j.get<bool>() ? "true" : "false";
+        case nlohmann::json::value_t::string:
+            return "the text \"" + j.get<std::string>() + "\"";
         case nlohmann::json::value_t::number_integer:
         case nlohmann::json::value_t::number_unsigned:
-        case nlohmann::json::value_t::number_float: return "the number " + j.dump();
-        case nlohmann::json::value_t::array: return "a list of " + std::to_string(j.size());
-        case nlohmann::json::value_t::object: return "an object";
-        default: return "something else";
+        case nlohmann::json::value_t::number_float:
+            return "the number " + j.dump();
+        case nlohmann::json::value_t::array:
+            return "a list of " + std::to_string(j.size());
+        case nlohmann::json::value_t::object:
+            return "an object";
+        default:
+            return "something else";
     }
 }
 
@@ -92,7 +99,8 @@ std::string FieldCodec<Color>::read(const nlohmann::json& j, Color& v, FieldRead
     }
     float f[4] = {1, 1, 1, 1};
     auto e = read_floats(j, f, 4, 3);
-    if (!e.empty()) return "expected a colour [r, g, b(, a)] or \"#rrggbb\", got " + describe_json_type(j);
+    if (!e.empty())
+        return "expected a colour [r, g, b(, a)] or \"#rrggbb\", got " + describe_json_type(j);
     v = {f[0], f[1], f[2], f[3]};
     return "";
 }
@@ -112,7 +120,9 @@ nlohmann::json FieldCodec<Rect>::write(Rect r) {
             FieldCodec<float>::write(r.width), FieldCodec<float>::write(r.height)};
 }
 
-std::string path_of(const Object* o) { return o ? o->path() : std::string(); }
+std::string path_of(const Object* o) {
+    return o ? o->path() : std::string();
+}
 
 std::string class_name_for(const Registry* r, const std::type_info& t) {
     if (r)
@@ -140,7 +150,9 @@ nlohmann::json FieldCodec<Ref<Object>>::write(const Ref<Object>& v) {
     return v->path();
 }
 
-Object* object_of_component(const Component* c) { return c ? &c->object() : nullptr; }
+Object* object_of_component(const Component* c) {
+    return c ? &c->object() : nullptr;
+}
 
 Component* find_component_of_type(Object* o, const std::function<bool(Component*)>& is_t) {
     for (auto& c : o->components())

@@ -181,7 +181,8 @@ struct FieldCodec<std::vector<T>> {
     }
     static nlohmann::json write(const std::vector<T>& v) {
         nlohmann::json a = nlohmann::json::array();
-        for (auto& x : v) a.push_back(FieldCodec<T>::write(x));
+        for (auto& x : v)
+            a.push_back(FieldCodec<T>::write(x));
         return a;
     }
     static bool is_set(const std::vector<T>& v) {

@@ -40,13 +40,15 @@ Object* Object::find(std::string_view path) const {
 
 std::string Object::path() const {
     std::string p = "/" + name;
-    for (const Object* o = parent_; o; o = o->parent_) p = "/" + o->name + p;
+    for (const Object* o = parent_; o; o = o->parent_)
+        p = "/" + o->name + p;
     return p;
 }
 
 Object* Object::root() {
     Object* o = this;
-    while (o->parent_) o = o->parent_;
+    while (o->parent_)
+        o = o->parent_;
     return o;
 }
 
@@ -63,8 +65,10 @@ Object& Object::add_child(std::unique_ptr<Object> child) {
 
 void Object::attach_runtime(Runtime* rt) {
     runtime_ = rt;
-    for (auto& comp : components_) rt->component_added(*comp);
-    for (auto& ch : children_) ch->attach_runtime(rt);
+    for (auto& comp : components_)
+        rt->component_added(*comp);
+    for (auto& ch : children_)
+        ch->attach_runtime(rt);
 }
 
 bool Object::is_descendant_of(const Object& other) const {
@@ -174,7 +178,8 @@ void Object::set_rotation(Quat q) {
 
 Vec3 Object::lossy_scale() const {
     Vec3 s = local_scale_;
-    for (const Object* o = parent_; o; o = o->parent_) s = scale(s, o->local_scale_);
+    for (const Object* o = parent_; o; o = o->parent_)
+        s = scale(s, o->local_scale_);
     return s;
 }
 

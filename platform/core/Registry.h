@@ -60,7 +60,8 @@ struct ClassInfo {
     std::vector<OpInfo> ops;
     std::vector<ClassValueInfo> class_values;
     std::function<Component*()> instance;  // the class-wide instance, if the class has one
-    // Extra checks of field values after a scene is loaded; each returns "" or "field: what is wrong".
+    // Extra checks of field values after a scene is loaded; each returns "" or "field: what is
+    // wrong".
     std::vector<std::function<std::string(const Component&)>> checks;
 
     const FieldInfo* field(std::string_view n) const;
@@ -167,7 +168,8 @@ public:
     }
 
 private:
-    ClassBuilder& add_op(std::string name, ArgKind kind, std::function<void(Component&, const Arg&)> fn) {
+    ClassBuilder& add_op(std::string name, ArgKind kind,
+                         std::function<void(Component&, const Arg&)> fn) {
         for (auto& o : info_.ops)
             if (o.name == name) {
                 o.arg = kind;

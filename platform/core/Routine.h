@@ -59,8 +59,12 @@ struct WaitAwaiter {
 };
 
 // Resumes in the next frame's routine phase.
-inline WaitAwaiter next_frame() { return {{RoutineWait::Kind::NextFrame, 0}}; }
+inline WaitAwaiter next_frame() {
+    return {{RoutineWait::Kind::NextFrame, 0}};
+}
 // Resumes once this much game time has passed.
-inline WaitAwaiter seconds(float t) { return {{RoutineWait::Kind::Seconds, t}}; }
+inline WaitAwaiter seconds(float t) {
+    return {{RoutineWait::Kind::Seconds, t}};
+}
 
 }  // namespace td

@@ -13,13 +13,20 @@ constexpr int kMaxFixedStepsPerFrame = 10;  // beyond this a slow frame drops ga
 
 Runtime::Runtime(Registry& registry, Log& log, Prefs& prefs, Clock& clock, Assets& assets,
                  Random& random)
-    : registry_(registry), log_(log), prefs_(prefs), clock_(clock), assets_(assets), random_(random) {}
+    : registry_(registry),
+      log_(log),
+      prefs_(prefs),
+      clock_(clock),
+      assets_(assets),
+      random_(random) {}
 
 Runtime::~Runtime() {
     // Tear down the scene while modules still exist, so they can forget their components.
     std::vector<Object*> all;
-    for (auto& r : roots_) all.push_back(r.get());
-    for (auto* o : all) destroy_now(*o);
+    for (auto& r : roots_)
+        all.push_back(r.get());
+    for (auto* o : all)
+        destroy_now(*o);
     roots_.clear();
     routines_.clear();
     modules_.clear();
@@ -54,7 +61,9 @@ std::unique_ptr<Object> Runtime::take_root(Object& o) {
     return self;
 }
 
-void Runtime::put_root(std::unique_ptr<Object> o) { roots_.push_back(std::move(o)); }
+void Runtime::put_root(std::unique_ptr<Object> o) {
+    roots_.push_back(std::move(o));
+}
 
 void Runtime::component_added(Component& c) {
     if (!c.class_info_) c.class_info_ = registry_.find(typeid(c));
@@ -72,7 +81,8 @@ void Runtime::visit_activation(Object& o) {
         update_live(c);
         if (!o.shown()) return;  // a hook hid the object
     }
-    for (size_t i = 0; i < o.child_count(); ++i) visit_activation(*o.child(i));
+    for (size_t i = 0; i < o.child_count(); ++i)
+        visit_activation(*o.child(i));
 }
 
 void Runtime::activate(Object& o) {
@@ -95,8 +105,10 @@ void Runtime::object_activation_changed(Object& o) {
         return;
     }
     std::function<void(Object&)> off = [&](Object& x) {
-        for (size_t i = 0; i < x.components().size(); ++i) update_live(*x.components()[i]);
-        for (size_t i = 0; i < x.child_count(); ++i) off(*x.child(i));
+        for (size_t i = 0; i < x.components().size(); ++i)
+            update_live(*x.components()[i]);
+        for (size_t i = 0; i < x.child_count(); ++i)
+            off(*x.child(i));
     };
     off(o);
 }
@@ -112,17 +124,21 @@ void Runtime::component_enabled_changed(Component& c) {
 void Runtime::for_each_object(const std::function<void(Object&)>& fn) const {
     std::function<void(Object&)> walk = [&](Object& o) {
         fn(o);
-        for (size_t i = 0; i < o.child_count(); ++i) walk(*o.child(i));
+        for (size_t i = 0; i < o.child_count(); ++i)
+            walk(*o.child(i));
     };
-    for (size_t i = 0; i < roots_.size(); ++i) walk(*roots_[i]);
+    for (size_t i = 0; i < roots_.size(); ++i)
+        walk(*roots_[i]);
 }
 
 Object* Runtime::find_path(std::string_view path) const {
-    while (!path.empty() && path.front() == '/') path.remove_prefix(1);
+    while (!path.empty() && path.front() == '/')
+        path.remove_prefix(1);
     if (path.empty()) return nullptr;
     size_t slash = path.find('/');
     std::string_view first = path.substr(0, slash);
-    std::string_view rest = slash == std::string_view::npos ? std::string_view{} : path.substr(slash + 1);
+    std::string_view rest =
+        slash == std::string_view::npos ? std::string_view{} : path.substr(slash + 1);
     for (auto& r : roots_)
         if (r->name == first && !r->removal_pending())
             if (Object* o = r->find(rest)) return o;
@@ -180,7 +196,8 @@ void Runtime::remove(Object& o) {
     if (o.removal_pending_) return;
     std::function<void(Object&)> mark = [&](Object& x) {
         x.removal_pending_ = true;
-        for (size_t i = 0; i < x.child_count(); ++i) mark(*x.child(i));
+        for (size_t i = 0; i < x.child_count(); ++i)
+            mark(*x.child(i));
     };
     bool was_shown = o.shown();
     mark(o);
@@ -199,11 +216,13 @@ void Runtime::remove(Object& o, float delay) {
 void Runtime::destroy_now(Object& o) {
     std::function<void(Object&)> down = [&](Object& x) {
         x.removal_pending_ = true;
-        for (size_t i = 0; i < x.child_count(); ++i) down(*x.child(i));
+        for (size_t i = 0; i < x.child_count(); ++i)
+            down(*x.child(i));
         for (auto& c : x.components()) {
             update_live(*c);
             if (c->created_) guarded(*c, "destroyed", [&] { c->destroyed(); });
-            for (auto& m : modules_) m->component_removed(*c);
+            for (auto& m : modules_)
+                m->component_removed(*c);
             auto it = std::find(components_.begin(), components_.end(), c.get());
             if (it != components_.end()) *it = nullptr;
             components_dirty_ = true;
@@ -239,7 +258,8 @@ void Runtime::clear_scene() {
     std::vector<Object*> doomed;
     for (auto& r : roots_)
         if (!r->keep_across_loads) doomed.push_back(r.get());
-    for (auto* o : doomed) destroy_now(*o);
+    for (auto* o : doomed)
+        destroy_now(*o);
     // Removals asked for survivors still happen; those of the cleared scene read empty now.
     std::erase_if(removals_, [](const Ref<Object>& r) { return !r; });
     std::erase_if(timed_removals_, [](const TimedRemoval& t) { return !t.object; });
@@ -269,7 +289,8 @@ void Runtime::send_message(Object& target, std::string_view op, const Arg& arg) 
         if (!is_target && !o.shown()) return;
         for (auto& c : o.components())
             if (auto* info = c->class_info(); info && info->op(op)) receivers.emplace_back(c.get());
-        for (size_t i = 0; i < o.child_count(); ++i) gather(*o.child(i), false);
+        for (size_t i = 0; i < o.child_count(); ++i)
+            gather(*o.child(i), false);
     };
     gather(target, true);
     for (auto& r : receivers)
@@ -333,9 +354,10 @@ void Runtime::run_routines() {
         slot.due = time_.game_time + (w.kind == RoutineWait::Kind::Seconds ? w.seconds : 0);
         slot.frame = time_.frame + 1;
     }
-    routines_.erase(std::remove_if(routines_.begin(), routines_.end(),
-                                   [](const RoutineSlot& s) { return !s.owner || s.routine.done(); }),
-                    routines_.end());
+    routines_.erase(
+        std::remove_if(routines_.begin(), routines_.end(),
+                       [](const RoutineSlot& s) { return !s.owner || s.routine.done(); }),
+        routines_.end());
 }
 
 // ---- the frame -----------------------------------------------------------------------------
@@ -358,7 +380,8 @@ void Runtime::step(float real_dt) {
     time_.smooth_delta = lerp(time_.smooth_delta, time_.delta, 0.1f);
 
     run_starts();
-    for (auto& m : modules_) m->input_phase(*this);
+    for (auto& m : modules_)
+        m->input_phase(*this);
 
     fixed_accumulator_ += time_.delta;
     int steps = 0;
@@ -374,7 +397,8 @@ void Runtime::step(float real_dt) {
         for (size_t i = 0; i < components_.size(); ++i)
             if (Component* c = components_[i]; c && c->live_ && c->started_)
                 guarded(*c, "physics_step", [&] { c->physics_step(); });
-        for (auto& m : modules_) m->physics_phase(*this, Time::kFixedStep);
+        for (auto& m : modules_)
+            m->physics_phase(*this, Time::kFixedStep);
         time_.delta = frame_delta;
     }
 
@@ -385,13 +409,15 @@ void Runtime::step(float real_dt) {
 
     delayed_.run_due(time_.game_time, registry_, log_);
     run_routines();
-    for (auto& m : modules_) m->animation_phase(*this);
+    for (auto& m : modules_)
+        m->animation_phase(*this);
 
     for (size_t i = 0, n = components_.size(); i < n; ++i)
         if (Component* c = components_[i]; c && c->live_ && c->started_)
             guarded(*c, "late_frame", [&] { c->late_frame(); });
 
-    for (auto& m : modules_) m->draw_phase(*this);
+    for (auto& m : modules_)
+        m->draw_phase(*this);
     end_frame();
 }
 
@@ -412,7 +438,8 @@ void Runtime::end_frame() {
                           components_.end());
         components_dirty_ = false;
     }
-    for (auto& m : modules_) m->end_phase(*this);
+    for (auto& m : modules_)
+        m->end_phase(*this);
 
     if (pending_scene_) {
         SceneRequest req = std::move(*pending_scene_);
@@ -427,7 +454,8 @@ bool Runtime::load_scene_now(const SceneRequest& req) {
         return false;
     }
     if (!scene_loader(*this, req)) return false;
-    for (auto& m : modules_) m->scene_loaded(*this);
+    for (auto& m : modules_)
+        m->scene_loaded(*this);
     return true;
 }
 

@@ -51,7 +51,8 @@ struct SceneRequest {
 
 class Runtime {
 public:
-    Runtime(Registry& registry, Log& log, Prefs& prefs, Clock& clock, Assets& assets, Random& random);
+    Runtime(Registry& registry, Log& log, Prefs& prefs, Clock& clock, Assets& assets,
+            Random& random);
     ~Runtime();
     Runtime(const Runtime&) = delete;
     Runtime& operator=(const Runtime&) = delete;

@@ -76,7 +76,8 @@ public:
         return raw;
     }
 
-    void build_children(Object& parent, const Json& list, const std::string& file, Object* inst_root) {
+    void build_children(Object& parent, const Json& list, const std::string& file,
+                        Object* inst_root) {
         if (!list.is_array()) {
             error(file, parent, "", "children: expected a list of objects");
             return;
@@ -121,9 +122,11 @@ public:
                         if (!e.empty()) error(file, o, info->name, e);
                     }
             }
-            for (size_t i = 0; i < o.child_count(); ++i) walk(*o.child(i));
+            for (size_t i = 0; i < o.child_count(); ++i)
+                walk(*o.child(i));
         };
-        for (auto& r : roots) walk(*r);
+        for (auto& r : roots)
+            walk(*r);
     }
 
 private:
@@ -178,9 +181,9 @@ private:
     }
 
     static const std::set<std::string>& object_keys() {
-        static const std::set<std::string> k = {"name",     "tag",      "layer",     "active",
-                                                "position", "rotation", "scale",     "components",
-                                                "children", "prefab",   "overrides", "keep_across_loads"};
+        static const std::set<std::string> k = {
+            "name",  "tag",        "layer",    "active", "position",  "rotation",
+            "scale", "components", "children", "prefab", "overrides", "keep_across_loads"};
         return k;
     }
 
@@ -237,8 +240,8 @@ private:
         }
     }
 
-    void read_fields(Component& c, const ClassInfo& info, const Json& fields, const std::string& file,
-                     Object& o, Object* inst_root, bool skip_reserved) {
+    void read_fields(Component& c, const ClassInfo& info, const Json& fields,
+                     const std::string& file, Object& o, Object* inst_root, bool skip_reserved) {
         for (auto& [key, value] : fields.items()) {
             if (skip_reserved && (key == "class" || key == "enabled")) continue;
             const FieldInfo* f = info.field(key);
@@ -300,9 +303,10 @@ private:
         return nullptr;
     }
 
-    void apply_override(Object& target, const Json& spec, const std::string& file, Object* inst_root) {
-        static const std::set<std::string> basics = {"name", "tag", "layer", "active", "position",
-                                                     "rotation", "scale", "keep_across_loads"};
+    void apply_override(Object& target, const Json& spec, const std::string& file,
+                        Object* inst_root) {
+        static const std::set<std::string> basics = {
+            "name", "tag", "layer", "active", "position", "rotation", "scale", "keep_across_loads"};
         if (!spec.is_object()) {
             error(file, target, "", "overrides: expected an object");
             return;
@@ -378,14 +382,17 @@ private:
                 }
             }
             if (auto ch = spec.find("children"); ch != spec.end()) build_children(o, *ch, file, &o);
-            if (auto cs = spec.find("components"); cs != spec.end()) add_components(o, *cs, file, &o);
+            if (auto cs = spec.find("components"); cs != spec.end())
+                add_components(o, *cs, file, &o);
             return true;
         }
         if (spec.contains("overrides"))
             error(file, o, "", "overrides: only a placed prefab has them");
         apply_basics(o, spec, file);
-        if (auto it = spec.find("components"); it != spec.end()) add_components(o, *it, file, inst_root);
-        if (auto it = spec.find("children"); it != spec.end()) build_children(o, *it, file, inst_root);
+        if (auto it = spec.find("components"); it != spec.end())
+            add_components(o, *it, file, inst_root);
+        if (auto it = spec.find("children"); it != spec.end())
+            build_children(o, *it, file, inst_root);
         return true;
     }
 
@@ -453,7 +460,8 @@ bool load_scene_list(Assets& assets, SceneList& out, std::vector<std::string>& e
         }
         std::string name = n.get<std::string>();
         if (name.find('/') != std::string::npos || name.find("..") != std::string::npos) {
-            errors.push_back(rel + ": scenes[" + std::to_string(i) + "]: '" + name + "' is not a plain name");
+            errors.push_back(rel + ": scenes[" + std::to_string(i) + "]: '" + name +
+                             "' is not a plain name");
             ok = false;
             continue;
         }
@@ -463,21 +471,22 @@ bool load_scene_list(Assets& assets, SceneList& out, std::vector<std::string>& e
 }
 
 static void register_prefab_loader(Assets& assets) {
-    assets.set_loader<Prefab>([](Assets& a, const std::string& rel, std::string* err) -> std::shared_ptr<Prefab> {
-        Json j;
-        if (auto e = read_json_file(a, rel, j); !e.empty()) {
-            *err = e;
-            return nullptr;
-        }
-        if (!j.is_object() || !j.contains("root") || !j["root"].is_object()) {
-            *err = "a prefab file holds {\"root\": {object}}";
-            return nullptr;
-        }
-        auto p = std::make_shared<Prefab>();
-        p->path = rel;
-        p->root = std::move(j["root"]);
-        return p;
-    });
+    assets.set_loader<Prefab>(
+        [](Assets& a, const std::string& rel, std::string* err) -> std::shared_ptr<Prefab> {
+            Json j;
+            if (auto e = read_json_file(a, rel, j); !e.empty()) {
+                *err = e;
+                return nullptr;
+            }
+            if (!j.is_object() || !j.contains("root") || !j["root"].is_object()) {
+                *err = "a prefab file holds {\"root\": {object}}";
+                return nullptr;
+            }
+            auto p = std::make_shared<Prefab>();
+            p->path = rel;
+            p->root = std::move(j["root"]);
+            return p;
+        });
 }
 
 BuiltScene build_scene_file(Runtime& rt, const std::string& rel, const BuildOptions& opt) {
@@ -494,7 +503,8 @@ BuiltScene build_scene_file(Runtime& rt, const std::string& rel, const BuildOpti
     for (auto& [key, v] : j.items())
         if (key != "objects") out.errors.push_back(rel + ": (file): " + key + ": unknown key");
     Builder b(rt, opt, /*survivors_only=*/true);
-    for (auto& spec : j["objects"]) b.build_root(spec, rel);
+    for (auto& spec : j["objects"])
+        b.build_root(spec, rel);
     b.finish();
     auto problems = b.errors();
     out.errors.insert(out.errors.end(), problems.begin(), problems.end());
@@ -530,9 +540,10 @@ bool load_scene(Runtime& rt, const SceneList& list, const SceneRequest& req) {
     }
     BuiltScene built = build_scene_file(rt, "scenes/" + name + ".json");
     if (!built.errors.empty()) {
-        for (auto& e : built.errors) rt.log().error(e);
-        rt.log().error("scene '" + name + "' did not start: " + std::to_string(built.errors.size()) +
-                       " problem(s)");
+        for (auto& e : built.errors)
+            rt.log().error(e);
+        rt.log().error("scene '" + name +
+                       "' did not start: " + std::to_string(built.errors.size()) + " problem(s)");
         return false;
     }
     rt.prefs().flush();
@@ -550,7 +561,8 @@ std::vector<std::string> check_all_assets(Runtime& rt) {
     for (auto& name : list.names)
         if (!rt.assets().file("scenes/" + name + ".json") ||
             !fs::exists(*rt.assets().file("scenes/" + name + ".json")))
-            errors.push_back("scenes/scenes.json: scene '" + name + "' has no file scenes/" + name + ".json");
+            errors.push_back("scenes/scenes.json: scene '" + name + "' has no file scenes/" + name +
+                             ".json");
     std::vector<std::string> scenes, prefabs;
     std::error_code ec;
     fs::path root = rt.assets().root();
@@ -594,7 +606,8 @@ static void rewrite_internal_refs(Json& value, const std::string& root_path) {
             s = "~/" + p.substr(root_path.size() + 1);
     };
     if (value.is_array())
-        for (auto& x : value) fix(x);
+        for (auto& x : value)
+            fix(x);
     else
         fix(value);
 }
@@ -627,13 +640,16 @@ static Json to_json(const Registry& reg, const Object& o, const std::string& roo
     if (!comps.empty()) j["components"] = std::move(comps);
     if (o.child_count()) {
         Json ch = Json::array();
-        for (size_t i = 0; i < o.child_count(); ++i) ch.push_back(to_json(reg, *o.child(i), root_path));
+        for (size_t i = 0; i < o.child_count(); ++i)
+            ch.push_back(to_json(reg, *o.child(i), root_path));
         j["children"] = std::move(ch);
     }
     return j;
 }
 
-Json object_to_json(const Registry& reg, const Object& o) { return to_json(reg, o, o.path()); }
+Json object_to_json(const Registry& reg, const Object& o) {
+    return to_json(reg, o, o.path());
+}
 
 std::unique_ptr<Object> clone_object(Runtime& rt, const Object& original) {
     Json spec = object_to_json(rt.registry(), original);
@@ -648,7 +664,8 @@ std::unique_ptr<Object> clone_object(Runtime& rt, const Object& original) {
 
 Object* instantiate(Runtime& rt, const Prefab& prefab, Vec3 position, Quat rotation) {
     auto built = build_prefab(rt, prefab);
-    for (auto& e : built.errors) rt.log().error(e);
+    for (auto& e : built.errors)
+        rt.log().error(e);
     if (built.roots.empty() || !built.errors.empty()) return nullptr;
     auto& root = built.roots.front();
     root->set_local_position(position);
@@ -658,7 +675,9 @@ Object* instantiate(Runtime& rt, const Prefab& prefab, Vec3 position, Quat rotat
 
 void install_scenes(Runtime& rt, std::shared_ptr<SceneList> list) {
     register_prefab_loader(rt.assets());
-    rt.scene_loader = [list](Runtime& r, const SceneRequest& req) { return load_scene(r, *list, req); };
+    rt.scene_loader = [list](Runtime& r, const SceneRequest& req) {
+        return load_scene(r, *list, req);
+    };
     rt.cloner = [](Runtime& r, const Object& o) { return clone_object(r, o); };
 }
 

@@ -14,8 +14,8 @@
 #include <vector>
 
 #include "platform/log/Log.h"
-#include "tests/support/Touchdown.h"
 #include "platform/prefs/Prefs.h"
+#include "tests/support/Touchdown.h"
 
 namespace td {
 namespace {

@@ -30,7 +30,8 @@ TEST(Script, TapsReachTheButtonByItsPathAndNotAHiddenOne) {
 }
 
 TEST(Script, ProblemsNameTheFileAndEvent) {
-    Json script = {{"scene", "SandboxUI"}, {"events", {{{"at", "soon"}, {"tap", "/Canvas/PingButton"}}}}};
+    Json script = {{"scene", "SandboxUI"},
+                   {"events", {{{"at", "soon"}, {"tap", "/Canvas/PingButton"}}}}};
     RunResult r = run_script(script);
     EXPECT_NE(r.exit_code, 0);
     EXPECT_NE(r.err.find("events[0]"), std::string::npos) << r.err;
