@@ -37,13 +37,15 @@ protected:
         const char* display = std::getenv("DISPLAY");
         if (!display || !*display) GTEST_SKIP() << "no display; run under xvfb-run";
     }
-    const std::string out = ::testing::TempDir() + "/td_shot.png";
+    // One file per test: ctest runs the tests side by side.
+    const std::string out = ::testing::TempDir() + "/td_shot_" +
+                            ::testing::UnitTest::GetInstance()->current_test_info()->name() + ".png";
     const std::string assets = std::string(TD_TEST_DATA_DIR) + "/render";
 };
 
 TEST_F(Screenshot, WritesTheSceneAfterTheAskedTime) {
     // The script hides nothing; it only proves a script runs along (and sets the length).
-    const std::string script = ::testing::TempDir() + "/td_shot_script.json";
+    const std::string script = out + ".script.json";
     std::ofstream(script) << R"({"seed": 3, "events": [{"at": 0.1, "key": "Escape"}],
                                  "until": {"seconds": 0.25}})";
     ASSERT_EQ(run({TD_TOUCHDOWN_BIN, "--assets", assets, "--scene", "Box", "--size", "320x240",
