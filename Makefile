@@ -5,8 +5,11 @@ CMAKE_FLAGS ?= -DCMAKE_BUILD_TYPE=RelWithDebInfo
 
 .PHONY: play test setup configure build check bench format
 
+# Options for the game, such as ARGS="--scene Level1".
+ARGS ?=
+
 play: build
-	./$(BUILD)/touchdown
+	./$(BUILD)/touchdown $(ARGS)
 
 test: build
 	cd $(BUILD) && $(if $(DISPLAY),,xvfb-run -a -s "-screen 0 1280x720x24") \
