@@ -177,6 +177,7 @@ int run_desktop(const Options& opt) {
     auto last = clock::now();
     const auto started = last;
     float frame_ms = 0;
+    float smooth_ms = 1000.0f / 60.0f;
     bool running = true;
 
     while (running && !rt.quit_requested) {
@@ -285,6 +286,8 @@ int run_desktop(const Options& opt) {
         last = now;
         const float dt = std::clamp(real_dt, 0.0f, kMaxFrameSeconds);
         frame_ms = real_dt * 1000.0f;
+        // Real time, not the game's scaled smoothing, which stands still while paused.
+        smooth_ms = smooth_ms + (frame_ms - smooth_ms) * 0.1f;
 
         rt.time().screen_width = width;
         rt.time().screen_height = height;
@@ -296,7 +299,7 @@ int run_desktop(const Options& opt) {
         if (ads) ad_commands(*ads, width, height, extra);
         InspectorFrame info;
         info.frame_ms = frame_ms;
-        info.smooth_ms = rt.time().smooth_delta * 1000.0f;
+        info.smooth_ms = smooth_ms;
         info.scene_items = drawer.last_item_count();
         const FrameStats stats = renderer->stats();
         info.draw_calls = stats.draw_calls;
