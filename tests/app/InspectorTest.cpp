@@ -6,10 +6,10 @@
 #include "app/Inspector.h"
 #include "app/Links.h"
 #include "platform/ads/Settings.h"
-#include "platform/render/Image.h"
-#include "platform/render/RenderSystem.h"
 #include "platform/render/SceneDrawer.h"
-#include "platform/render/Window.h"
+#include "tests/support/DrawingWorld.h"
+#include "tests/support/OffscreenGl.h"
+#include "tests/support/Pixels.h"
 #include "tests/support/TestWorld.h"
 
 namespace td {
@@ -53,22 +53,14 @@ TEST(Inspector, ListsTheTreeClassValuesAndProfile) {
 }
 
 TEST(Inspector, DrawsItsWindowOverTheFrame) {
-    const char* display = std::getenv("DISPLAY");
-    if (!display || !*display) GTEST_SKIP() << "no display; run under xvfb-run";
-    WindowOptions o;
-    o.width = 640;
-    o.height = 480;
-    o.hidden = true;
+    if (!testing::has_display()) GTEST_SKIP() << "no display; run under xvfb-run";
     std::string error;
-    auto window = Window::open(o, error);
+    auto window = testing::open_hidden_window(640, 480, error);
     if (!window) GTEST_SKIP() << error;
-    auto renderer = make_gl_renderer();
-    RendererOptions ro;
-    ro.offscreen = true;
-    ro.default_font = std::string(TD_ASSETS_DIR) + "/fonts/DejaVuSans.ttf";
-    ASSERT_TRUE(renderer->init(ro, error)) << error;
-    testing::TestWorld w;
-    install_render(w.runtime);
+    auto renderer =
+        testing::offscreen_renderer(error, std::string(TD_ASSETS_DIR) + "/fonts/DejaVuSans.ttf");
+    ASSERT_TRUE(renderer) << error;
+    testing::DrawingWorld w(TD_ASSETS_DIR, 640, 480);
     w.make("Thing");
     w.step();
     SceneDrawer drawer(*renderer);
@@ -82,8 +74,7 @@ TEST(Inspector, DrawsItsWindowOverTheFrame) {
     inspector.draw(w.runtime, {}, 640, 480, 1.0f / 60);
     const Bitmap img = renderer->read_pixels();
     renderer->end_frame();
-    if (const char* dir = std::getenv("TD_RENDER_SHOTS"))
-        write_png(std::string(dir) + "/inspector.png", img, error);
+    testing::keep_shot(img, "inspector");
     // A frame without a camera is black; the inspector's text is bright.
     int lit = 0;
     for (int y = 0; y < 200; ++y)

@@ -2,30 +2,17 @@
 // hidden window and writes the frame. Needs a display (xvfb-run); skipped without one.
 #include <gtest/gtest.h>
 
-#include <spawn.h>
-#include <sys/wait.h>
-
+#include <cstdio>
 #include <cstdlib>
 #include <fstream>
 
 #include "platform/render/Image.h"
-
-extern char** environ;
+#include "tests/support/OffscreenGl.h"
+#include "tests/support/TempFiles.h"
+#include "tests/support/Touchdown.h"
 
 namespace td {
 namespace {
-
-int run(std::vector<std::string> args) {
-    std::vector<char*> argv;
-    for (auto& a : args)
-        argv.push_back(a.data());
-    argv.push_back(nullptr);
-    pid_t pid = 0;
-    if (posix_spawn(&pid, argv[0], nullptr, nullptr, argv.data(), environ) != 0) return -1;
-    int status = 0;
-    waitpid(pid, &status, 0);
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-}
 
 bool near(const uint8_t* p, int r, int g, int b) {
     return std::abs(p[0] - r) <= 8 && std::abs(p[1] - g) <= 8 && std::abs(p[2] - b) <= 8;
@@ -34,23 +21,23 @@ bool near(const uint8_t* p, int r, int g, int b) {
 class Screenshot : public ::testing::Test {
 protected:
     void SetUp() override {
-        const char* display = std::getenv("DISPLAY");
-        if (!display || !*display) GTEST_SKIP() << "no display; run under xvfb-run";
+        if (!testing::has_display()) GTEST_SKIP() << "no display; run under xvfb-run";
     }
-    // One file per test: ctest runs the tests side by side.
-    const std::string out = ::testing::TempDir() + "/td_shot_" +
-                            ::testing::UnitTest::GetInstance()->current_test_info()->name() + ".png";
+    // A folder per test: ctest runs the tests side by side.
+    TempDir dir{"td-shot"};
+    const std::string out = (dir.path / "shot.png").string();
     const std::string assets = std::string(TD_TEST_DATA_DIR) + "/render";
 };
 
 TEST_F(Screenshot, WritesTheSceneAfterTheAskedTime) {
     // The script hides nothing; it only proves a script runs along (and sets the length).
-    const std::string script = out + ".script.json";
-    std::ofstream(script) << R"({"seed": 3, "events": [{"at": 0.1, "key": "Escape"}],
-                                 "until": {"seconds": 0.25}})";
-    ASSERT_EQ(run({TD_TOUCHDOWN_BIN, "--assets", assets, "--scene", "Box", "--size", "320x240",
-                   "--script", script, "--screenshot", out}),
-              0);
+    const std::string script = dir.write("shot.script.json",
+                                         R"({"seed": 3, "events": [{"at": 0.1, "key": "Escape"}],
+                                 "until": {"seconds": 0.25}})")
+                                   .string();
+    const RunResult r = touchdown({"--assets", assets, "--scene", "Box", "--size", "320x240",
+                                   "--script", script, "--screenshot", out});
+    ASSERT_EQ(r.exit_code, 0) << r.err;
     Bitmap img;
     std::string error;
     ASSERT_TRUE(load_image(out, img, error)) << error;
@@ -63,8 +50,8 @@ TEST_F(Screenshot, WritesTheSceneAfterTheAskedTime) {
 
 TEST_F(Screenshot, ABadSceneFailsWithAMessageAndWritesNothing) {
     std::remove(out.c_str());
-    EXPECT_NE(
-        run({TD_TOUCHDOWN_BIN, "--assets", assets, "--scene", "Nowhere", "--screenshot", out}), 0);
+    EXPECT_NE(touchdown({"--assets", assets, "--scene", "Nowhere", "--screenshot", out}).exit_code,
+              0);
     EXPECT_FALSE(std::ifstream(out).good());
 }
 

@@ -32,19 +32,7 @@ def obj(name, pos=None, rot=None, scale=None, comps=None, children=None, tag=Non
         o["tag"] = tag
     if layer:
         o["layer"] = layer
-    if active is False:
-        o["active"] = False
-    if pos is not None:
-        o["position"] = list(pos)
-    if rot is not None and any(abs(a) > 1e-9 for a in rot):
-        o["rotation"] = list(rot)
-    if scale is not None:
-        o["scale"] = list(scale) if isinstance(scale, (list, tuple)) else [scale] * 3
-    if comps:
-        o["components"] = comps
-    if children:
-        o["children"] = children
-    return o
+    return _placed(o, active, pos, rot, scale, "components", comps, children)
 
 
 def place(prefab, name=None, pos=None, rot=None, overrides=None, active=None, children=None,
@@ -53,6 +41,11 @@ def place(prefab, name=None, pos=None, rot=None, overrides=None, active=None, ch
     o = {"prefab": prefab}
     if name:
         o["name"] = name
+    return _placed(o, active, pos, rot, scale, "overrides", overrides, children)
+
+
+def _placed(o, active, pos, rot, scale, body_key, body, children):
+    """The fields an object and a prefab instance share, in the order the files keep them."""
     if active is False:
         o["active"] = False
     if pos is not None:
@@ -61,8 +54,8 @@ def place(prefab, name=None, pos=None, rot=None, overrides=None, active=None, ch
         o["rotation"] = list(rot)
     if scale is not None:
         o["scale"] = list(scale) if isinstance(scale, (list, tuple)) else [scale] * 3
-    if overrides:
-        o["overrides"] = overrides
+    if body:
+        o[body_key] = body
     if children:
         o["children"] = children
     return o

@@ -11,6 +11,7 @@
 #include "platform/ui/Texture.h"
 #include "platform/ui/UiSystem.h"
 #include "tests/game/flight/FlightWorld.h"
+#include "tests/support/TempFiles.h"
 
 namespace td::testing {
 namespace {
@@ -19,64 +20,43 @@ namespace fs = std::filesystem;
 
 // An assets folder of the fixture's scenes and clips plus the game's sounds and textures.
 struct FixtureAssets {
-    fs::path root;
+    TempDir dir{"td_flight"};
     FixtureAssets() {
-        root = fs::temp_directory_path() /
-               ("td_flight_" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) +
-                "_" + ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(root);
-        fs::create_directories(root);
         const fs::path data = fs::path(TD_TEST_DATA_DIR) / "flight";
-        fs::create_directory_symlink(data / "scenes", root / "scenes");
-        fs::create_directory_symlink(data / "clips", root / "clips");
-        fs::create_directory_symlink(fs::path(TD_ASSETS_DIR) / "sounds", root / "sounds");
-        fs::create_directory_symlink(fs::path(TD_ASSETS_DIR) / "textures", root / "textures");
-        fs::create_symlink(fs::path(TD_ASSETS_DIR) / "resources.json", root / "resources.json");
-    }
-    ~FixtureAssets() {
-        std::error_code ec;
-        fs::remove_all(root, ec);
+        fs::create_directory_symlink(data / "scenes", dir.path / "scenes");
+        fs::create_directory_symlink(data / "clips", dir.path / "clips");
+        fs::create_directory_symlink(fs::path(TD_ASSETS_DIR) / "sounds", dir.path / "sounds");
+        fs::create_directory_symlink(fs::path(TD_ASSETS_DIR) / "textures", dir.path / "textures");
+        fs::create_symlink(fs::path(TD_ASSETS_DIR) / "resources.json", dir.path / "resources.json");
     }
 };
 
-struct SceneWorld {
-    FixtureAssets files;
-    Registry registry;
-    Log log;
-    std::unique_ptr<Prefs> prefs = Prefs::in_memory();
-    Clock clock;
-    Assets assets{files.root};
-    Random random{7};
-    Runtime rt{registry, log, *prefs, clock, assets, random};
+// The folder comes first, so it is there before the runtime's assets point at it.
+struct SceneWorld : FixtureAssets, TestWorld {
     Game_Manager manager;
     Input* input = nullptr;
 
-    SceneWorld() {
-        log.set_echo(false);
+    SceneWorld() : TestWorld(dir.path) {
         reset_class_values();
         register_everything(registry);
         add_texture_loader(assets);
         add_clip_loader(assets);
         add_audio_loader(assets);
-        input = &rt.add_module(std::make_unique<Input>());
-        rt.add_module(std::make_unique<UiSystem>());
-        rt.add_module(std::make_unique<AnimSystem>());
-        rt.add_module(std::make_unique<Audio>(std::make_unique<RecordingAudioBackend>()));
+        input = &runtime.add_module(std::make_unique<Input>());
+        runtime.add_module(std::make_unique<UiSystem>());
+        runtime.add_module(std::make_unique<AnimSystem>());
+        runtime.add_module(std::make_unique<Audio>(std::make_unique<RecordingAudioBackend>()));
         manager.isPlaying = true;
         Game_Manager::instance = &manager;
     }
     std::vector<std::string> load(const std::string& file) {
-        BuiltScene built = build_scene_file(rt, file);
-        if (built.errors.empty()) rt.add_roots(std::move(built.roots));
+        BuiltScene built = build_scene_file(runtime, file);
+        if (built.errors.empty()) runtime.add_roots(std::move(built.roots));
         return built.errors;
-    }
-    void step(int n = 1) {
-        for (int i = 0; i < n; ++i)
-            rt.step(1.0f / 60.0f);
     }
     template <class T>
     T& get(const std::string& path) {
-        Object* o = rt.find_path(path);
+        Object* o = runtime.find_path(path);
         if (!o) throw std::runtime_error("no object " + path);
         T* c = o->get_component<T>();
         if (!c) throw std::runtime_error(path + " lacks the component");
@@ -123,16 +103,16 @@ TEST(FlightScene, WiredAirplaneTakesOffTurnsWithTheStickAndHolds) {
     EXPECT_EQ(Aircraft_Handle::position, (Vec2{0, 0}));
 
     // The hold control through its pointer events.
-    const Rect hold = *UiSystem::rect_of(*s.rt.find_path("/HUD/Hold"));
+    const Rect hold = *UiSystem::rect_of(*s.runtime.find_path("/HUD/Hold"));
     s.input->press_finger(2, hold.center());
     s.step(2);
     EXPECT_TRUE(plane_activator::instance->buttonHold);
-    EXPECT_TRUE(s.rt.find_path("/HUD/HoldOn")->active_self());
+    EXPECT_TRUE(s.runtime.find_path("/HUD/HoldOn")->active_self());
     EXPECT_EQ(heli.speedBoost, 0);
     s.input->release_finger(2);
     s.step(2);
     EXPECT_FALSE(plane_activator::instance->buttonHold);
-    EXPECT_FALSE(s.rt.find_path("/HUD/HoldOn")->active_self());
+    EXPECT_FALSE(s.runtime.find_path("/HUD/HoldOn")->active_self());
 }
 
 TEST(FlightScene, JoystickSettingsAreCheckedWhenTheSceneLoads) {

@@ -7,27 +7,15 @@
 #include "game/mission/register.h"
 #include "platform/anim/register.h"
 #include "platform/audio/register.h"
-#include "platform/clock/Clock.h"
-#include "platform/log/Log.h"
-#include "platform/math/Random.h"
-#include "platform/prefs/Prefs.h"
 #include "platform/scene/Scenes.h"
 #include "platform/ui/register.h"
+#include "tests/support/TestWorld.h"
 
 namespace td {
 namespace {
 
-struct SceneWorld {
-    Registry registry;
-    Log log;
-    std::unique_ptr<Prefs> prefs = Prefs::in_memory();
-    Clock clock;
-    Assets assets{TD_TEST_DATA_DIR "/mission"};
-    Random random{7};
-    Runtime runtime{registry, log, *prefs, clock, assets, random};
-
-    SceneWorld() {
-        log.set_echo(false);
+struct SceneWorld : testing::TestWorld {
+    SceneWorld() : TestWorld(TD_TEST_DATA_DIR "/mission") {
         register_mission(registry);
         register_ui(registry);
         register_anim(registry);
