@@ -198,18 +198,7 @@ def coverage(d, px):
 
 def render_mask(sdf, size):
     """White shape on transparent."""
-    px = 2.0 / size
-    out = bytearray(size * size * 4)
-    i = 0
-    for j in range(size):
-        y = 1.0 - (j + 0.5) * px
-        for k in range(size):
-            x = -1.0 + (k + 0.5) * px
-            a = coverage(sdf(x, y), px)
-            out[i] = out[i + 1] = out[i + 2] = 255
-            out[i + 3] = int(a * 255 + 0.5)
-            i += 4
-    return out
+    return render_shader(lambda x, y, px: (1.0, 1.0, 1.0, coverage(sdf(x, y), px)), size)
 
 
 def render_shader(shader, size):
