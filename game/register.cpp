@@ -1,5 +1,6 @@
 #include "game/register.h"
 
+#include "game/audio/register.h"
 #include "game/flight/register.h"
 #include "game/mission/register.h"
 #include "game/state/register.h"
@@ -10,6 +11,7 @@ namespace td {
 
 void register_game(Registry& r) {
     register_state(r);
+    register_sound(r);
     register_store(r);
     register_flight(r);
     register_mission(r);
