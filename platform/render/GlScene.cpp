@@ -1,0 +1,284 @@
+// The 3D pass of one camera: clearing and sky, culling against the view, lit meshes and
+// terrain chunks, the sea, then everything blended from far to near.
+#include <algorithm>
+#include <cstddef>
+
+#include "platform/render/GlRenderer.h"
+
+namespace td::gl {
+namespace {
+
+// Cofactors of the upper 3x3: the inverse transpose up to a positive factor (the shader
+// normalises), so normals survive non-uniform scale.
+void normal_matrix(const Mat4& m, float out[9]) {
+    auto a = [&](int r, int c) { return m.at(r, c); };
+    float cof[3][3];
+    for (int r = 0; r < 3; ++r) {
+        for (int c = 0; c < 3; ++c) {
+            const int r1 = (r + 1) % 3, r2 = (r + 2) % 3, c1 = (c + 1) % 3, c2 = (c + 2) % 3;
+            cof[r][c] = a(r1, c1) * a(r2, c2) - a(r1, c2) * a(r2, c1);
+        }
+    }
+    const float det = a(0, 0) * cof[0][0] + a(0, 1) * cof[0][1] + a(0, 2) * cof[0][2];
+    const float sign = det < 0 ? -1.0f : 1.0f;
+    for (int c = 0; c < 3; ++c) {
+        for (int r = 0; r < 3; ++r)
+            out[c * 3 + r] = cof[r][c] * sign;
+    }
+}
+
+// The six planes of the clip volume, pointing inwards.
+void frustum_planes(const Mat4& vp, Plane out[6]) {
+    auto row = [&](int r) { return Plane{vp.at(r, 0), vp.at(r, 1), vp.at(r, 2), vp.at(r, 3)}; };
+    const Plane w = row(3);
+    for (int i = 0; i < 3; ++i) {
+        const Plane p = row(i);
+        out[i * 2] = {w.a + p.a, w.b + p.b, w.c + p.c, w.d + p.d};
+        out[i * 2 + 1] = {w.a - p.a, w.b - p.b, w.c - p.c, w.d - p.d};
+    }
+    for (int i = 0; i < 6; ++i) {
+        Plane& p = out[i];
+        const float len = std::sqrt(p.a * p.a + p.b * p.b + p.c * p.c);
+        if (len > 0) p = {p.a / len, p.b / len, p.c / len, p.d / len};
+    }
+}
+
+bool sphere_outside(const Plane planes[6], Vec3 c, float r) {
+    for (int i = 0; i < 6; ++i) {
+        const Plane& p = planes[i];
+        if (p.a * c.x + p.b * c.y + p.c * c.z + p.d < -r) return true;
+    }
+    return false;
+}
+
+}  // namespace
+
+void GlRenderer::set_mesh_material(const Material& m) {
+    const MeshProgram& p = *prog_;
+    glUniform4f(p.color, m.colour.r, m.colour.g, m.colour.b, m.colour.a);
+    glUniform3f(p.emission, m.emission.r, m.emission.g, m.emission.b);
+    glUniform2f(p.flags, m.unlit ? 1.0f : 0.0f, m.double_sided ? 1.0f : 0.0f);
+    const GLuint tex = gl_texture(m.texture);
+    if (tex != bound_tex_) {
+        glBindTexture(GL_TEXTURE_2D, tex);
+        bound_tex_ = tex;
+    }
+    const int cull = m.double_sided ? 0 : 1;
+    if (cull != cull_state_) {
+        if (cull) {
+            glEnable(GL_CULL_FACE);
+        } else {
+            glDisable(GL_CULL_FACE);
+        }
+        cull_state_ = cull;
+    }
+}
+
+void GlRenderer::draw_chunks(const GpuMesh& g, const Mat4& m, const Material& material) {
+    float scale = 0;
+    for (int c = 0; c < 3; ++c) {
+        scale = std::max(scale, Vec3{m.at(0, c), m.at(1, c), m.at(2, c)}.length());
+    }
+    bool prepared = false;
+    for (const Chunk& chunk : g.chunks) {
+        if (chunk.lods.empty() || chunk.lods[0].count == 0) continue;
+        const Vec3 centre = m.transform_point(chunk.centre);
+        const float radius = chunk.radius * scale;
+        if (sphere_outside(planes_, centre, radius)) {
+            ++stats_.culled_items;
+            continue;
+        }
+        // One level coarser each time the distance doubles past 1.5 chunk widths.
+        size_t lod = 0;
+        if (chunk.lods.size() > 1) {
+            const float reach = 1.5f * chunk.size * scale;
+            float d = (centre - cam_pos_).length();
+            while (d > reach && lod + 1 < chunk.lods.size()) {
+                d *= 0.5f;
+                ++lod;
+            }
+        }
+        if (!prepared) {
+            float nrm[9];
+            normal_matrix(m, nrm);
+            glUniformMatrix4fv(prog_->model, 1, GL_FALSE, m.m);
+            glUniformMatrix3fv(prog_->nrm, 1, GL_FALSE, nrm);
+            set_mesh_material(material);
+            glBindVertexArray(g.vao);
+            prepared = true;
+        }
+        const IndexRange& r = chunk.lods[lod];
+        glDrawRangeElements(GL_TRIANGLES, r.lo, r.hi, r.count, GL_UNSIGNED_INT,
+                            (void*)(size_t(r.first) * sizeof(uint32_t)));
+        ++stats_.draw_calls;
+        stats_.triangles += r.count / 3;
+    }
+}
+
+void GlRenderer::draw_mesh_item(const DrawItem& item) {
+    if (!item.mesh.valid() || item.mesh.id > meshes_.size()) return;
+    const GpuMesh& g = meshes_[item.mesh.id - 1];
+    if (!g.live) return;
+    draw_chunks(g, item.model, item.material);
+}
+
+void GlRenderer::draw_water(const Water& w) {
+    const float size = std::max(w.size, 1.0f);
+    const Mat4 model =
+        Mat4::trs({w.centre.x, w.height, w.centre.y}, Quat::identity(), {size, 1, size});
+    const float k = 2.0f * kPi / std::max(w.wave_length, 0.01f);
+    prog_ = &water_prog_;
+    glUseProgram(water_prog_.id);
+    glUniform4f(water_prog_.wave, 1.0f, w.wave_height, k, w.wave_speed);
+    Material m;
+    m.colour = w.colour;
+    const bool blend = w.colour.a < 1.0f;
+    if (blend) {
+        glEnable(GL_BLEND);
+        glDepthMask(GL_FALSE);
+    }
+    draw_chunks(water_grid_, model, m);
+    if (blend) {
+        glDisable(GL_BLEND);
+        glDepthMask(GL_TRUE);
+    }
+    prog_ = &mesh_prog_;
+    glUseProgram(mesh_prog_.id);
+}
+
+void GlRenderer::draw_scene(const SceneFrame& f) {
+    if (!ready_ || width_ == 0 || height_ == 0) return;
+    const CameraView& cam = f.camera;
+    const int vx = int(std::lround(cam.viewport.x * width_));
+    const int vy = int(std::lround(cam.viewport.y * height_));
+    const int vw = int(std::lround(cam.viewport.width * width_));
+    const int vh = int(std::lround(cam.viewport.height * height_));
+    if (vw <= 0 || vh <= 0) return;
+    glViewport(vx, vy, vw, vh);
+    glScissor(vx, vy, vw, vh);
+    glEnable(GL_SCISSOR_TEST);
+    glDepthMask(GL_TRUE);
+    if (cam.clear == ClearMode::Colour) {
+        const Color c = cam.clear_colour;
+        glClearColor(c.r, c.g, c.b, c.a);
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+        if (cam.sky_gradient) {
+            glDisable(GL_DEPTH_TEST);
+            glDisable(GL_CULL_FACE);
+            glUseProgram(sky_prog_);
+            glUniform4f(sky_top_, cam.sky_top.r, cam.sky_top.g, cam.sky_top.b, cam.sky_top.a);
+            glUniform4f(sky_bottom_, cam.sky_bottom.r, cam.sky_bottom.g, cam.sky_bottom.b,
+                        cam.sky_bottom.a);
+            glBindVertexArray(empty_vao_);
+            glDrawArrays(GL_TRIANGLES, 0, 3);
+            ++stats_.draw_calls;
+        }
+    } else if (cam.clear == ClearMode::DepthOnly) {
+        glClear(GL_DEPTH_BUFFER_BIT);
+    }
+    glDisable(GL_SCISSOR_TEST);
+
+    const Mat4 view = Mat4::rotation(cam.rotation.inverse()) * Mat4::translation(-cam.position);
+    const Mat4 proj = Mat4::perspective(cam.fov_y, float(vw) / float(vh), cam.near, cam.far);
+    vp_ = proj * view;
+    frustum_planes(vp_, planes_);
+    cam_pos_ = cam.position;
+    const Quat q = cam.rotation.normalized();
+    cam_right_ = q * Vec3::right();
+    cam_up_ = q * Vec3::up();
+    const Vec3 forward = q * Vec3::forward();
+
+    const Fog& fog = f.fog;
+    const float fog_range = std::max(fog.end - fog.start, 1e-3f);
+    const float fog_on = fog.enabled ? 1.0f : 0.0f;
+
+    glEnable(GL_DEPTH_TEST);
+    glDisable(GL_BLEND);
+    glEnable(GL_CULL_FACE);
+    cull_state_ = 1;
+    glActiveTexture(GL_TEXTURE0);
+    bound_tex_ = 0;
+
+    const Vec3 ld = f.light.direction.normalized();
+    const float li = f.light.intensity;
+    for (const MeshProgram* mp : {&water_prog_, &mesh_prog_}) {
+        const MeshProgram& p = *mp;
+        glUseProgram(p.id);
+        glUniformMatrix4fv(p.vp, 1, GL_FALSE, vp_.m);
+        glUniform3f(p.light_dir, ld.x, ld.y, ld.z);
+        glUniform3f(p.light_col, f.light.colour.r * li, f.light.colour.g * li,
+                    f.light.colour.b * li);
+        glUniform3f(p.ambient, f.ambient.r, f.ambient.g, f.ambient.b);
+        glUniform3f(p.cam, cam.position.x, cam.position.y, cam.position.z);
+        glUniform3f(p.fog, fog.start, 1.0f / fog_range, fog_on);
+        glUniform3f(p.fog_col, fog.colour.r, fog.colour.g, fog.colour.b);
+        glUniform1f(p.time, float(time_));
+        glUniform1i(p.tex, 0);
+    }
+    prog_ = &mesh_prog_;
+    const MeshProgram& p = mesh_prog_;
+
+    // Opaque things first, in the order given.
+    for (const DrawItem& item : f.items) {
+        if (!item.material.transparent) draw_mesh_item(item);
+    }
+    for (const Water& w : f.water)
+        draw_water(w);
+
+    // Then everything blended, far to near. Sprites are batched while neighbours share a
+    // texture.
+    struct Blended {
+        float depth;
+        const DrawItem* item;
+        const SpriteItem* sprite;
+    };
+    std::vector<Blended> blended;
+    for (const DrawItem& item : f.items) {
+        if (!item.material.transparent) continue;
+        const Vec3 c{item.model.at(0, 3), item.model.at(1, 3), item.model.at(2, 3)};
+        blended.push_back({dot(c - cam.position, forward), &item, nullptr});
+    }
+    for (const SpriteItem& s : f.sprites) {
+        blended.push_back({dot(s.position - cam.position, forward), nullptr, &s});
+    }
+    std::stable_sort(blended.begin(), blended.end(),
+                     [](const Blended& a, const Blended& b) { return a.depth > b.depth; });
+
+    glBindTexture(GL_TEXTURE_2D, 0);
+    bound_tex_ = 0;
+    glUseProgram(bb_prog_.id);
+    glUniformMatrix4fv(bb_prog_.vp, 1, GL_FALSE, vp_.m);
+    glUniform3f(bb_prog_.cam, cam.position.x, cam.position.y, cam.position.z);
+    glUniform3f(bb_prog_.fog, fog.start, 1.0f / fog_range, fog_on);
+    glUniform3f(bb_prog_.fog_col, fog.colour.r, fog.colour.g, fog.colour.b);
+    glUniform1i(bb_prog_.tex, 0);
+
+    glEnable(GL_BLEND);
+    glDepthMask(GL_FALSE);
+    GLuint sprite_tex = 0;
+    bool in_mesh_prog = false;
+    for (const Blended& b : blended) {
+        if (b.sprite) {
+            const GLuint t = gl_texture(b.sprite->texture);
+            if (t != sprite_tex) flush_billboards(sprite_tex, false);
+            sprite_tex = t;
+            in_mesh_prog = false;
+            push_billboard(b.sprite->position, b.sprite->size, to_rgba8(b.sprite->colour));
+            continue;
+        }
+        flush_billboards(sprite_tex, false);
+        if (!in_mesh_prog) {
+            glUseProgram(p.id);
+            in_mesh_prog = true;
+        }
+        draw_mesh_item(*b.item);
+    }
+    flush_billboards(sprite_tex, false);
+
+    draw_particles(f.particles);
+    glDepthMask(GL_TRUE);
+    glDisable(GL_BLEND);
+    glBindVertexArray(0);
+}
+
+}  // namespace td::gl
