@@ -13,6 +13,7 @@
 #include "platform/math/Quat.h"
 #include "platform/math/Rect.h"
 #include "platform/math/Vec.h"
+#include "platform/ui/Bitmap.h"
 
 namespace td {
 
@@ -214,16 +215,5 @@ constexpr Rect top_left_to_screen(Rect r, float screen_height) {
 constexpr Vec2 top_left_to_screen(Vec2 p, float screen_height) {
     return {p.x, screen_height - p.y};
 }
-
-// RGBA8 pixels, rows from the top down.
-struct Bitmap {
-    int width = 0;
-    int height = 0;
-    std::vector<uint8_t> rgba;
-
-    bool empty() const { return width <= 0 || height <= 0; }
-    // Pixel at column x, row y counted from the top; no bounds check.
-    const uint8_t* at(int x, int y) const { return &rgba[(size_t(y) * width + x) * 4]; }
-};
 
 }  // namespace td
