@@ -1,9 +1,9 @@
 // OpenGL 3.3 core renderer: its set-up, the frame's target, textures and screenshots. The
-// drawing itself lives in the other Gl*.cpp files (see GlRenderer.h).
+// drawing itself lives in the other Gl*.cpp files (see GlInternal.h).
 #include <algorithm>
 #include <cstring>
 
-#include "platform/render/GlRenderer.h"
+#include "platform/render/GlInternal.h"
 #include "platform/render/Image.h"
 
 namespace td::gl {

@@ -2,7 +2,7 @@
 // on Mesa's software rasteriser: lighting and fog are worked out per vertex.
 #include <string>
 
-#include "platform/render/GlRenderer.h"
+#include "platform/render/GlInternal.h"
 
 namespace td::gl {
 namespace {

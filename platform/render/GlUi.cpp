@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstddef>
 
-#include "platform/render/GlRenderer.h"
+#include "platform/render/GlInternal.h"
 
 namespace td::gl {
 
