@@ -5,7 +5,6 @@
 
 #include <cmath>
 #include <cstdio>
-#include <fstream>
 #include <string>
 
 #include "tests/support/Touchdown.h"
@@ -25,15 +24,12 @@ const char* kThrottle = "/HUD/GamePlay/Throttle";
 
 // A headless Level1 run (with enough life to start) stopped at `seconds`.
 Json run_level1(const Json& events, double seconds, Json report = Json::array({kPlane})) {
-    TempDir dir;
-    const fs::path file = dir.path / "script.json";
     Json script = {{"scene", "Level1"},
                    {"profile", {{"health_Index", 30000}, {"level_played", 0}}},
                    {"events", events},
                    {"until", {{"seconds", seconds}}},
                    {"report", report}};
-    std::ofstream(file) << script.dump();
-    RunResult r = touchdown({"--headless", "--script", file.string()});
+    RunResult r = run_script(script);
     EXPECT_EQ(r.exit_code, 0) << r.err;
     return r.summary();
 }

@@ -15,6 +15,8 @@
 
 #include "platform/log/Log.h"
 #include "platform/prefs/Prefs.h"
+#include "tests/support/HeadlessGame.h"
+#include "tests/support/Samples.h"
 #include "tests/support/Touchdown.h"
 
 namespace td {
@@ -60,15 +62,18 @@ TEST(Touchdown, CheckNamesFileObjectClassAndFieldOfADanglingReference) {
     fs::copy(fs::path(TD_TEST_DATA_DIR) / "dangling", dir.path, fs::copy_options::recursive);
     RunResult r = touchdown({"--check", "--assets", dir.path.string()});
     EXPECT_NE(r.exit_code, 0);
-    EXPECT_EQ(r.out, "scenes/Start.json: /Driver/Arm: Blinker.target: no object at '../Lamb'\n");
+    EXPECT_EQ(r.out,
+              "scenes/Start.json: /Driver/Arm: ScrollRect.content: no object at '../Lamb'\n");
     EXPECT_NE(r.err.find("1 problem(s)"), std::string::npos) << r.err;
 }
 
 TEST(Touchdown, SandboxRunLoadsTheNextSceneAndReportsClassValues) {
-    RunResult r = touchdown({"--headless", "--scene", "Sandbox", "--seconds", "2"});
-    ASSERT_EQ(r.exit_code, 0) << r.err;
-    Json s = r.summary();
-    EXPECT_EQ(s["scene"], Json({{"name", "Sandbox2"}, {"index", 12}}));
+    const Json script = {{"scene", "Sandbox"}, {"until", {{"seconds", 2}}}};
+    HeadlessResult r =
+        testing::run_in_process(script, fs::path(TD_TEST_DATA_DIR) / "samples", register_samples);
+    ASSERT_EQ(r.exit_code, 0) << (r.errors.empty() ? "" : r.errors.front());
+    const Json& s = r.summary;
+    EXPECT_EQ(s["scene"], Json({{"name", "Sandbox2"}, {"index", 1}}));
     EXPECT_EQ(s["frames"], 120);
     ASSERT_EQ(s["loads"].size(), 2u);
     EXPECT_EQ(s["loads"][0]["scene"], "Sandbox");
@@ -78,11 +83,28 @@ TEST(Touchdown, SandboxRunLoadsTheNextSceneAndReportsClassValues) {
     EXPECT_EQ(s["flags"]["Sequencer"]["finished"], 2);
 }
 
+TEST(Touchdown, TheProgramShipsNoSampleClasses) {
+    TempDir dir;
+    fs::copy(fs::path(TD_TEST_DATA_DIR) / "samples", dir.path, fs::copy_options::recursive);
+    RunResult r = touchdown(
+        {"--headless", "--assets", dir.path.string(), "--scene", "SandboxUI", "--frames", "1"});
+    EXPECT_EQ(r.exit_code, 2);
+    EXPECT_NE(r.err.find("Receiver"), std::string::npos) << r.err;
+}
+
+// An assets folder of one empty scene: the program's own behaviour without any game scene's.
+fs::path empty_assets(const TempDir& dir) {
+    dir.write("scenes/scenes.json", R"({"scenes": ["Empty"]})");
+    dir.write("scenes/Empty.json", R"({"objects": []})");
+    return dir.path;
+}
+
 TEST(Touchdown, ProfileFileIsCreatedAndReadBack) {
     TempDir dir;
     const fs::path file = dir.path / "pilot" / "profile.sqlite";
-    const std::vector<std::string> args = {"--headless", "--scene",   "Sandbox2",   "--frames",
-                                           "2",          "--profile", file.string()};
+    const std::vector<std::string> args = {"--headless", "--assets", empty_assets(dir).string(),
+                                           "--frames",   "2",        "--profile",
+                                           file.string()};
     RunResult first = touchdown(args);
     ASSERT_EQ(first.exit_code, 0) << first.err;
     EXPECT_EQ(first.summary()["profile"], Json::object());
@@ -107,8 +129,9 @@ TEST(Touchdown, GarbageProfileIsMovedAsideAndTheRunGoesOn) {
     TempDir dir;
     const fs::path file = dir.path / "profile.sqlite";
     std::ofstream(file) << "this is not a profile at all\n";
-    RunResult r = touchdown(
-        {"--headless", "--scene", "Sandbox2", "--frames", "2", "--profile", file.string()});
+    TempDir assets;
+    RunResult r = touchdown({"--headless", "--assets", empty_assets(assets).string(), "--frames",
+                             "2", "--profile", file.string()});
     ASSERT_EQ(r.exit_code, 0) << r.err;
     EXPECT_EQ(r.summary()["profile"], Json::object());
     EXPECT_NE(r.err.find(file.string() + " is not a Touchdown profile"), std::string::npos)
