@@ -83,9 +83,9 @@ private:
 }  // namespace
 
 int run_desktop(const Options& opt) {
-    if (auto e = display_problem(); !e.empty()) return fail(e);
     if (!opt.record.empty() || !opt.replay.empty())
         return fail("--record and --replay work only with --headless");
+    if (auto e = display_problem(); !e.empty()) return fail(e);
 
     WindowOptions wo;
     wo.width = opt.width;

@@ -130,5 +130,19 @@ TEST(Flight, HoldControlBrakesWhileAFingerIsOnIt) {
     EXPECT_GT(speed(free), 0.6);
 }
 
+// The keyboard alone, as a script gives it: ten PageUp steps to full throttle, then the Down
+// arrow held pulls the stick and the airplane lifts off.
+TEST(Flight, KeysAloneFlyTheAirplaneOffTheRunway) {
+    Json ev = Json::array();
+    for (int i = 0; i < 10; ++i)
+        ev.push_back({{"at", 1.5 + 0.1 * i}, {"key", "PageUp"}});
+    ev.push_back({{"at", 6.5}, {"hold_key", "Down"}, {"for", 3.0}});
+    Json s = run_level1(ev, 9.5, {kPlane, kThrottle});
+    EXPECT_NEAR(s["objects"][kThrottle]["components"]["Slider"]["value"].get<double>(), 1.0, 1e-4);
+    EXPECT_NEAR(s["flags"]["Aircraft_Handle"]["position"][1].get<double>(), -1.0, 1e-4);
+    EXPECT_GT(height(s), 3.0) << "off the runway height of 2";
+    EXPECT_GT(speed(s), 0.6);
+}
+
 }  // namespace
 }  // namespace td

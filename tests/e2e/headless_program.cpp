@@ -48,14 +48,93 @@ TEST_P(Options, ExitAndSay) {
 
 INSTANTIATE_TEST_SUITE_P(
     Touchdown, Options,
-    ::testing::Values(OptionCase{{"--help"}, 0, "Usage: touchdown", ""},
-                      OptionCase{{"--check"}, 0, "all scenes and prefabs are fine", ""},
-                      OptionCase{{"--frobnicate"}, 2, "", "unknown option '--frobnicate'"},
-                      OptionCase{{"--headless"}, 2, "", "--headless needs --frames N"},
-                      OptionCase{{"--headless", "--frames", "1", "--scene", "Atlantis"},
-                                 2,
-                                 "",
-                                 "scene 'Atlantis' is not in the scene list"}));
+    ::testing::Values(
+        OptionCase{{"--help"}, 0, "Usage: touchdown", ""},
+        OptionCase{{"--check"}, 0, "all scenes and prefabs are fine", ""},
+        OptionCase{{"--frobnicate"}, 2, "", "unknown option '--frobnicate'"},
+        OptionCase{{"--headless"}, 2, "", "--headless needs --frames N"},
+        OptionCase{{"--headless", "--frames", "1", "--scene", "Atlantis"},
+                   2,
+                   "",
+                   "scene 'Atlantis' is not in the scene list"},
+        OptionCase{
+            {"--headless", "--frames", "1", "--scene", ""}, 2, "", "--scene needs a scene name"},
+        OptionCase{
+            {"--headless", "--frames", "1", "--frames", "2"}, 2, "", "--frames is given twice"},
+        OptionCase{{"--headless", "--size", "32x32", "--frames", "1"}, 2, "", "from 64 to 16384"},
+        OptionCase{{"--record", "x.json", "--frames", "1"},
+                   2,
+                   "",
+                   "--record and --replay work only with --headless"}));
+
+TEST(Touchdown, HelpSaysWhichOptionsAreHeadlessOnly) {
+    RunResult r = touchdown({"--help"});
+    ASSERT_EQ(r.exit_code, 0);
+    const auto headless_only = r.out.find("Headless only:");
+    ASSERT_NE(headless_only, std::string::npos) << r.out;
+    for (const char* opt : {"--record", "--replay"})
+        EXPECT_GT(r.out.find(opt), headless_only) << opt;
+    EXPECT_LT(r.out.find("--frames"), headless_only) << "the window honours it too";
+}
+
+// Every log line goes to stderr marked as one; stdout is the summary alone.
+TEST(Touchdown, StdoutCarriesTheSummaryAndNothingElse) {
+    RunResult r = run_script({{"scene", "Level4"},
+                              {"profile", {{"health_Index", 30000}, {"level_played", 0}}},
+                              {"until", {{"seconds", 3}}}});
+    ASSERT_EQ(r.exit_code, 0) << r.err;
+    const Json s = r.summary();  // the whole of stdout parses as one JSON object
+    ASSERT_FALSE(s["log"].empty()) << "Level4 writes game lines";
+    for (auto& line : s["log"])
+        EXPECT_NE(r.err.find("[game] " + line.get<std::string>()), std::string::npos) << line;
+}
+
+// The example script of docs/formats.md, run as it is shown.
+TEST(Touchdown, TheDocumentedExampleScriptRunsAsShown) {
+    const std::string doc = slurp(fs::path(TD_ASSETS_DIR).parent_path() / "docs" / "formats.md");
+    const auto start = doc.find("```json\n");
+    ASSERT_NE(start, std::string::npos);
+    const auto end = doc.find("```", start + 8);
+    const Json script = Json::parse(doc.substr(start + 8, end - start - 8), nullptr, false);
+    ASSERT_TRUE(script.is_object()) << "the first JSON block is the input script";
+    RunResult r = run_script(script);
+    ASSERT_EQ(r.exit_code, 0) << r.err;
+    const Json s = r.summary();
+    const Json& plane = s["objects"]["/Airplanes/Plane0"];
+    ASSERT_TRUE(plane.is_object()) << s["objects"].dump();
+    EXPECT_GT(plane["position"][1].get<double>(), 2.5) << "it took off";
+    EXPECT_TRUE(s["flags"]["Game_Manager"]["isPause"]) << "the back key paused the game";
+    EXPECT_EQ(s["frames"], 16 * 60);
+}
+
+// The window runs for the frames or seconds it is given, and refuses to run unseen.
+TEST(Window, StopsAfterTheAskedFramesOrSeconds) {
+    if (!std::getenv("DISPLAY")) GTEST_SKIP() << "needs a display (the suite runs under xvfb)";
+    TempDir dir;
+    for (auto bound : {std::vector<std::string>{"--frames", "3"},
+                       std::vector<std::string>{"--seconds", "0.2"}}) {
+        std::vector<std::string> args = {"--scene",   "Splash",
+                                         "--profile", (dir.path / "p.sqlite").string(),
+                                         "--size",    "320x240"};
+        args.insert(args.end(), bound.begin(), bound.end());
+        RunResult r = touchdown(args);
+        EXPECT_EQ(r.exit_code, 0) << bound[0] << ": " << r.err;
+        EXPECT_EQ(r.out, "");
+    }
+}
+
+TEST(Window, WithoutADisplayItSaysSoAndFails) {
+    auto none = environment_without({"DISPLAY", "WAYLAND_DISPLAY", "SDL_VIDEODRIVER"});
+    RunResult r = touchdown({"--scene", "Splash", "--frames", "3"}, &none);
+    EXPECT_EQ(r.exit_code, 2);
+    EXPECT_NE(r.err.find("no display"), std::string::npos) << r.err;
+
+    auto dummy = environment_without({"SDL_VIDEODRIVER"});
+    dummy.push_back("SDL_VIDEODRIVER=dummy");
+    r = touchdown({"--scene", "Splash", "--frames", "3"}, &dummy);
+    EXPECT_EQ(r.exit_code, 2);
+    EXPECT_NE(r.err.find("shows no window"), std::string::npos) << r.err;
+}
 
 TEST(Touchdown, CheckNamesFileObjectClassAndFieldOfADanglingReference) {
     TempDir dir;
