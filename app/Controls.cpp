@@ -87,10 +87,20 @@ bool load_control_paths(const std::filesystem::path& file, ControlPaths& out, st
 
 // ---- events -------------------------------------------------------------------------------
 
+namespace {
+const std::set<std::string> kDirections = {"left", "right", "up", "down", "a", "d", "w", "s"};
+const std::set<std::string> kThrottleKeys = {"pageup", "r", "pagedown", "f"};
+const std::map<std::string, int> kButtonKeys = {
+    {"g", 0}, {"b", 1}, {"space", 2}, {"c", 3}, {"p", 4}};  // in the order of Button
+}  // namespace
+
+bool Controls::is_control_key(const std::string& name) {
+    const std::string k = lower(name);
+    return kDirections.count(k) || kThrottleKeys.count(k) || kButtonKeys.count(k);
+}
+
 bool Controls::key(const std::string& name, bool down, bool repeat) {
     const std::string k = lower(name);
-    static const std::set<std::string> kDirections = {"left", "right", "up", "down",
-                                                      "a",    "d",     "w",  "s"};
     if (kDirections.count(k)) {
         if (down)
             held_.insert(k);
@@ -98,12 +108,10 @@ bool Controls::key(const std::string& name, bool down, bool repeat) {
             held_.erase(k);
         return true;
     }
-    if (k == "pageup" || k == "r" || k == "pagedown" || k == "f") {
+    if (kThrottleKeys.count(k)) {
         if (down) throttle_steps_ += (k == "pageup" || k == "r") ? 1 : -1;
         return true;
     }
-    static const std::map<std::string, int> kButtonKeys = {
-        {"g", Gear}, {"b", Boost}, {"space", Hold}, {"c", CameraButton}, {"p", Pause}};
     if (auto it = kButtonKeys.find(k); it != kButtonKeys.end()) {
         if (repeat) return true;
         if (down)

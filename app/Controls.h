@@ -47,6 +47,9 @@ public:
 
     explicit Controls(ControlPaths paths = {}) : paths_(std::move(paths)) {}
 
+    // A key that drives a control (any case).
+    static bool is_control_key(const std::string& name);
+
     // Desktop events. Key names as the window gives them ("Left", "W", "PageUp", "Space").
     // True when the key drives a control.
     bool key(const std::string& name, bool down, bool repeat = false);

@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <map>
 #include <random>
 #include <thread>
@@ -12,6 +14,7 @@
 #include "app/Inspector.h"
 #include "app/Options.h"
 #include "app/SceneDrawAds.h"
+#include "app/Session.h"
 #include "platform/ads/Ads.h"
 #include "platform/input/Input.h"
 #include "platform/input/Script.h"
@@ -37,65 +40,19 @@ int fail(const std::string& msg) {
     return 2;
 }
 
-std::filesystem::path assets_dir(const Options& opt) {
-    return opt.assets.empty() ? default_assets_dir() : std::filesystem::path(opt.assets);
-}
-
-// What drawing needs from the game; Game sets most of it up, this fills in what it leaves out.
-void ensure_drawing_parts(Game& game) {
-    if (!game.registry.find("Canvas")) register_ui(game.registry);
-    if (!game.registry.find("Camera")) register_render(game.registry);
-    install_ui(*game.runtime);
-    install_render(*game.runtime);
-}
-
-// Applies a script's seed, clock, culture and profile entries around Game::init; "" or what
-// went wrong.
-std::string init_game(Game& game, GameConfig cfg, const Script* script) {
-    if (script) {
-        if (script->seed) cfg.seed = *script->seed;
-        if (!script->culture.empty()) cfg.culture = script->culture;
-    }
-    if (auto e = game.init(cfg); !e.empty()) return e;
-    ensure_drawing_parts(game);
-    if (script) {
-        if (!script->clock.empty()) {
-            auto t = parse_iso(script->clock);
-            if (!t) return "the script's clock '" + script->clock + "' is not a date and time";
-            game.clock.set(*t);
-        }
-        for (auto& [key, value] : script->profile) {
-            if (auto* i = std::get_if<int>(&value))
-                game.prefs->set_int(key, *i);
-            else
-                game.prefs->set_string(key, std::get<std::string>(value));
-        }
-    }
+// The window needs a display to be seen on; SDL's dummy and offscreen drivers would run the
+// game where nobody sees it.
+std::string display_problem() {
+    const char* x = std::getenv("DISPLAY");
+    const char* wayland = std::getenv("WAYLAND_DISPLAY");
+    const char* driver = std::getenv("SDL_VIDEODRIVER");
+    if (driver && (std::string(driver) == "dummy" || std::string(driver) == "offscreen"))
+        return std::string("SDL_VIDEODRIVER=") + driver +
+               " shows no window; use --headless (or --screenshot) to run without one";
+    if ((!x || !*x) && (!wayland || !*wayland))
+        return "there is no display to open the window on (neither DISPLAY nor WAYLAND_DISPLAY "
+               "is set); use --headless to run without a window, or xvfb-run";
     return "";
-}
-
-std::string load_script(const Options& opt, std::optional<Script>& out) {
-    if (opt.script.empty()) return "";
-    ScriptParse p = load_script_file(opt.script);
-    if (!p.ok()) {
-        std::string all;
-        for (auto& e : p.errors)
-            all += (all.empty() ? "" : "\n  ") + e;
-        return all;
-    }
-    out = std::move(p.script);
-    return "";
-}
-
-Controls make_controls(const std::filesystem::path& assets, Log& log) {
-    ControlPaths paths;
-    const auto file = assets / "controls.json";
-    std::string error;
-    if (!std::filesystem::exists(file))
-        log.warning(file.string() + ": missing; the keys use the standard control paths");
-    else if (!load_control_paths(file, paths, error))
-        log.error(error + "\n(the keys use the standard control paths)");
-    return Controls(paths);
 }
 
 // Real fingers get small ids of their own, after the mouse's 0 and below the virtual ones.
@@ -126,8 +83,9 @@ private:
 }  // namespace
 
 int run_desktop(const Options& opt) {
-    std::optional<Script> script;
-    if (auto e = load_script(opt, script); !e.empty()) return fail(e);
+    if (!opt.record.empty() || !opt.replay.empty())
+        return fail("--record and --replay work only with --headless");
+    if (auto e = display_problem(); !e.empty()) return fail(e);
 
     WindowOptions wo;
     wo.width = opt.width;
@@ -136,7 +94,7 @@ int run_desktop(const Options& opt) {
     auto window = Window::open(wo, error);
     if (!window) return fail(error + " (use --headless without a display)");
     auto renderer = make_gl_renderer();
-    const auto assets = assets_dir(opt);
+    const auto assets = assets_of(opt);
     RendererOptions ro;
     ro.default_font = (assets / "fonts" / "DejaVuSans.ttf").string();
     if (!renderer->init(ro, error)) return fail(error);
@@ -144,28 +102,22 @@ int run_desktop(const Options& opt) {
     int width = 0, height = 0;
     window->drawable_size(width, height);
 
-    Game game;
-    GameConfig cfg;
-    cfg.assets_dir = assets;
-    cfg.profile = opt.profile.empty() ? default_profile_path() : std::filesystem::path(opt.profile);
-    cfg.width = width;
-    cfg.height = height;
-    cfg.headless = false;
-    cfg.seed = std::random_device{}();
-    if (auto e = init_game(game, cfg, script ? &*script : nullptr); !e.empty()) return fail(e);
-    const std::string scene = !opt.scene.empty() ? opt.scene : script ? script->scene : "";
-    if (auto e = game.start(scene); !e.empty()) return fail(e);
-
-    Runtime& rt = *game.runtime;
-    Input& input = *rt.module<Input>();
-    Controls controls = make_controls(assets, game.log);
+    Session session;
+    SessionSetup setup;
+    setup.headless = false;
+    setup.width = width;
+    setup.height = height;
+    setup.profile =
+        opt.profile.empty() ? default_profile_path() : std::filesystem::path(opt.profile);
+    setup.seed = std::random_device{}();
+    if (auto e = session.open(opt, setup); !e.empty()) return fail(e);
+    Game& game = session.game;
+    Runtime& rt = session.runtime();
+    Input& input = *session.input;
+    Controls& controls = session.controls;
     SceneDrawer drawer(*renderer);
     Inspector inspector;
     if (!inspector.init(error)) game.log.info(error);
-    std::optional<ScriptPlayer> player;
-    if (script)
-        player.emplace(
-            *script, rt, input, [&](double s) { game.clock.advance(s); }, opt.script);
 
     FingerIds fingers;
     bool mouse_finger = false;
@@ -181,6 +133,10 @@ int run_desktop(const Options& opt) {
     bool running = true;
 
     while (running && !rt.quit_requested) {
+        if (session.max_frames() && session.frames() >= *session.max_frames()) break;
+        if (session.max_seconds() &&
+            std::chrono::duration<double>(clock::now() - started).count() >= *session.max_seconds())
+            break;
         events.clear();
         window->poll(events);
         Ads* ads = rt.module<Ads>();
@@ -214,8 +170,7 @@ int run_desktop(const Options& opt) {
                         if (down && ads->close_available()) ads->close();
                         break;
                     }
-                    if (e.key != "Escape") controls.key(e.key, down, e.repeat);
-                    if (!e.repeat) input.key_event(e.key, down);
+                    session.key(e.key, down, e.repeat);
                     break;
                 }
                 case WindowEventType::MouseDown:
@@ -291,9 +246,7 @@ int run_desktop(const Options& opt) {
 
         rt.time().screen_width = width;
         rt.time().screen_height = height;
-        controls.update(rt, input, dt);
-        if (player) player->update(std::chrono::duration<double>(now - started).count());
-        game.step(dt);
+        session.step(dt, std::chrono::duration<double>(now - started).count());
 
         std::vector<UiCommand> extra;
         if (ads) ad_commands(*ads, width, height, extra);
@@ -327,9 +280,8 @@ int run_desktop(const Options& opt) {
 }
 
 int run_screenshot(const Options& opt) {
-    std::optional<Script> script;
-    if (auto e = load_script(opt, script); !e.empty()) return fail(e);
-
+    if (!opt.record.empty() || !opt.replay.empty())
+        return fail("--record and --replay work only with --headless");
     WindowOptions wo;
     wo.title = "Touchdown screenshot";
     wo.width = opt.width;
@@ -341,43 +293,29 @@ int run_screenshot(const Options& opt) {
     auto window = Window::open(wo, error);
     if (!window) return fail(error + " (screenshots need a display; try xvfb-run)");
     auto renderer = make_gl_renderer();
-    const auto assets = assets_dir(opt);
+    const auto assets = assets_of(opt);
     RendererOptions ro;
     ro.offscreen = true;
     ro.default_font = (assets / "fonts" / "DejaVuSans.ttf").string();
     if (!renderer->init(ro, error)) return fail(error);
 
-    Game game;
-    GameConfig cfg;
-    cfg.assets_dir = assets;
-    cfg.profile = opt.profile;
-    cfg.width = opt.width;
-    cfg.height = opt.height;
-    cfg.headless = true;  // the fixed clock and no sound: a picture of a headless run
-    if (auto e = init_game(game, cfg, script ? &*script : nullptr); !e.empty()) return fail(e);
-    const std::string scene = !opt.scene.empty() ? opt.scene : script ? script->scene : "";
-    if (auto e = game.start(scene); !e.empty()) return fail(e);
-
-    Runtime& rt = *game.runtime;
-    std::optional<ScriptPlayer> player;
-    if (script)
-        player.emplace(
-            *script, rt, *rt.module<Input>(), [&](double s) { game.clock.advance(s); }, opt.script);
+    // The fixed clock and no sound: a picture of a headless run.
+    Session session;
+    SessionSetup setup;
+    setup.width = opt.width;
+    setup.height = opt.height;
+    setup.profile = opt.profile;
+    if (auto e = session.open(opt, setup); !e.empty()) return fail(e);
+    Game& game = session.game;
+    Runtime& rt = session.runtime();
 
     int64_t frames = 60;
-    if (opt.frames)
-        frames = *opt.frames;
-    else if (opt.seconds)
-        frames = int64_t(*opt.seconds * 60.0 + 0.5);
-    else if (script && script->until.frames)
-        frames = *script->until.frames;
-    else if (script && script->until.seconds)
-        frames = int64_t(*script->until.seconds * 60.0 + 0.5);
-
-    for (int64_t f = 0; f < frames && !rt.quit_requested; ++f) {
-        if (player) player->update(double(f) / 60.0);
-        game.step(kFixedStep);
-    }
+    if (session.max_frames() || session.max_seconds())
+        frames = std::min(
+            session.max_frames().value_or(INT64_MAX),
+            session.max_seconds() ? int64_t(*session.max_seconds() * 60.0 + 0.5) : INT64_MAX);
+    while (session.frames() < frames && !rt.quit_requested)
+        session.step(kFixedStep, double(session.frames()) / 60.0);
 
     SceneDrawer drawer(*renderer);
     std::vector<UiCommand> extra;

@@ -2,7 +2,6 @@
 
 #include <cstdlib>
 
-#include "app/Samples.h"
 #include "game/register.h"
 #include "platform/ads/Ads.h"
 #include "platform/ads/HouseAdNetwork.h"
@@ -82,7 +81,6 @@ std::string Game::init(const GameConfig& cfg) {
     register_anim(registry);
     register_audio(registry);
     register_render(registry);
-    register_samples(registry);
     register_game(registry);
     install_modules();
 

@@ -3,6 +3,7 @@
 #include <charconv>
 #include <cmath>
 #include <cstring>
+#include <set>
 #include <string_view>
 
 namespace td {
@@ -12,27 +13,32 @@ const char* usage_text() {
 
 Usage: touchdown [options]
 
+In the window, the headless run and the screenshot:
   --scene NAME          start in this scene (default: the splash)
-  --profile FILE        use this profile file (default: the player's own; headless runs
-                        use a fresh temporary one)
+  --profile FILE        use this profile file (default: the player's own in the window; a
+                        fresh temporary one in headless runs and screenshots)
+  --script FILE         play the timed input events of a JSON script
+  --frames N            stop after N frames
+  --seconds S           stop after S seconds (of the fixed clock when headless, else real)
+  --size WxH            screen size in pixels, 64x64 to 16384x16384 (default 1280x720)
+  --assets DIR          the assets folder
+
+Headless only:
   --headless            run without a window, on a fixed 1/60 s clock, and print a JSON
                         summary at the end; needs --frames, --seconds or a script's "until"
-  --frames N            stop after N frames
-  --seconds S           stop after S seconds of real (unscaled) time
-  --script FILE         play the timed input events of a JSON script
   --record FILE         write the run's input as a replay script
   --replay FILE         play a recorded replay
-  --size WxH            screen size in pixels (default 1280x720)
+
+Other:
   --screenshot FILE     run on the fixed clock for --seconds (default 1) and write that
                         frame as a PNG from a hidden window
-  --assets DIR          the assets folder
   --check               validate every scene and prefab, print the problems, exit non-zero
                         if there are any
   --help                this text
 
-Keys in the window: mouse = finger, arrows/WASD = joystick, PageUp/PageDown or R/F =
-throttle, G gear, B boost, Space hold, C camera, P pause, Escape back, F11 full screen,
-F1 inspector.
+Keys in the window, and a script's "key" and "hold_key" events: arrows/WASD = joystick,
+PageUp/PageDown or R/F = throttle, G gear, B boost, Space hold, C camera, P pause, Escape
+back. In the window only: mouse = finger, F11 full screen, F1 inspector.
 )";
 }
 
@@ -48,15 +54,19 @@ static bool parse_double(const std::string& s, double& v) {
 }
 
 std::string parse_options(int argc, char** argv, Options& o) {
+    std::set<std::string> seen;
     for (int i = 1; i < argc; ++i) {
         std::string a = argv[i];
+        if (a == "-h") a = "--help";
+        // A second value would silently win over the first: say so instead.
+        if (a.starts_with("--") && !seen.insert(a).second) return a + " is given twice";
         auto value = [&](std::string& out) -> bool {
             if (i + 1 >= argc) return false;
             out = argv[++i];
-            return true;
+            return !out.empty();  // an empty name would quietly mean the default
         };
         std::string v;
-        if (a == "--help" || a == "-h") {
+        if (a == "--help") {
             o.help = true;
         } else if (a == "--check") {
             o.check = true;
@@ -93,7 +103,7 @@ std::string parse_options(int argc, char** argv, Options& o) {
             if (x == std::string::npos || !parse_int(std::string_view(v).substr(0, x), w) ||
                 !parse_int(std::string_view(v).substr(x + 1), h) || w < 64 || h < 64 || w > 16384 ||
                 h > 16384)
-                return "--size needs WxH, such as 1280x720";
+                return "--size needs WxH with each side from 64 to 16384, such as 1280x720";
             o.width = w;
             o.height = h;
         } else {

@@ -3,6 +3,8 @@
 #include <cmath>
 #include <fstream>
 
+#include "app/Controls.h"
+
 namespace td {
 
 using Json = nlohmann::json;
@@ -13,12 +15,15 @@ static double tidy(double t) {
 }
 
 Recorder::Recorder(Input& input, std::function<double()> now)
-    : input_(input), now_(std::move(now)) {
-    input_.observer = [this](const Input::Event& e) { seen(e); };
+    : input_(input), now_(std::move(now)), before_(input.observer) {
+    input_.observer = [this](const Input::Event& e) {
+        if (before_) before_(e);
+        seen(e);
+    };
 }
 
 Recorder::~Recorder() {
-    input_.observer = nullptr;
+    input_.observer = before_;
 }
 
 void Recorder::seen(const Input::Event& e) {
@@ -43,6 +48,9 @@ void Recorder::seen(const Input::Event& e) {
             j["finger"] = e.id;
             break;
         case K::Key:
+            // A control key is kept as the touches it made; replayed as a key it would make
+            // them a second time.
+            if (Controls::is_control_key(e.name)) return;
             if (e.down) {
                 if (held_keys_.count(e.name)) return;  // auto-repeat
                 j["hold_key"] = e.name;

@@ -1,6 +1,7 @@
 #pragma once
 // Records the raw input of a run as a replay script (the input-script format): the seed,
-// clock, culture and scene of the run and every event at the time it was fed.
+// clock, culture and scene of the run and every event at the time it was fed. Keys that the
+// controls turn into touches are recorded as those touches.
 #include <functional>
 #include <map>
 #include <string>
@@ -38,6 +39,7 @@ private:
     void seen(const Input::Event& e);
     Input& input_;
     std::function<double()> now_;
+    std::function<void(const Input::Event&)> before_;  // the observer it was given, still told
     nlohmann::json events_ = nlohmann::json::array();
     std::map<std::string, size_t> held_keys_;  // key name → index of its hold_key event
 };

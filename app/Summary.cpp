@@ -1,5 +1,7 @@
 #include "app/Summary.h"
 
+#include <cmath>
+
 #include "app/Game.h"
 #include "platform/audio/RecordingAudioBackend.h"
 
@@ -32,11 +34,24 @@ Json class_flags(Game& game) {
     return flags;
 }
 
+// An angle as the summary gives it: rounded like every float, in [0, 360). Rounding comes
+// first, since 359.9999 would otherwise print as 360.
+static Json degrees(float a) {
+    Json j = FieldCodec<float>::write(a);
+    if (!j.is_number()) return j;
+    double d = std::fmod(j.get<double>(), 360.0);
+    if (d < 0) d += 360.0;
+    j = FieldCodec<float>::write(float(d));
+    if (j.get<double>() >= 360.0) j = 0.0;
+    return j.get<double>() == 0.0 ? Json(0.0) : j;  // no -0
+}
+
 Json object_state(Game&, Object& o) {
     Json j;
     j["shown"] = o.shown();
     j["position"] = FieldCodec<Vec3>::write(o.position());
-    j["euler"] = FieldCodec<Vec3>::write(o.euler());
+    const Vec3 e = o.euler();
+    j["euler"] = {degrees(e.x), degrees(e.y), degrees(e.z)};
     Json comps = Json::object();
     for (auto& c : o.components())
         if (c->class_info()) comps[c->class_info()->name] = fields_of(*c);
@@ -44,7 +59,10 @@ Json object_state(Game&, Object& o) {
     return j;
 }
 
-Json make_summary(Game& game, const RunInfo& run) {
+Json make_summary(Game& game, const RunInfo& run, std::vector<std::string>* problems) {
+    auto problem = [&](const std::string& what) {
+        if (problems) problems->push_back("report: " + what);
+    };
     Runtime& rt = *game.runtime;
     Json s;
     s["scene"] = {{"name", rt.scene_name}, {"index", rt.scene_index}};
@@ -70,15 +88,19 @@ Json make_summary(Game& game, const RunInfo& run) {
     Json objects = Json::object();
     for (auto& r : run.report) {
         if (!r.empty() && r.front() == '/') {
-            if (Object* o = rt.find_path(r))
+            if (Object* o = rt.find_path(r)) {
                 objects[r] = object_state(game, *o);
-            else
+            } else {
                 objects[r] = nullptr;
+                problem("no object at '" + r + "' at the end of the run (scene " + rt.scene_name +
+                        ")");
+            }
             continue;
         }
         const ClassInfo* info = game.registry.find(r);
         if (!info) {
             objects[r] = nullptr;
+            problem("'" + r + "' is neither an object path (\"/...\") nor a class name");
             continue;
         }
         for (Component* c : rt.live_components())

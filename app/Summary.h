@@ -16,7 +16,10 @@ struct RunInfo {
     std::vector<std::string> report;  // object paths or class names
 };
 
-nlohmann::json make_summary(Game& game, const RunInfo& run);
+// A reported path with nothing at it, or a name that is no class, is kept as null in
+// `objects` and named in `problems`.
+nlohmann::json make_summary(Game& game, const RunInfo& run,
+                            std::vector<std::string>* problems = nullptr);
 // Class-wide values and instances of every registered class that exposes any.
 nlohmann::json class_flags(Game& game);
 // What the summary says of one object.

@@ -82,7 +82,11 @@ void Aircraft_Handle::started() {
 }
 
 void Aircraft_Handle::frame() {
+    // The joysticks of a scene that has gone are dead: enumerate this scene's afresh.
+    if (std::erase_if(joysticks, [](const Ref<Aircraft_Handle>& j) { return !j.get(); }) > 0)
+        enumeratedJoysticks = false;
     if (!enumeratedJoysticks) {
+        joysticks.clear();
         for (Aircraft_Handle* j : runtime().find_all<Aircraft_Handle>())
             if (j->active()) joysticks.emplace_back(j);
         enumeratedJoysticks = true;

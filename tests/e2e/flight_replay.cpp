@@ -84,5 +84,17 @@ TEST(FlightReplay, SlideAndBackKeyReplayToTheSameSummary) {
     expect_flown_and_equal(a, b);
 }
 
+// Control keys are recorded as the touches they made on the controls, not as keys that would
+// make them a second time on replay.
+TEST(FlightReplay, ThrottleAndStickKeysReplayToTheSameSummary) {
+    Json events = Json::array();
+    for (int i = 0; i < 10; ++i)
+        events.push_back({{"at", 1.5 + 0.1 * i}, {"key", "PageUp"}});
+    events.push_back({{"at", 6.5}, {"hold_key", "Down"}, {"for", 2.0}});
+    events.push_back({{"at", 8.5}, {"hold_key", "Right"}, {"for", 1.0}});
+    auto [a, b] = record_and_replay(events);
+    expect_flown_and_equal(a, b);
+}
+
 }  // namespace
 }  // namespace td

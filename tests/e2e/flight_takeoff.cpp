@@ -5,7 +5,6 @@
 
 #include <cmath>
 #include <cstdio>
-#include <fstream>
 #include <string>
 
 #include "tests/support/Touchdown.h"
@@ -25,15 +24,12 @@ const char* kThrottle = "/HUD/GamePlay/Throttle";
 
 // A headless Level1 run (with enough life to start) stopped at `seconds`.
 Json run_level1(const Json& events, double seconds, Json report = Json::array({kPlane})) {
-    TempDir dir;
-    const fs::path file = dir.path / "script.json";
     Json script = {{"scene", "Level1"},
                    {"profile", {{"health_Index", 30000}, {"level_played", 0}}},
                    {"events", events},
                    {"until", {{"seconds", seconds}}},
                    {"report", report}};
-    std::ofstream(file) << script.dump();
-    RunResult r = touchdown({"--headless", "--script", file.string()});
+    RunResult r = run_script(script);
     EXPECT_EQ(r.exit_code, 0) << r.err;
     return r.summary();
 }
@@ -132,6 +128,20 @@ TEST(Flight, HoldControlBrakesWhileAFingerIsOnIt) {
     EXPECT_FALSE(free["objects"][indicator]["shown"]);
     EXPECT_LT(speed(held), 0.1);
     EXPECT_GT(speed(free), 0.6);
+}
+
+// The keyboard alone, as a script gives it: ten PageUp steps to full throttle, then the Down
+// arrow held pulls the stick and the airplane lifts off.
+TEST(Flight, KeysAloneFlyTheAirplaneOffTheRunway) {
+    Json ev = Json::array();
+    for (int i = 0; i < 10; ++i)
+        ev.push_back({{"at", 1.5 + 0.1 * i}, {"key", "PageUp"}});
+    ev.push_back({{"at", 6.5}, {"hold_key", "Down"}, {"for", 3.0}});
+    Json s = run_level1(ev, 9.5, {kPlane, kThrottle});
+    EXPECT_NEAR(s["objects"][kThrottle]["components"]["Slider"]["value"].get<double>(), 1.0, 1e-4);
+    EXPECT_NEAR(s["flags"]["Aircraft_Handle"]["position"][1].get<double>(), -1.0, 1e-4);
+    EXPECT_GT(height(s), 3.0) << "off the runway height of 2";
+    EXPECT_GT(speed(s), 0.6);
 }
 
 }  // namespace

@@ -3,7 +3,6 @@
 // buttons as a finger presses them.
 #include <gtest/gtest.h>
 
-#include <fstream>
 #include <string>
 #include <vector>
 
@@ -13,12 +12,9 @@ namespace td {
 namespace {
 
 Json run_level1(const Json& profile, const Json& events, const Json& until, const Json& report) {
-    TempDir dir;
-    const fs::path file = dir.path / "script.json";
     Json script = {{"scene", "Level1"}, {"events", events}, {"until", until}, {"report", report}};
     if (!profile.is_null()) script["profile"] = profile;
-    std::ofstream(file) << script.dump();
-    RunResult r = touchdown({"--headless", "--script", file.string()});
+    RunResult r = run_script(script);
     EXPECT_EQ(r.exit_code, 0) << r.err;
     return r.summary();
 }

@@ -1,0 +1,203 @@
+#include "app/Session.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+
+#include "app/Options.h"
+#include "app/Recorder.h"
+#include "app/Summary.h"
+#include "platform/input/Input.h"
+
+namespace td {
+
+namespace {
+
+constexpr float kHeadlessStep = 1.0f / 60.0f;
+// A headless run that gives no time bound of its own stops here.
+constexpr int64_t kHeadlessFrameCap = 60 * 60 * 30;
+
+Controls make_controls(const std::filesystem::path& assets, Log& log) {
+    ControlPaths paths;
+    const auto file = assets / "controls.json";
+    std::string error;
+    if (!std::filesystem::exists(file))
+        log.info(file.string() + ": missing; the keys use the standard control paths");
+    else if (!load_control_paths(file, paths, error))
+        log.error(error + "\n(the keys use the standard control paths)");
+    return Controls(paths);
+}
+
+int64_t frames_of(double seconds) {
+    return int64_t(seconds * 60.0 + 0.5);
+}
+
+}  // namespace
+
+std::filesystem::path assets_of(const Options& opt) {
+    return opt.assets.empty() ? default_assets_dir() : std::filesystem::path(opt.assets);
+}
+
+Session::~Session() {
+    if (input) input->observer = nullptr;
+}
+
+std::string Session::open(const Options& opt, const SessionSetup& setup) {
+    if (!opt.script.empty() && !opt.replay.empty())
+        return "--script and --replay do not go together";
+    if (setup.script) {
+        script = *setup.script;
+        script_file = setup.script_name;
+    } else if (!opt.script.empty() || !opt.replay.empty()) {
+        // A replay is a script the recorder wrote.
+        script_file = opt.replay.empty() ? opt.script : opt.replay;
+        ScriptParse parsed = load_script_file(script_file);
+        if (!parsed.ok()) {
+            std::string all = "the script " + script_file + " has problems:";
+            for (auto& e : parsed.errors)
+                all += "\n  " + e;
+            return all;
+        }
+        script = std::move(parsed.script);
+    }
+
+    auto bound_frames = [&](int64_t n) { max_frames_ = std::min(max_frames_.value_or(n), n); };
+    auto bound_seconds = [&](double s) { max_seconds_ = std::min(max_seconds_.value_or(s), s); };
+    if (opt.frames) bound_frames(*opt.frames);
+    if (opt.seconds) bound_seconds(*opt.seconds);
+    if (script.until.frames) bound_frames(*script.until.frames);
+    if (script.until.seconds) bound_seconds(*script.until.seconds);
+
+    GameConfig cfg;
+    cfg.assets_dir = assets_of(opt);
+    cfg.profile = setup.profile;
+    cfg.width = setup.width;
+    cfg.height = setup.height;
+    cfg.headless = setup.headless;
+    cfg.seed = script.seed.value_or(setup.seed);
+    cfg.culture = script.culture;
+    // Every log line reaches stderr marked as one, the game's own lines too: stdout is kept
+    // for what the run prints (the summary).
+    cfg.echo_log = false;
+    if (setup.echo_log)
+        game.log.set_sink([](const LogLine& line) {
+            std::fprintf(stderr, "[%s] %s\n", line.game ? "game" : to_string(line.level),
+                         line.text.c_str());
+        });
+    if (auto e = game.init(cfg); !e.empty()) return e;
+    if (setup.register_classes) setup.register_classes(game.registry);
+    if (!script.clock.empty()) {
+        auto t = parse_iso(script.clock);
+        if (!t)
+            return script_file + ": clock: '" + script.clock +
+                   "' is not a date like 2026-12-23T10:00:00";
+        game.clock.set(*t);
+    }
+    for (auto& [key, value] : script.profile) {
+        if (auto* i = std::get_if<int>(&value))
+            game.prefs->set_int(key, *i);
+        else
+            game.prefs->set_string(key, std::get<std::string>(value));
+    }
+    game.flush();
+    if (auto e = game.start(opt.scene.empty() ? script.scene : opt.scene); !e.empty()) return e;
+
+    Runtime& rt = *game.runtime;
+    input = rt.module<Input>();
+    controls = make_controls(cfg.assets_dir, game.log);
+    // Every key a backend feeds (the window, the script player, a replay) reaches the controls.
+    input->observer = [this](const Input::Event& e) {
+        if (e.kind == Input::Event::Kind::Key) controls.key(e.name, e.down);
+    };
+    if (!script_file.empty())
+        player.emplace(
+            script, rt, *input, [this](double s) { game.clock.advance(s); }, script_file);
+    return "";
+}
+
+void Session::key(const std::string& name, bool down, bool repeat) {
+    if (repeat)
+        controls.key(name, down, true);
+    else
+        input->key_event(name, down);
+}
+
+void Session::step(float dt, double now) {
+    if (player) player->update(now);
+    controls.update(runtime(), *input, dt);
+    game.step(dt);
+    ++frames_;
+}
+
+bool Session::until_scene_reached() const {
+    return !script.until.scene.empty() && game.runtime->scene_name == script.until.scene;
+}
+
+HeadlessResult run_headless_session(const Options& opt, SessionSetup setup) {
+    HeadlessResult out;
+    auto fail = [&](const std::string& e) {
+        out.exit_code = 2;
+        out.errors.push_back(e);
+        return out;
+    };
+    setup.headless = true;
+    setup.width = opt.width;
+    setup.height = opt.height;
+    if (setup.profile.empty()) setup.profile = opt.profile;
+    Session session;
+    if (auto e = session.open(opt, setup); !e.empty()) return fail(e);
+    const Script& script = session.script;
+    if (!session.max_frames() && !session.max_seconds() && script.until.scene.empty())
+        return fail("--headless needs --frames N, --seconds S or a script with \"until\"");
+
+    Game& game = session.game;
+    Runtime& rt = session.runtime();
+    RunInfo run;
+    std::optional<Recorder> recorder;
+    ReplayHeader header;
+    if (!opt.record.empty()) {
+        recorder.emplace(*session.input, [&] { return double(session.frames()) / 60.0; });
+        header.seed = game.config.seed;
+        header.clock = format_iso(game.clock.now());
+        header.culture = game.culture->name();
+        header.scene = rt.scene_name;
+        for (auto& [key, value] : script.profile) {
+            if (auto* i = std::get_if<int>(&value))
+                header.profile[key] = *i;
+            else
+                header.profile[key] = std::get<std::string>(value);
+        }
+        header.report = script.report;
+    }
+
+    int64_t max_frames = kHeadlessFrameCap;
+    const bool bounded = session.max_frames() || session.max_seconds();
+    if (session.max_frames()) max_frames = *session.max_frames();
+    if (session.max_seconds()) max_frames = std::min(max_frames, frames_of(*session.max_seconds()));
+
+    bool reached_scene = false;
+    while (session.frames() < max_frames && !rt.quit_requested) {
+        session.step(kHeadlessStep, double(session.frames()) / 60.0);
+        if (session.until_scene_reached()) {
+            reached_scene = true;
+            break;
+        }
+    }
+    run.frames = session.frames();
+    run.seconds = double(run.frames) / 60.0;
+    run.report = script.report;
+    if (recorder)
+        if (auto e = recorder->write(opt.record, header, run.seconds); !e.empty()) return fail(e);
+    out.summary = make_summary(game, run, &out.errors);
+    if (session.player && session.player->error_count() > 0)
+        out.errors.push_back(session.script_file + ": " +
+                             std::to_string(session.player->error_count()) +
+                             " event(s) found nothing to act on (see the log above)");
+    if (!script.until.scene.empty() && !reached_scene && !bounded)
+        out.errors.push_back("the scene '" + script.until.scene + "' was not reached in " +
+                             std::to_string(run.frames) + " frames");
+    if (!out.errors.empty()) out.exit_code = 1;
+    return out;
+}
+
+}  // namespace td

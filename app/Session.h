@@ -1,0 +1,93 @@
+#pragma once
+// One run of the game as the program sets it up, shared by the window, the headless run and
+// the screenshot: the options and the script in; out, a game started in its first scene with
+// its script player, the keyboard and gamepad mapping on the touch controls, and the run's
+// bounds. Keys reach the controls through Input, so a script's `key` and `hold_key` events
+// drive the same controls a player's keys do.
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "app/Controls.h"
+#include "app/Game.h"
+#include "platform/input/Script.h"
+#include "platform/ui/ScriptPlayer.h"
+
+namespace td {
+
+struct Options;
+class Input;
+
+struct SessionSetup {
+    bool headless = true;  // the fixed clock's recording audio backend instead of a device
+    int width = 1280;      // the screen in pixels
+    int height = 720;
+    uint64_t seed = 0;              // when the script gives none
+    std::filesystem::path profile;  // empty: a fresh profile in memory
+    // A script already read (tests); otherwise the options' --script or --replay file.
+    std::optional<Script> script;
+    std::string script_name = "script";
+    bool echo_log = true;  // every log line to stderr as it is written
+    // Classes beyond the game's, registered before the first scene (the tests' samples).
+    std::function<void(Registry&)> register_classes;
+};
+
+// The assets folder the options name, or the default one.
+std::filesystem::path assets_of(const Options& opt);
+
+class Session {
+public:
+    Session() = default;
+    ~Session();
+    Session(const Session&) = delete;
+    Session& operator=(const Session&) = delete;
+
+    // Reads the script, sets the game up with the script's seed, culture, clock and profile
+    // entries, and starts the first scene. "" or what went wrong, naming the file.
+    std::string open(const Options& opt, const SessionSetup& setup);
+
+    // A key as the window gives it. Presses and releases go through Input (and from there to
+    // the controls); auto-repeats only step the throttle.
+    void key(const std::string& name, bool down, bool repeat = false);
+    // One frame: the script's events due at `now` (unscaled seconds since the start), the
+    // controls' virtual fingers, then the game.
+    void step(float dt, double now);
+    int64_t frames() const { return frames_; }
+
+    // The run's bounds from --frames, --seconds and the script's "until" (the smallest wins).
+    std::optional<int64_t> max_frames() const { return max_frames_; }
+    std::optional<double> max_seconds() const { return max_seconds_; }
+    // The script's "until" scene has started.
+    bool until_scene_reached() const;
+
+    Runtime& runtime() { return *game.runtime; }
+
+    Game game;
+    Script script;
+    std::string script_file;  // "" without a script
+    std::optional<ScriptPlayer> player;
+    Controls controls;
+    Input* input = nullptr;
+
+private:
+    std::optional<int64_t> max_frames_;
+    std::optional<double> max_seconds_;
+    int64_t frames_ = 0;
+};
+
+// A headless run to its end: what the program prints and its exit status.
+struct HeadlessResult {
+    int exit_code = 0;
+    nlohmann::json summary;           // null when the run could not start
+    std::vector<std::string> errors;  // for stderr, one problem a line
+};
+
+// Runs the options' headless run on the fixed 1/60 s clock (with --record, writes the replay).
+HeadlessResult run_headless_session(const Options& opt, SessionSetup setup = {});
+
+}  // namespace td
