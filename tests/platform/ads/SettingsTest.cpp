@@ -49,7 +49,7 @@ TEST(Settings, BadValuesNameTheFileAndKey) {
         {R"({"advertising": {"house_ads": {"fill_rate": 1.5}}})",
          "advertising.house_ads.fill_rate: expected a number from 0 to 1, got 1.5"},
         {R"({"advertising": {"house_ads": 2}})", "advertising.house_ads: expected an object"},
-        {R"({"culture": "en_GB",)", "not valid JSON"},
+        {R"({"culture": "en_GB",)", "1:21: syntax error"},
         {R"([1, 2])", "expected an object at the top"},
     };
     for (const auto& c : cases) {

@@ -225,7 +225,7 @@ TEST(AnimationClip, LoadErrorsNameTheFileAndTrack) {
     add_clip_loader(w.assets);
     std::string err;
     EXPECT_FALSE(w.assets.get<AnimationClip>("clips/missing.json", &err));
-    EXPECT_EQ(err, "clips/missing.json: no such clip file");
+    EXPECT_EQ(err, "clips/missing.json: no such file");
 }
 
 }  // namespace

@@ -66,7 +66,7 @@ TEST(Script, ErrorsNameTheEventAndField) {
         {R"({"until": {"frames": "x"}})", "s.json: until: \"frames\" must be a whole number"},
         {R"({"seed": -3})", "s.json: seed: must be a whole number"},
         {R"([1, 2])", "s.json: must be a JSON object"},
-        {R"({"events": [)", "s.json: not valid JSON"},
+        {R"({"events": [)", "s.json: 1:13: syntax error"},
     };
     for (const auto& c : cases) {
         ScriptParse p = parse_script(c.text, "s.json");
@@ -79,7 +79,7 @@ TEST(Script, ErrorsNameTheEventAndField) {
 TEST(Script, MissingFileIsAnError) {
     ScriptParse p = load_script_file("/nonexistent/dir/script.json");
     ASSERT_FALSE(p.ok());
-    EXPECT_EQ(p.errors.front(), "/nonexistent/dir/script.json: cannot be read");
+    EXPECT_EQ(p.errors.front(), "/nonexistent/dir/script.json: no such file");
 }
 
 }  // namespace
