@@ -1,7 +1,6 @@
 #include "platform/ads/Settings.h"
 
 #include <cstdlib>
-#include <fstream>
 #include <functional>
 #include <sstream>
 #include <vector>
@@ -9,6 +8,7 @@
 #include <nlohmann/json.hpp>
 
 #include "platform/core/FieldCodec.h"
+#include "platform/core/JsonFile.h"
 #include "platform/log/Log.h"
 
 namespace td {
@@ -186,16 +186,9 @@ void apply(const Json& root, const std::string& file, bool all_required, Setting
 
 std::optional<Json> read_json(const std::filesystem::path& path,
                               std::vector<std::string>& problems) {
-    std::ifstream in(path);
-    if (!in) {
-        problems.push_back(path.string() + ": cannot be read");
-        return std::nullopt;
-    }
     Json j;
-    try {
-        j = Json::parse(in);
-    } catch (const Json::parse_error& e) {
-        problems.push_back(path.string() + ": not valid JSON: " + e.what());
+    if (std::string e = read_json_file(path, j); !e.empty()) {
+        problems.push_back(e);
         return std::nullopt;
     }
     if (!j.is_object()) {

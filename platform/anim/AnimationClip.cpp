@@ -2,10 +2,11 @@
 
 #include <algorithm>
 #include <cmath>
-#include <fstream>
+#include <limits>
 #include <set>
 
 #include "platform/core/Assets.h"
+#include "platform/core/JsonFile.h"
 
 namespace td {
 
@@ -106,6 +107,12 @@ std::string property_names() {
     return s;
 }
 
+// Clip numbers are floats: a double beyond their range has no float to become.
+bool is_float(const Json& j) {
+    return j.is_number() && std::isfinite(j.get<double>()) &&
+           std::fabs(j.get<double>()) <= double(std::numeric_limits<float>::max());
+}
+
 std::string unknown_keys(const Json& obj, std::initializer_list<const char*> known) {
     for (auto& [k, v] : obj.items()) {
         bool ok = false;
@@ -147,8 +154,7 @@ std::string read_track(const Json& j, float length, AnimationTrack& t) {
                    std::to_string(t.width);
         t.width = width;
         for (size_t n = 0; n < k.size(); ++n)
-            if (!k[n].is_number() || !std::isfinite(k[n].get<double>()))
-                return where + "entry " + std::to_string(n) + " is not a number";
+            if (!is_float(k[n])) return where + "entry " + std::to_string(n) + " is not a number";
         AnimationKey key;
         key.t = k[0].get<float>();
         for (int n = 0; n < width; ++n)
@@ -168,7 +174,7 @@ std::string read_event(const Json& j, float length, AnimationEvent& e) {
     if (auto u = unknown_keys(j, {"time", "op", "arg"}); !u.empty()) return u;
     auto time = j.find("time");
     if (time == j.end()) return "time: missing";
-    if (!time->is_number()) return "time: expected a number, got " + describe_json_type(*time);
+    if (!is_float(*time)) return "time: expected a number, got " + describe_json_type(*time);
     e.time = time->get<float>();
     if (e.time < 0 || e.time > length + 1e-4f)
         return "time: " + time->dump() + " is outside the clip (0 to its length)";
@@ -180,10 +186,14 @@ std::string read_event(const Json& j, float length, AnimationEvent& e) {
     if (auto arg = j.find("arg"); arg != j.end()) {
         if (arg->is_boolean())
             e.arg = arg->get<bool>();
-        else if (arg->is_number_integer() || arg->is_number_unsigned())
+        else if ((arg->is_number_integer() || arg->is_number_unsigned()) &&
+                 arg->get<double>() >= std::numeric_limits<int>::min() &&
+                 arg->get<double>() <= std::numeric_limits<int>::max())
             e.arg = arg->get<int>();
-        else if (arg->is_number_float())
+        else if (arg->is_number() && is_float(*arg))
             e.arg = arg->get<float>();
+        else if (arg->is_number())
+            return "arg: " + arg->dump() + " is out of range";
         else if (arg->is_string())
             e.arg = arg->get<std::string>();
         else if (!arg->is_null())
@@ -214,8 +224,7 @@ std::shared_ptr<AnimationClip> parse_clip(const Json& j, const std::string& file
 
     auto length = j.find("length");
     if (length == j.end()) return fail("length: missing");
-    if (!length->is_number() || !(length->get<double>() > 0) ||
-        !std::isfinite(length->get<double>()))
+    if (!is_float(*length) || !(length->get<double>() > 0))
         return fail("length: expected a number above 0, got " + describe_json_type(*length));
     clip->length = length->get<float>();
 
@@ -269,16 +278,11 @@ void add_clip_loader(Assets& assets) {
                 if (err) *err = m;
                 return nullptr;
             };
-            auto file = a.file(rel);
-            if (!file) return set("'" + rel + "' is not a path inside assets/");
-            std::ifstream in(*file);
-            if (!in) return set(rel + ": no such clip file");
+            std::string why;
+            auto file = a.file(rel, &why);
+            if (!file) return set(why);
             Json j;
-            try {
-                j = Json::parse(in);
-            } catch (const Json::parse_error& e) {
-                return set(rel + ": not valid JSON: " + e.what());
-            }
+            if (std::string e = read_json_file(*file, j, rel); !e.empty()) return set(e);
             std::string e;
             auto clip = parse_clip(j, rel, e);
             if (!clip) return set(e);

@@ -1,16 +1,32 @@
 #include "platform/core/Assets.h"
 
-#include <fstream>
-
 #include <nlohmann/json.hpp>
+
+#include "platform/core/JsonFile.h"
 
 namespace td {
 
-std::optional<std::filesystem::path> Assets::file(const std::string& rel) const {
-    std::filesystem::path p(rel);
-    if (rel.empty() || p.is_absolute()) return std::nullopt;
+namespace fs = std::filesystem;
+
+std::optional<fs::path> Assets::file(const std::string& rel, std::string* why) const {
+    auto refuse = [&](const std::string& what) -> std::optional<fs::path> {
+        if (why) *why = "'" + rel + "' " + what;
+        return std::nullopt;
+    };
+    fs::path p(rel);
+    if (rel.empty() || p.is_absolute()) return refuse("is not a path inside assets/");
     for (auto& part : p)
-        if (part == "..") return std::nullopt;
+        if (part == "..") return refuse("is not a path inside assets/");
+    // Links are followed as the file would be opened: the place they lead to must be inside.
+    std::error_code ec;
+    const fs::path root = fs::weakly_canonical(root_, ec);
+    if (ec) return refuse("cannot be looked up: " + ec.message());
+    const fs::path real = fs::weakly_canonical(root_ / p, ec);
+    if (ec) return refuse("cannot be looked up: " + ec.message());
+    auto r = root.begin();
+    auto f = real.begin();
+    for (; r != root.end() && !r->empty(); ++r, ++f)
+        if (f == real.end() || *f != *r) return refuse("leads outside assets/ (through a link)");
     return root_ / p;
 }
 
@@ -23,8 +39,8 @@ std::shared_ptr<void> Assets::get_any(std::type_index t, const std::string& rel,
         if (error) *error = "no loader for this kind of asset";
         return nullptr;
     }
-    if (!file(rel)) {
-        if (error) *error = "'" + rel + "' is not a path inside assets/";
+    if (std::string why; !file(rel, &why)) {
+        if (error) *error = why;
         return nullptr;
     }
     std::string err;
@@ -40,9 +56,8 @@ std::shared_ptr<void> Assets::get_any(std::type_index t, const std::string& rel,
 std::string Assets::resource_path(const std::string& name) const {
     if (!resources_loaded_) {
         resources_loaded_ = true;
-        std::ifstream in(root_ / "resources.json");
-        if (in) {
-            auto j = nlohmann::json::parse(in, nullptr, false);
+        nlohmann::json j;
+        if (read_json_file(root_ / "resources.json", j).empty()) {
             if (j.is_object())
                 for (auto& [k, v] : j.items())
                     if (v.is_string()) resources_[k] = v.get<std::string>();

@@ -17,8 +17,10 @@ public:
     explicit Assets(std::filesystem::path root) : root_(std::move(root)) {}
 
     const std::filesystem::path& root() const { return root_; }
-    // The file of a relative asset path; refuses paths that leave the assets folder.
-    std::optional<std::filesystem::path> file(const std::string& rel) const;
+    // The file of a relative asset path; refuses paths that leave the assets folder, as text
+    // ("..", absolute) or once resolved (a link that leads elsewhere). *why says what is wrong.
+    std::optional<std::filesystem::path> file(const std::string& rel,
+                                              std::string* why = nullptr) const;
 
     // A loader reads the file of `rel` and returns the asset or sets *error.
     template <class T>

@@ -2,10 +2,12 @@
 
 #include <algorithm>
 #include <cmath>
-#include <fstream>
-#include <sstream>
+#include <cstdio>
+#include <limits>
 
 #include <nlohmann/json.hpp>
+
+#include "platform/core/JsonFile.h"
 
 namespace td {
 
@@ -68,8 +70,22 @@ struct Errors {
     }
 };
 
+// Every number is checked against the range its destination can hold before it is converted.
+constexpr double kMaxFloat = double(std::numeric_limits<float>::max());
+// The longest run a script can ask for (and the latest time an event can have): about 115 days.
+constexpr double kMaxSeconds = 1e7;
+constexpr double kMaxFrames = kMaxSeconds * 60;
+// How far advance_clock may move the clock, one event or all together: about 317 years.
+constexpr double kMaxClockShift = 1e10;
+
+std::string number_text(double v) {
+    char buf[32];
+    std::snprintf(buf, sizeof buf, "%.15g", v);
+    return buf;
+}
+
 bool read_number(const Json& obj, const char* key, double& v, Errors& err, const std::string& where,
-                 bool required, bool non_negative = false) {
+                 bool required, double lo = -kMaxFloat, double hi = kMaxFloat) {
     auto it = obj.find(key);
     if (it == obj.end()) {
         if (required) err.add(where, std::string("\"") + key + "\" is missing");
@@ -79,18 +95,24 @@ bool read_number(const Json& obj, const char* key, double& v, Errors& err, const
         err.add(where, std::string("\"") + key + "\" must be a number");
         return false;
     }
-    v = it->get<double>();
-    if (non_negative && v < 0) {
+    const double d = it->get<double>();
+    if (lo == 0 && d < 0) {
         err.add(where, std::string("\"") + key + "\" must not be negative");
         return false;
     }
+    if (!(d >= lo && d <= hi)) {
+        err.add(where, std::string("\"") + key + "\" is out of range: " + number_text(d) +
+                           " (from " + number_text(lo) + " to " + number_text(hi) + ")");
+        return false;
+    }
+    v = d;
     return true;
 }
 
 bool read_floats(const Json& j, float* out, size_t n) {
     if (!j.is_array() || j.size() != n) return false;
     for (size_t i = 0; i < n; ++i) {
-        if (!j[i].is_number()) return false;
+        if (!j[i].is_number() || !(std::fabs(j[i].get<double>()) <= kMaxFloat)) return false;
         out[i] = j[i].get<float>();
     }
     return true;
@@ -139,7 +161,7 @@ void parse_event(const Json& j, int index, Script& s, Errors& err) {
     ScriptEvent e;
     e.index = index;
     size_t before = err.out.size();
-    read_number(j, "at", e.at, err, where, true, true);
+    read_number(j, "at", e.at, err, where, true, 0, kMaxSeconds);
 
     std::vector<ScriptEvent::Kind> found;
     for (auto k : kKinds)
@@ -170,7 +192,7 @@ void parse_event(const Json& j, int index, Script& s, Errors& err) {
             break;
         case K::Hold:
             read_path(j, name, e, err, where);
-            read_number(j, "for", e.duration, err, where, true, true);
+            read_number(j, "for", e.duration, err, where, true, 0, kMaxSeconds);
             break;
         case K::Slide: {
             read_path(j, name, e, err, where);
@@ -183,7 +205,7 @@ void parse_event(const Json& j, int index, Script& s, Errors& err) {
             if (j.contains("from")) read_vec2(j, "from", e.from, err, where);
             read_vec2(j, "to", e.to, err, where);
             e.duration = 0.2;
-            read_number(j, "for", e.duration, err, where, false, true);
+            read_number(j, "for", e.duration, err, where, false, 0, kMaxSeconds);
             break;
         case K::Down:
         case K::Move:
@@ -199,7 +221,7 @@ void parse_event(const Json& j, int index, Script& s, Errors& err) {
             break;
         case K::HoldKey:
             read_text(j, name, e.key, err, where);
-            read_number(j, "for", e.duration, err, where, true, true);
+            read_number(j, "for", e.duration, err, where, true, 0, kMaxSeconds);
             break;
         case K::Wheel: {
             double v = 0;
@@ -215,7 +237,7 @@ void parse_event(const Json& j, int index, Script& s, Errors& err) {
             break;
         }
         case K::AdvanceClock:
-            read_number(j, name, e.seconds, err, where, true);
+            read_number(j, name, e.seconds, err, where, true, -kMaxClockShift, kMaxClockShift);
             break;
     }
     if (err.out.size() == before) s.events.push_back(e);
@@ -227,10 +249,8 @@ ScriptParse parse_script(const std::string& text, const std::string& source) {
     ScriptParse r;
     Errors err{r.errors, source + ": "};
     Json j;
-    try {
-        j = Json::parse(text);
-    } catch (const std::exception& e) {
-        r.errors.push_back(source + ": not valid JSON: " + e.what());
+    if (std::string e = parse_json(text, source, j); !e.empty()) {
+        r.errors.push_back(e);
         return r;
     }
     if (!j.is_object()) {
@@ -240,10 +260,12 @@ ScriptParse parse_script(const std::string& text, const std::string& source) {
     Script& s = r.script;
 
     if (auto it = j.find("seed"); it != j.end()) {
-        if (!whole(*it) || it->get<double>() < 0)
-            err.add("seed", "must be a whole number from 0");
+        // 2^64 is the first double a 64-bit seed cannot hold.
+        if (!whole(*it) || it->get<double>() < 0 ||
+            (!it->is_number_unsigned() && it->get<double>() >= 18446744073709551616.0))
+            err.add("seed", "must be a whole number from 0 to 18446744073709551615");
         else
-            s.seed = it->get<uint64_t>();
+            s.seed = it->is_number_unsigned() ? it->get<uint64_t>() : uint64_t(it->get<double>());
     }
     for (auto [key, field] : {std::pair{"clock", &s.clock}, std::pair{"culture", &s.culture},
                               std::pair{"scene", &s.scene}}) {
@@ -279,6 +301,18 @@ ScriptParse parse_script(const std::string& text, const std::string& source) {
             std::stable_sort(
                 s.events.begin(), s.events.end(),
                 [](const ScriptEvent& a, const ScriptEvent& b) { return a.at < b.at; });
+            // The clock keeps its offset in whole microseconds: the sum must stay in range too.
+            double shift = 0;
+            for (auto& e : s.events) {
+                if (e.kind != ScriptEvent::Kind::AdvanceClock) continue;
+                shift += e.seconds;
+                if (std::fabs(shift) > kMaxClockShift) {
+                    err.add("events[" + std::to_string(e.index) + "]",
+                            "\"advance_clock\" moves the clock more than " +
+                                number_text(kMaxClockShift) + " seconds in all");
+                    break;
+                }
+            }
         }
     }
     if (auto it = j.find("until"); it != j.end()) {
@@ -286,12 +320,14 @@ ScriptParse parse_script(const std::string& text, const std::string& source) {
             err.add("until", "must be an object");
         } else {
             double v = 0;
-            if (read_number(*it, "seconds", v, err, "until", false, true)) s.until.seconds = v;
+            if (read_number(*it, "seconds", v, err, "until", false, 0, kMaxSeconds))
+                s.until.seconds = v;
             if (auto f = it->find("frames"); f != it->end()) {
-                if (!whole(*f) || f->get<double>() < 0)
-                    err.add("until", "\"frames\" must be a whole number from 0");
+                if (!whole(*f) || !(f->get<double>() >= 0 && f->get<double>() <= kMaxFrames))
+                    err.add("until", "\"frames\" must be a whole number from 0 to " +
+                                         number_text(kMaxFrames));
                 else
-                    s.until.frames = f->get<int64_t>();
+                    s.until.frames = int64_t(f->get<double>());
             }
             if (auto sc = it->find("scene"); sc != it->end()) {
                 if (!sc->is_string())
@@ -317,15 +353,13 @@ ScriptParse parse_script(const std::string& text, const std::string& source) {
 }
 
 ScriptParse load_script_file(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
+    std::string text;
+    if (std::string e = read_file_bytes(path, text); !e.empty()) {
         ScriptParse r;
-        r.errors.push_back(path + ": cannot be read");
+        r.errors.push_back(path + ": " + e);
         return r;
     }
-    std::stringstream ss;
-    ss << in.rdbuf();
-    return parse_script(ss.str(), path);
+    return parse_script(text, path);
 }
 
 }  // namespace td

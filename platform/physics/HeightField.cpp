@@ -4,9 +4,11 @@
 #include <cctype>
 #include <cmath>
 #include <fstream>
+#include <limits>
 #include <sstream>
 
 #include "platform/core/Assets.h"
+#include "platform/core/JsonFile.h"
 #include "platform/physics/MeshCollider.h"
 
 namespace td {
@@ -19,9 +21,15 @@ std::shared_ptr<HeightField> fail(std::string* error, std::string what) {
     return nullptr;
 }
 
+// A double beyond the float range has no float to become.
+bool is_float(const nlohmann::json& j) {
+    return j.is_number() && std::fabs(j.get<double>()) <= double(std::numeric_limits<float>::max());
+}
+
 std::shared_ptr<HeightField> parse_json(const std::string& bytes, std::string* error) {
-    auto j = nlohmann::json::parse(bytes, nullptr, false);
-    if (j.is_discarded()) return fail(error, "not valid JSON");
+    nlohmann::json j;
+    // The caller names the file; the message keeps only the place and the fault.
+    if (std::string e = td::parse_json(bytes, "", j); !e.empty()) return fail(error, e.substr(2));
     if (!j.is_object()) return fail(error, "expected an object with cols, rows, cell and heights");
     auto hf = std::make_shared<HeightField>();
     for (const char* key : {"cols", "rows"}) {
@@ -33,7 +41,7 @@ std::shared_ptr<HeightField> parse_json(const std::string& bytes, std::string* e
         (std::string(key) == "cols" ? hf->cols : hf->rows) = int(n);
     }
     if (auto it = j.find("cell"); it != j.end()) {
-        if (!it->is_number()) return fail(error, "cell: expected a number");
+        if (!is_float(*it)) return fail(error, "cell: expected a number");
         hf->cell = it->get<float>();
     }
     auto it = j.find("heights");
@@ -41,7 +49,7 @@ std::shared_ptr<HeightField> parse_json(const std::string& bytes, std::string* e
     if (size_t(hf->cols) * size_t(hf->rows) > kMaxSamples) return fail(error, "grid too large");
     hf->heights.reserve(it->size());
     for (size_t i = 0; i < it->size(); ++i) {
-        if (!(*it)[i].is_number())
+        if (!is_float((*it)[i]))
             return fail(error, "heights: entry " + std::to_string(i) + " is not a number");
         hf->heights.push_back((*it)[i].get<float>());
     }
@@ -172,12 +180,11 @@ void add_physics_loaders(Assets& assets) {
         [](Assets& a, const std::string& rel, std::string* error) -> std::shared_ptr<HeightField> {
             auto file = a.file(rel);
             if (!file) return fail(error, "'" + rel + "' is not a path inside assets/");
-            std::ifstream in(*file, std::ios::binary);
-            if (!in) return fail(error, "height field '" + rel + "': cannot be read");
-            std::ostringstream ss;
-            ss << in.rdbuf();
+            std::string bytes;
+            if (std::string e = read_file_bytes(*file, bytes); !e.empty())
+                return fail(error, "height field '" + rel + "': " + e);
             std::string err;
-            auto hf = parse_height_field(ss.str(), &err);
+            auto hf = parse_height_field(bytes, &err);
             if (!hf) return fail(error, "height field '" + rel + "': " + err);
             hf->path = rel;
             return hf;

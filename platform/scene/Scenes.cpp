@@ -6,6 +6,7 @@
 #include <map>
 #include <set>
 
+#include "platform/core/JsonFile.h"
 #include "platform/core/Registry.h"
 #include "platform/core/Runtime.h"
 #include "platform/log/Log.h"
@@ -18,20 +19,35 @@ namespace fs = std::filesystem;
 
 namespace {
 
-std::string read_json_file(Assets& assets, const std::string& rel, Json& out) {
-    auto file = assets.file(rel);
-    if (!file) return "not a path inside assets/";
-    std::ifstream in(*file);
-    if (!in) return "cannot be read";
-    try {
-        out = Json::parse(in, nullptr, true, /*ignore_comments=*/true);
-    } catch (const Json::parse_error& e) {
-        std::string what = e.what();
-        auto pos = what.find("] ");
-        return "not valid JSON: " + (pos == std::string::npos ? what : what.substr(pos + 2));
-    }
+// Reads an asset's JSON; the message names the file and the place.
+std::string read_asset_json(Assets& assets, const std::string& rel, Json& out) {
+    std::string why;
+    auto file = assets.file(rel, &why);
+    if (!file) return rel + ": " + why;
+    return read_json_file(*file, out, rel);
+}
+
+// A prefab's message names its file already; otherwise say which file was asked for.
+std::string prefab_problem(const std::string& rel, const std::string& err) {
+    if (err.rfind(rel + ": ", 0) == 0) return err;
+    return "'" + rel + "': " + err;
+}
+
+// Whether the scene file of a listed name is there; "" or what is wrong, to follow the name.
+std::string scene_file_problem(Assets& assets, const std::string& name) {
+    const std::string rel = "scenes/" + name + ".json";
+    std::string why;
+    auto file = assets.file(rel, &why);
+    if (!file) return ": " + why;
+    std::error_code ec;
+    const bool there = fs::is_regular_file(*file, ec);
+    if (ec && ec != std::errc::no_such_file_or_directory)
+        return ": '" + rel + "' cannot be looked up: " + ec.message();
+    if (!there) return " has no file " + rel;
     return "";
 }
+
+constexpr int kMaxObjectDepth = 64;
 
 std::string read_vec3(const Json& j, Vec3& v) {
     NoReferences none;
@@ -82,10 +98,20 @@ public:
             error(file, parent, "", "children: expected a list of objects");
             return;
         }
+        // Prefabs placed inside prefabs can nest deeper than any one file; a bound keeps the
+        // loader and every walk over the tree off the end of the stack.
+        if (depth_ >= kMaxObjectDepth) {
+            error(file, parent, "",
+                  "children: objects nest deeper than " + std::to_string(kMaxObjectDepth) +
+                      " levels");
+            return;
+        }
+        ++depth_;
         for (auto& spec : list) {
             Object& child = parent.add_child(std::make_unique<Object>());
             fill(child, spec, file, inst_root);
         }
+        --depth_;
     }
 
     // Resolves every deferred reference, then checks required ones and class checks.
@@ -353,7 +379,7 @@ private:
             std::string err;
             auto prefab = rt_.assets().get<Prefab>(rel, &err);
             if (!prefab) {
-                error(file, o, "", "prefab: '" + rel + "': " + err);
+                error(file, o, "", "prefab: " + prefab_problem(rel, err));
                 apply_basics(o, spec, file);
                 return false;
             }
@@ -407,6 +433,7 @@ private:
     std::map<const Component*, std::string> file_of_;
     std::vector<std::string> stack_;
     std::vector<Problem> problems_;
+    int depth_ = 0;  // of the children being built, below the top-level object
 };
 
 }  // namespace
@@ -441,8 +468,8 @@ int SceneList::index_of(const std::string& name) const {
 bool load_scene_list(Assets& assets, SceneList& out, std::vector<std::string>& errors) {
     const std::string rel = "scenes/scenes.json";
     Json j;
-    if (auto e = read_json_file(assets, rel, j); !e.empty()) {
-        errors.push_back(rel + ": " + e);
+    if (auto e = read_asset_json(assets, rel, j); !e.empty()) {
+        errors.push_back(e);
         return false;
     }
     if (!j.is_object() || !j.contains("scenes") || !j["scenes"].is_array()) {
@@ -474,7 +501,7 @@ static void register_prefab_loader(Assets& assets) {
     assets.set_loader<Prefab>(
         [](Assets& a, const std::string& rel, std::string* err) -> std::shared_ptr<Prefab> {
             Json j;
-            if (auto e = read_json_file(a, rel, j); !e.empty()) {
+            if (auto e = read_asset_json(a, rel, j); !e.empty()) {
                 *err = e;
                 return nullptr;
             }
@@ -492,8 +519,8 @@ static void register_prefab_loader(Assets& assets) {
 BuiltScene build_scene_file(Runtime& rt, const std::string& rel, const BuildOptions& opt) {
     BuiltScene out;
     Json j;
-    if (auto e = read_json_file(rt.assets(), rel, j); !e.empty()) {
-        out.errors.push_back(rel + ": (file): " + e);
+    if (auto e = read_asset_json(rt.assets(), rel, j); !e.empty()) {
+        out.errors.push_back(e);
         return out;
     }
     if (!j.is_object() || !j.contains("objects") || !j["objects"].is_array()) {
@@ -529,8 +556,7 @@ bool load_scene(Runtime& rt, const SceneList& list, const SceneRequest& req) {
     if (index >= 0 && index < int(list.names.size())) {
         name = list.names[size_t(index)];
     } else if (req.index < 0 && !req.name.empty() && req.name.find("..") == std::string::npos &&
-               rt.assets().file("scenes/" + req.name + ".json") &&
-               fs::exists(*rt.assets().file("scenes/" + req.name + ".json"))) {
+               scene_file_problem(rt.assets(), req.name).empty()) {
         name = req.name;  // a scene outside the list (samples, benchmarks) has no index
         index = -1;
     } else {
@@ -559,21 +585,20 @@ std::vector<std::string> check_all_assets(Runtime& rt) {
     SceneList list;
     load_scene_list(rt.assets(), list, errors);
     for (auto& name : list.names)
-        if (!rt.assets().file("scenes/" + name + ".json") ||
-            !fs::exists(*rt.assets().file("scenes/" + name + ".json")))
-            errors.push_back("scenes/scenes.json: scene '" + name + "' has no file scenes/" + name +
-                             ".json");
+        if (std::string e = scene_file_problem(rt.assets(), name); !e.empty())
+            errors.push_back("scenes/scenes.json: scene '" + name + "'" + e);
     std::vector<std::string> scenes, prefabs;
     std::error_code ec;
     fs::path root = rt.assets().root();
-    if (fs::exists(root / "scenes"))
-        for (auto& e : fs::directory_iterator(root / "scenes", ec))
-            if (e.path().extension() == ".json" && e.path().filename() != "scenes.json")
-                scenes.push_back("scenes/" + e.path().filename().string());
-    if (fs::exists(root / "prefabs"))
-        for (auto& e : fs::recursive_directory_iterator(root / "prefabs", ec))
-            if (e.path().extension() == ".json")
-                prefabs.push_back(fs::relative(e.path(), root).generic_string());
+    for (auto it = fs::directory_iterator(root / "scenes", ec);
+         !ec && it != fs::directory_iterator(); it.increment(ec))
+        if (it->path().extension() == ".json" && it->path().filename() != "scenes.json")
+            scenes.push_back("scenes/" + it->path().filename().string());
+    ec.clear();
+    for (auto it = fs::recursive_directory_iterator(root / "prefabs", ec);
+         !ec && it != fs::recursive_directory_iterator(); it.increment(ec))
+        if (it->path().extension() == ".json")
+            prefabs.push_back(it->path().lexically_relative(root).generic_string());
     std::sort(scenes.begin(), scenes.end());
     std::sort(prefabs.begin(), prefabs.end());
     for (auto& s : scenes) {
@@ -587,7 +612,7 @@ std::vector<std::string> check_all_assets(Runtime& rt) {
         std::string err;
         auto prefab = rt.assets().get<Prefab>(p, &err);
         if (!prefab) {
-            errors.push_back(p + ": " + err);
+            errors.push_back(err.rfind(p + ": ", 0) == 0 ? err : p + ": " + err);
             continue;
         }
         auto built = build_prefab(rt, *prefab, alone);

@@ -1,6 +1,7 @@
 #include "platform/ui/ScriptPlayer.h"
 
 #include <algorithm>
+#include <unordered_map>
 
 #include "platform/core/Runtime.h"
 #include "platform/input/Input.h"
@@ -31,12 +32,29 @@ void ScriptPlayer::error(const ScriptEvent& e, const std::string& what) {
 
 int ScriptPlayer::gesture_finger(const ScriptEvent& e) {
     if (e.finger) return *e.finger;
-    for (int id = kFirstGestureFinger;; ++id) {
-        bool used = input_.touch(id) != nullptr;
-        for (auto& p : pending_)
-            if (p.kind != Pending::Kind::KeyUp && p.finger == id) used = true;
-        if (!used) return id;
-    }
+    // The lowest free id from the hint on: many gestures at one time take ids one after another
+    // instead of each looking over all the others.
+    int id = std::max(first_free_, kFirstGestureFinger);
+    while (input_.touch(id) != nullptr || held_.count(id))
+        ++id;
+    first_free_ = id + 1;
+    return id;
+}
+
+void ScriptPlayer::hold(const Pending& p) {
+    if (p.kind != Pending::Kind::KeyUp) ++held_[p.finger];
+}
+
+void ScriptPlayer::add(const Pending& p) {
+    hold(p);
+    pending_.push_back(p);
+}
+
+void ScriptPlayer::let_go(const Pending& p) {
+    if (p.kind == Pending::Kind::KeyUp) return;
+    auto it = held_.find(p.finger);
+    if (it != held_.end() && --it->second == 0) held_.erase(it);
+    first_free_ = std::min(first_free_, p.finger);
 }
 
 void ScriptPlayer::update(double now) {
@@ -48,6 +66,7 @@ void ScriptPlayer::update(double now) {
             keep.push_back(p);
             continue;
         }
+        let_go(p);
         switch (p.kind) {
             case Pending::Kind::Move:
                 input_.move_finger(p.finger, p.pos);
@@ -65,10 +84,12 @@ void ScriptPlayer::update(double now) {
                 if (f < 1.0f) {
                     Pending again = p;
                     again.not_before = updates_ + 1;
+                    hold(again);
                     keep.push_back(again);
                 } else {
                     Pending up{Pending::Kind::Up, p.finger};
                     up.not_before = updates_ + 1;
+                    hold(up);
                     keep.push_back(up);
                 }
                 break;
@@ -104,7 +125,7 @@ void ScriptPlayer::play(const ScriptEvent& e, double now) {
             up.key = e.key;
             up.not_before = next_update;
             up.due = e.kind == K::HoldKey ? now + e.duration : 0;
-            pending_.push_back(up);
+            add(up);
             return;
         }
         case K::Wheel:
@@ -143,12 +164,12 @@ void ScriptPlayer::play(const ScriptEvent& e, double now) {
     switch (e.kind) {
         case K::Tap:
             input_.press_finger(finger, rect->center());
-            pending_.push_back(up);
+            add(up);
             break;
         case K::Hold:
             input_.press_finger(finger, rect->center());
             up.due = now + e.duration;
-            pending_.push_back(up);
+            add(up);
             break;
         case K::Slide: {
             const Slider* s = o->get_component<Slider>();
@@ -163,9 +184,9 @@ void ScriptPlayer::play(const ScriptEvent& e, double now) {
             input_.press_finger(finger, from);
             Pending mv{Pending::Kind::Move, finger, s->point_for(e.value)};
             mv.not_before = next_update;
-            pending_.push_back(mv);
+            add(mv);
             up.not_before = next_update + 1;
-            pending_.push_back(up);
+            add(up);
             break;
         }
         case K::Drag: {
@@ -177,7 +198,7 @@ void ScriptPlayer::play(const ScriptEvent& e, double now) {
             d.duration = e.duration;
             d.not_before = next_update;
             input_.press_finger(finger, d.from);
-            pending_.push_back(d);
+            add(d);
             break;
         }
         default:

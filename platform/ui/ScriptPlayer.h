@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "platform/input/Script.h"
@@ -49,6 +50,10 @@ private:
     void play(const ScriptEvent& e, double now);
     void error(const ScriptEvent& e, const std::string& what);
     int gesture_finger(const ScriptEvent& e);
+    // Keeps held_ and first_free_ up to date as gestures start and end.
+    void add(const Pending& p);
+    void hold(const Pending& p);
+    void let_go(const Pending& p);
 
     Script script_;
     Runtime& rt_;
@@ -58,6 +63,8 @@ private:
     size_t next_ = 0;
     int64_t updates_ = 0;
     std::vector<Pending> pending_;
+    std::unordered_map<int, int> held_;  // finger -> pending gesture steps that still use it
+    int first_free_ = 0;                 // no gesture finger below this one is free
     int errors_ = 0;
 };
 

@@ -23,11 +23,13 @@ struct FixtureAssets {
     TempDir dir{"td_flight"};
     FixtureAssets() {
         const fs::path data = fs::path(TD_TEST_DATA_DIR) / "flight";
-        fs::create_directory_symlink(data / "scenes", dir.path / "scenes");
-        fs::create_directory_symlink(data / "clips", dir.path / "clips");
-        fs::create_directory_symlink(fs::path(TD_ASSETS_DIR) / "sounds", dir.path / "sounds");
-        fs::create_directory_symlink(fs::path(TD_ASSETS_DIR) / "textures", dir.path / "textures");
-        fs::create_symlink(fs::path(TD_ASSETS_DIR) / "resources.json", dir.path / "resources.json");
+        // Copies, not links: the assets refuse links that lead out of their folder.
+        const auto all = fs::copy_options::recursive;
+        fs::copy(data / "scenes", dir.path / "scenes", all);
+        fs::copy(data / "clips", dir.path / "clips", all);
+        fs::copy(fs::path(TD_ASSETS_DIR) / "sounds", dir.path / "sounds", all);
+        fs::copy(fs::path(TD_ASSETS_DIR) / "textures", dir.path / "textures", all);
+        fs::copy(fs::path(TD_ASSETS_DIR) / "resources.json", dir.path / "resources.json");
     }
 };
 

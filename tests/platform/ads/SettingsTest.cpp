@@ -49,7 +49,8 @@ TEST(Settings, BadValuesNameTheFileAndKey) {
         {R"({"advertising": {"house_ads": {"fill_rate": 1.5}}})",
          "advertising.house_ads.fill_rate: expected a number from 0 to 1, got 1.5"},
         {R"({"advertising": {"house_ads": 2}})", "advertising.house_ads: expected an object"},
-        {R"({"culture": "en_GB",)", "not valid JSON"},
+        {R"({"culture": "en_GB",)", "1:21: syntax error"},
+        {R"({"advertising": {"house_ads": {"fill_rate": 1e999}}})", "1:45: number out of range"},
         {R"([1, 2])", "expected an object at the top"},
     };
     for (const auto& c : cases) {
@@ -72,6 +73,16 @@ TEST(Settings, BadValuesNameTheFileAndKey) {
     EXPECT_FALSE(load_settings(partial, "", log, &err));
     EXPECT_NE(err.find(partial.string() + ": advertising.app_id: missing"), std::string::npos)
         << err;
+}
+
+TEST(Settings, AUserFileThatIsADirectoryIsAnError) {
+    Log log;
+    log.set_echo(false);
+    TempDir t("td-settings");
+    fs::create_directories(t.path / "settings.json");
+    std::string err;
+    EXPECT_FALSE(load_settings(kDefaults, t.path / "settings.json", log, &err));
+    EXPECT_EQ(err, (t.path / "settings.json").string() + ": is a directory, not a file");
 }
 
 TEST(Settings, UserFileLocation) {

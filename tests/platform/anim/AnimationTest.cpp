@@ -4,6 +4,7 @@
 #include "platform/anim/register.h"
 #include "platform/ui/Widgets.h"
 #include "platform/ui/register.h"
+#include "tests/support/TempFiles.h"
 #include "tests/support/TestWorld.h"
 
 namespace td {
@@ -213,6 +214,12 @@ TEST(AnimationClip, LoadErrorsNameTheFileAndTrack) {
         {R"({"name": "x", "length": 1, "events": [{"time": 0.5}]})", "event 0: op: missing"},
         {R"({"name": "x", "length": 1, "events": [{"time": 0.5, "op": "a", "arg": [1]}]})",
          "event 0: arg: expected"},
+        // Numbers a float cannot hold.
+        {R"({"name": "x", "length": 1e300})", "length: expected a number above 0"},
+        {R"({"name": "x", "length": 1, "tracks": [{"path": "A", "property": "fill", "keys": [[0, -1e39]]}]})",
+         "key 0: entry 1 is not a number"},
+        {R"({"name": "x", "length": 1, "events": [{"time": 0.5, "op": "a", "arg": 1e300}]})",
+         "event 0: arg: 1e+300 is out of range"},
         {R"({"name": "x", "length": 1, "trakcs": []})", "unknown key 'trakcs'"},
     };
     for (const auto& c : cases) {
@@ -225,7 +232,24 @@ TEST(AnimationClip, LoadErrorsNameTheFileAndTrack) {
     add_clip_loader(w.assets);
     std::string err;
     EXPECT_FALSE(w.assets.get<AnimationClip>("clips/missing.json", &err));
-    EXPECT_EQ(err, "clips/missing.json: no such clip file");
+    EXPECT_EQ(err, "clips/missing.json: no such file");
+}
+
+TEST(AnimationClip, UnreadableClipFilesAreErrorsWithTheirPlace) {
+    TempDir dir("td-clips");
+    std::filesystem::create_directories(dir.path / "clips/folder.json");
+    dir.write("clips/huge.json", "{\"name\": \"x\",\n \"length\": 1e999}");
+    dir.write("clips/latin1.json", "{\"name\": \"Caf\xE9\", \"length\": 1}");
+    testing::TestWorld w(dir.path);
+    add_clip_loader(w.assets);
+    for (auto [rel, message] :
+         {std::pair{"clips/folder.json", "clips/folder.json: is a directory, not a file"},
+          std::pair{"clips/huge.json", "clips/huge.json: 2:12: number out of range"},
+          std::pair{"clips/latin1.json", "clips/latin1.json: 1:14: not UTF-8 text (byte 0xE9)"}}) {
+        std::string err;
+        EXPECT_FALSE(w.assets.get<AnimationClip>(rel, &err));
+        EXPECT_EQ(err, message);
+    }
 }
 
 }  // namespace

@@ -66,7 +66,7 @@ TEST(Script, ErrorsNameTheEventAndField) {
         {R"({"until": {"frames": "x"}})", "s.json: until: \"frames\" must be a whole number"},
         {R"({"seed": -3})", "s.json: seed: must be a whole number"},
         {R"([1, 2])", "s.json: must be a JSON object"},
-        {R"({"events": [)", "s.json: not valid JSON"},
+        {R"({"events": [)", "s.json: 1:13: syntax error"},
     };
     for (const auto& c : cases) {
         ScriptParse p = parse_script(c.text, "s.json");
@@ -76,10 +76,60 @@ TEST(Script, ErrorsNameTheEventAndField) {
     }
 }
 
+// Numbers the reader accepts but the run could not hold are refused before they are converted.
+TEST(Script, NumbersOutOfTheirRangeNameTheEventAndField) {
+    struct Case {
+        const char* text;
+        const char* error;
+    } cases[] = {
+        {R"({"until": {"frames": 1e30}})",
+         "s.json: until: \"frames\" must be a whole number from 0 to"},
+        {R"({"until": {"seconds": 1e300}})", "s.json: until: \"seconds\" is out of range: 1e+300"},
+        {R"({"seed": 1e20})",
+         "s.json: seed: must be a whole number from 0 to 18446744073709551615"},
+        {R"({"events": [{"at": 1e300, "up": true}]})", "s.json: events[0]: \"at\" is out of range"},
+        {R"({"events": [{"at": 1, "hold": "/A", "for": 1e12}]})",
+         "events[0]: \"for\" is out of range"},
+        {R"({"events": [{"at": 1, "slide": "/A", "to": 1e300}]})",
+         "events[0]: \"to\" is out of range"},
+        {R"({"events": [{"at": 1, "down": [1e300, 0]}]})", "events[0]: \"down\" must be [x, y]"},
+        {R"({"events": [{"at": 1, "advance_clock": 1e300}]})",
+         "events[0]: \"advance_clock\" is out of range"},
+        {R"({"events": [{"at": 2, "advance_clock": 9.2e9}, {"at": 1, "advance_clock": 9.2e9}]})",
+         "s.json: events[0]: \"advance_clock\" moves the clock more than 10000000000 seconds in "
+         "all"},
+        {R"({"events": [{"at": 1e999, "up": true}]})", "s.json: 1:20: number out of range"},
+        {"{\"scene\": \"Men\xFC\"}", "s.json: 1:15: not UTF-8 text (byte 0xFC)"},
+    };
+    for (const auto& c : cases) {
+        ScriptParse p = parse_script(c.text, "s.json");
+        ASSERT_FALSE(p.ok()) << c.text;
+        EXPECT_NE(p.errors.front().find(c.error), std::string::npos)
+            << "got: " << p.errors.front() << "\nwanted: " << c.error;
+    }
+    // The largest values that fit are still fine.
+    ScriptParse p = parse_script(
+        R"({"seed": 18446744073709551615, "until": {"frames": 600000000},
+            "events": [{"at": 0, "advance_clock": -1e10}]})",
+        "s.json");
+    ASSERT_TRUE(p.ok()) << p.errors.front();
+    EXPECT_EQ(*p.script.seed, 18446744073709551615ull);
+    EXPECT_EQ(*p.script.until.frames, 600000000);
+}
+
+TEST(Script, DeeplyNestedValuesAreRefused) {
+    const std::string text =
+        R"({"report": )" + std::string(50000, '[') + std::string(50000, ']') + "}";
+    ScriptParse p = parse_script(text, "s.json");
+    ASSERT_FALSE(p.ok());
+    EXPECT_NE(p.errors.front().find("s.json: 1:"), std::string::npos);
+    EXPECT_NE(p.errors.front().find("nested deeper than"), std::string::npos) << p.errors.front();
+}
+
 TEST(Script, MissingFileIsAnError) {
     ScriptParse p = load_script_file("/nonexistent/dir/script.json");
     ASSERT_FALSE(p.ok());
-    EXPECT_EQ(p.errors.front(), "/nonexistent/dir/script.json: cannot be read");
+    EXPECT_EQ(p.errors.front(), "/nonexistent/dir/script.json: no such file");
 }
 
 }  // namespace

@@ -188,9 +188,8 @@ INSTANTIATE_TEST_SUITE_P(
                    {"scenes/broken/required_empty.json: /A: Holder.target: required reference "
                     "is not set"}},
         BrokenCase{"bad_json",
-                   {"scenes/broken/bad_json.json: (file): not valid JSON: parse error at line 2, "
-                    "column 18: syntax error while parsing object key - unexpected '}'; "
-                    "expected string literal"}},
+                   {"scenes/broken/bad_json.json: 2:18: syntax error while parsing object key - "
+                    "unexpected '}'; expected string literal"}},
         BrokenCase{"unknown_key", {"scenes/broken/unknown_key.json: /A: colour: unknown key"}},
         BrokenCase{"override_missing",
                    {"scenes/broken/override_missing.json: /C: overrides: no object 'Lid/Knob' "
