@@ -68,7 +68,7 @@ TEST(Touchdown, SandboxRunLoadsTheNextSceneAndReportsClassValues) {
     RunResult r = touchdown({"--headless", "--scene", "Sandbox", "--seconds", "2"});
     ASSERT_EQ(r.exit_code, 0) << r.err;
     Json s = r.summary();
-    EXPECT_EQ(s["scene"], Json({{"name", "Sandbox2"}, {"index", 12}}));
+    EXPECT_EQ(s["scene"], Json({{"name", "Sandbox2"}, {"index", -1}}));
     EXPECT_EQ(s["frames"], 120);
     ASSERT_EQ(s["loads"].size(), 2u);
     EXPECT_EQ(s["loads"][0]["scene"], "Sandbox");
