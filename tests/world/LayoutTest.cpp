@@ -218,5 +218,25 @@ TEST_P(MenuAndHud, NoTwoShownControlsOverlapAndAllAreOnScreen) {
 
 INSTANTIATE_TEST_SUITE_P(Screens, MenuAndHud, ::testing::ValuesIn(kViews));
 
+TEST_F(MenuAndHud, EachLockCoversTheLevelItLocks) {
+    BuiltScene built = build_scene_file(*game_->runtime, "scenes/Menu.json");
+    ASSERT_TRUE(built.errors.empty()) << built.errors.front();
+    Object* content = find_path(built.roots, "/Canvas/Levels/Carousel/Content");
+    ASSERT_NE(content, nullptr);
+    for (int page = 1; page <= 2; ++page) {
+        Object* lock =
+            content->find("Page" + std::to_string(page) + "/LockedLevel" + std::to_string(page));
+        Object* level =
+            content->find("Page" + std::to_string(page) + "/Level" + std::to_string(page * 3));
+        ASSERT_TRUE(lock && level) << page;
+        for (const Screen& s : kScreens) {
+            const Rect a = ui_frame(*lock, s.width, s.height).rect_px();
+            const Rect b = ui_frame(*level, s.width, s.height).rect_px();
+            EXPECT_NEAR(a.x, b.x, 0.5f) << s.name << " page " << page;
+            EXPECT_NEAR(a.y, b.y, 0.5f) << s.name << " page " << page;
+        }
+    }
+}
+
 }  // namespace
 }  // namespace td

@@ -148,7 +148,8 @@ def levels_panel(briefs):
     for p in range(3):
         kids = [level_button(p * 3 + k + 1, titles[p * 3 + k]) for k in range(3)]
         if p < 2:
-            kids.append(ui("LockedLevel%d" % (p + 1), "left", (640 + 230, 0), (210, 240),
+            # Over the page's last level, centred on it as the level buttons are.
+            kids.append(ui("LockedLevel%d" % (p + 1), "left", (640 + 230, 0), (210, 240), pivot=(0.5, 0.5),
                            comps=[image(None, (0, 0, 0, 0.6))],
                            children=[ui("Lock", "center", (0, 0), (90, 90), comps=[image(ICON % "lock")])]))
         # The carousel counts pages from the right end of its content (position 1 = page 0).
