@@ -4,7 +4,8 @@
 // What counts as a control: a button, slider or press area (with everything drawn inside it), a
 // label with text, an image, and an instrument (a group drawn over a face that fills it). Images
 // and groups that hold other controls are backdrops and are not themselves checked; neither are
-// rectangles that fill their parent, nor what a scroll view has scrolled out of sight.
+// images stretched along their parent (backgrounds, bands that follow the screen's width), nor
+// what a scroll view has scrolled out of sight.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -38,6 +39,10 @@ struct Control {
 bool fills_parent(const RectTransform& rt) {
     return rt.anchorMin.x == 0 && rt.anchorMin.y == 0 && rt.anchorMax.x == 1 &&
            rt.anchorMax.y == 1 && rt.sizeDelta.x == 0 && rt.sizeDelta.y == 0;
+}
+
+bool stretched(const RectTransform& rt) {
+    return rt.anchorMin.x != rt.anchorMax.x || rt.anchorMin.y != rt.anchorMax.y;
 }
 
 bool draws(const Object& o) {
@@ -107,7 +112,7 @@ private:
                 has_face = true;
         }
         if (!has_children) {
-            if (draws(o) && !fills_parent(*rt)) add(o, rect(o));
+            if (draws(o) && !stretched(*rt)) add(o, rect(o));
             return;
         }
         if (has_face && !draws(o) && !o.get_component<ScrollRect>()) {
@@ -134,6 +139,7 @@ void PrintTo(const View& v, std::ostream* os) {
 }
 
 const View kViews[] = {
+    {"Splash", "/Canvas"},
     {"Menu", "/Canvas/MainMenu"},
     {"Menu", "/Canvas/Store", {"Previous"}},
     {"Menu", "/Canvas/Store", {"Footer/PriceContainer"}, {"Footer/Owned"}},

@@ -10,19 +10,28 @@ GREEN_BTN = (0.15, 0.55, 0.25, 0.95)
 PANEL = (0.06, 0.09, 0.16, 0.92)
 
 
+def horizontal_band(name, height, img):
+    """A band along the bottom of the screen, as wide as the screen."""
+    o = ui(name, "bottom", (0, 0), (0, height), pivot=(0.5, 0), comps=[img])
+    o["components"][0].update(anchorMin=[0, 0], anchorMax=[1, 0])
+    return o
+
+
 def splash_scene(briefs):
     canvas = obj("Canvas", comps=[comp("Canvas", referenceResolution=[1280, 720], matchWidthOrHeight=0.5)],
                  children=[
         ui("Background", stretch=True, comps=[image(None, (0.04, 0.08, 0.16, 1))]),
-        ui("Horizon", "bottom", (0, 0), (1280, 260), pivot=(0.5, 0), comps=[image(None, (0.08, 0.2, 0.35, 1))]),
+        horizontal_band("Horizon", 260, image(None, (0.08, 0.2, 0.35, 1))),
         label("Title", "TOUCHDOWN", "center", (0, 200), (900, 110), 92, GOLD, bold=True),
         label("Subtitle", "take off  -  follow the route  -  land", "center", (0, 120), (900, 40), 26,
               (0.8, 0.87, 1, 1)),
-        ui("RingBack", "center", (0, -70), (220, 220), comps=[image("textures/ring.png", (1, 1, 1, 0.15))]),
-        ui("ProgressRing", "center", (0, -70), (220, 220), comps=[
-            image("textures/ring.png", GOLD, fillMethod="Radial360", fillAmount=0, fillOrigin=2,
-                  fillClockwise=True)]),
-        ui("PlaneIcon", "center", (0, -70), (96, 96), comps=[image(ICON % "plane", (1, 1, 1, 0.95))]),
+        # The loading ring: a faint full ring, the gold fill over it, the airplane in the middle.
+        ui("Progress", "center", (0, -70), (220, 220), children=[
+            ui("RingBack", stretch=True, comps=[image("textures/ring.png", (1, 1, 1, 0.15))]),
+            ui("ProgressRing", stretch=True, comps=[
+                image("textures/ring.png", GOLD, fillMethod="Radial360", fillAmount=0, fillOrigin=2,
+                      fillClockwise=True)]),
+            ui("PlaneIcon", "center", (0, 0), (96, 96), comps=[image(ICON % "plane", (1, 1, 1, 0.95))])]),
         label("Loading", "LOADING", "center", (0, -210), (300, 40), 24, (0.8, 0.87, 1, 1), bold=True)])
     return {"objects": [
         obj("SplashCamera", (0, 0, -10), comps=[camera(True, 60, 0.3, 100),
