@@ -3,7 +3,7 @@ BUILD ?= build
 JOBS ?= $(shell nproc)
 CMAKE_FLAGS ?= -DCMAKE_BUILD_TYPE=RelWithDebInfo
 
-.PHONY: play test setup configure build check bench format
+.PHONY: play test setup configure build check bench format assets
 
 # Options for the game, such as ARGS="--scene Level1".
 ARGS ?=
@@ -31,4 +31,10 @@ bench: build
 	./$(BUILD)/touchdown_bench
 
 format:
+	bash scripts/setup scripts/packages-format.txt
 	clang-format -i $$(git ls-files '*.h' '*.cpp')
+
+# Regenerates every generated asset (sounds, textures, fonts, the world); commit what changes.
+assets:
+	bash scripts/setup scripts/packages-assets.txt
+	bash tools/make_assets.sh

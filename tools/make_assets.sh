@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
-# Rebuilds every generated asset: sounds, textures and fonts.
+# Rebuilds every generated asset: sounds, textures, fonts and the world (terrain, prefabs, clips,
+# scenes, missions.json).
 set -euo pipefail
 here="$(cd "$(dirname "$0")" && pwd)"
 "$here/make_sounds.sh"
 python3 "$here/make_textures.py"
 "$here/copy_fonts.sh"
+python3 "$here/world/make_world.py"

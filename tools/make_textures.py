@@ -528,14 +528,14 @@ def particle_shader():
 
 
 def job(item):
-    kind, name, size = item
+    kind, name, size, out = item
     if kind == "icon":
         data = render_mask(icons()[name], size)
-        path_ = os.path.join(OUT, "icons", name + ".png")
+        path_ = os.path.join(out, "icons", name + ".png")
     else:
         maker = TEXTURES[name]
         data = render_shader(maker(), size) if name not in MASKS else render_mask(maker(), size)
-        path_ = os.path.join(OUT, name + ".png")
+        path_ = os.path.join(out, name + ".png")
     write_png(path_, size, data)
     return path_
 
@@ -555,12 +555,17 @@ SIZES = {"particle": 64}
 
 
 def main():
-    os.makedirs(os.path.join(OUT, "icons"), exist_ok=True)
-    items = [("tex", n, SIZES.get(n, 256)) for n in TEXTURES]
-    items += [("icon", n, ICON_SIZE) for n in icons()]
+    # --out DIR writes the textures there instead (the test suite compares them with the
+    # committed ones).
+    out = OUT
+    if "--out" in sys.argv:
+        out = os.path.abspath(sys.argv[sys.argv.index("--out") + 1])
+    os.makedirs(os.path.join(out, "icons"), exist_ok=True)
+    items = [("tex", n, SIZES.get(n, 256), out) for n in TEXTURES]
+    items += [("icon", n, ICON_SIZE, out) for n in icons()]
     with Pool() as pool:
         for p in pool.imap_unordered(job, items):
-            print("wrote", os.path.relpath(p, ROOT))
+            print("wrote", os.path.relpath(p, ROOT) if p.startswith(ROOT + os.sep) else p)
     return 0
 
 

@@ -153,15 +153,23 @@ def model_prefab(i):
 
 # ---- clips ---------------------------------------------------------------------------------
 
-FOLD = 85  # degrees the wings swing up when folded
+# The right wing's rotation when folded (the left one mirrors it): swept back and a little
+# raised, so that from the chase camera the folded wings still read as wings, not as two poles.
+FOLD = (0, 60, 25)
+
+
+def folded(side, f=1.0):
+    """The folded rotation of the left ("L") or right wing, `f` of the way from spread."""
+    s = -1 if side == "L" else 1
+    return [FOLD[0] * f, s * FOLD[1] * f, s * FOLD[2] * f]
 
 
 def wing_clips():
     def fold(name, a, b, length):
         return clip(name, length, [
-            track("Model/WingL", "rotation", [[0, 0, 0, -a], [length, 0, 0, -b]]),
-            track("Model/WingR", "rotation", [[0, 0, 0, a], [length, 0, 0, b]])])
-    return [fold("Wings_open", FOLD, 0, 1.5), fold("Wings_close", 0, FOLD, 1.5)]
+            track("Model/Wing" + side, "rotation", [[0] + folded(side, a), [length] + folded(side, b)])
+            for side in "LR"])
+    return [fold("Wings_open", 1, 0, 1.5), fold("Wings_close", 0, 1, 1.5)]
 
 
 def gear_clips():
@@ -234,7 +242,7 @@ def airplane(i):
     kids = [
         # Wings start folded: "Wings_open" unfolds them once the airplane rolls.
         place("prefabs/models/Plane%d.json" % i, "Model", overrides={
-            "WingL": {"rotation": [0, 0, -FOLD]}, "WingR": {"rotation": [0, 0, FOLD]}}),
+            "WingL": {"rotation": folded("L")}, "WingR": {"rotation": folded("R")}}),
         shadow("ShadowWithWings", spec["span"], L),
         shadow("ShadowWithoutWings", 1.3, L),
         obj("SpeedParticles", (0, 0.3, -L / 2), (0, 180, 0), active=False, comps=[

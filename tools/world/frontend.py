@@ -10,19 +10,28 @@ GREEN_BTN = (0.15, 0.55, 0.25, 0.95)
 PANEL = (0.06, 0.09, 0.16, 0.92)
 
 
+def horizontal_band(name, height, img):
+    """A band along the bottom of the screen, as wide as the screen."""
+    o = ui(name, "bottom", (0, 0), (0, height), pivot=(0.5, 0), comps=[img])
+    o["components"][0].update(anchorMin=[0, 0], anchorMax=[1, 0])
+    return o
+
+
 def splash_scene(briefs):
     canvas = obj("Canvas", comps=[comp("Canvas", referenceResolution=[1280, 720], matchWidthOrHeight=0.5)],
                  children=[
         ui("Background", stretch=True, comps=[image(None, (0.04, 0.08, 0.16, 1))]),
-        ui("Horizon", "bottom", (0, 0), (1280, 260), pivot=(0.5, 0), comps=[image(None, (0.08, 0.2, 0.35, 1))]),
+        horizontal_band("Horizon", 260, image(None, (0.08, 0.2, 0.35, 1))),
         label("Title", "TOUCHDOWN", "center", (0, 200), (900, 110), 92, GOLD, bold=True),
         label("Subtitle", "take off  -  follow the route  -  land", "center", (0, 120), (900, 40), 26,
               (0.8, 0.87, 1, 1)),
-        ui("RingBack", "center", (0, -70), (220, 220), comps=[image("textures/ring.png", (1, 1, 1, 0.15))]),
-        ui("ProgressRing", "center", (0, -70), (220, 220), comps=[
-            image("textures/ring.png", GOLD, fillMethod="Radial360", fillAmount=0, fillOrigin=2,
-                  fillClockwise=True)]),
-        ui("PlaneIcon", "center", (0, -70), (96, 96), comps=[image(ICON % "plane", (1, 1, 1, 0.95))]),
+        # The loading ring: a faint full ring, the gold fill over it, the airplane in the middle.
+        ui("Progress", "center", (0, -70), (220, 220), children=[
+            ui("RingBack", stretch=True, comps=[image("textures/ring.png", (1, 1, 1, 0.15))]),
+            ui("ProgressRing", stretch=True, comps=[
+                image("textures/ring.png", GOLD, fillMethod="Radial360", fillAmount=0, fillOrigin=2,
+                      fillClockwise=True)]),
+            ui("PlaneIcon", "center", (0, 0), (96, 96), comps=[image(ICON % "plane", (1, 1, 1, 0.95))])]),
         label("Loading", "LOADING", "center", (0, -210), (300, 40), 24, (0.8, 0.87, 1, 1), bold=True)])
     return {"objects": [
         obj("SplashCamera", (0, 0, -10), comps=[camera(True, 60, 0.3, 100),
@@ -34,16 +43,26 @@ def splash_scene(briefs):
 
 # ---- menu pieces ----------------------------------------------------------------------------
 
+BALANCE_W = 170
+
+
+def top_bar(name, y, height, margin=0, comps=None, children=None):
+    """A bar across the top of the screen, as wide as the screen less `margin` on each side."""
+    o = ui(name, "top", (0, y), (-2 * margin, height), pivot=(0.5, 1), comps=comps, children=children)
+    o["components"][0].update(anchorMin=[0, 1], anchorMax=[1, 1])
+    return o
+
+
 def balance(name, icon, icolor, anchor, pos, value="0"):
-    return ui(name, anchor, pos, (200, 50), pivot=(1, 1) if "right" in anchor else (0, 1), comps=[
+    return ui(name, anchor, pos, (BALANCE_W, 50), pivot=(1, 1) if "right" in anchor else (0, 1), comps=[
         image(None, (0, 0, 0, 0.45))], children=[
         ui("Icon", "left", (8, 0), (38, 38), pivot=(0, 0.5), comps=[image(ICON % icon, icolor)]),
-        label("Value", value, "left", (54, 0), (140, 44), 26, GOLD if icon == "cash" else (1, 0.6, 0.6, 1),
+        label("Value", value, "left", (52, 0), (BALANCE_W - 56, 44), 26, GOLD if icon == "cash" else (1, 0.6, 0.6, 1),
               "MiddleLeft", bold=True, pivot=(0, 0.5))])
 
 
 def main_menu():
-    buttons = ui("Buttons", "center", (0, -40), (420, 420), children=[
+    buttons = ui("Buttons", "center", (0, -60), (420, 420), children=[
         button("Play", "center", (0, 120), (360, 110), ICON % "play", "PLAY", back=GREEN_BTN, fsize=30),
         button("Store", "center", (-95, 0), (170, 90), ICON % "store", "STORE"),
         button("Settings", "center", (95, 0), (170, 90), ICON % "settings", "SETTINGS"),
@@ -51,12 +70,13 @@ def main_menu():
         button("Share", "center", (95, -110), (170, 90), ICON % "share", "SHARE")])
     return ui("MainMenu", stretch=True, comps=[animation(["menu_anim"], auto=True)], children=[
         ui("Title", "top", (0, -40), (900, 140), pivot=(0.5, 1), children=[
-            label("Name", "TOUCHDOWN", "center", (0, 20), (900, 100), 84, GOLD, bold=True),
-            label("Tagline", "nine missions, one sky", "center", (0, -48), (700, 36), 26, (0.8, 0.87, 1, 1))]),
+            label("Name", "TOUCHDOWN", "center", (0, 20), (620, 100), 84, GOLD, bold=True),
+            label("Tagline", "nine missions, one sky", "center", (0, -48), (620, 36), 26, (0.8, 0.87, 1, 1))]),
         buttons,
-        ui("CashBar", "topright", (-20, -20), (420, 50), pivot=(1, 1), children=[
-            balance("Cash", "cash", GOLD, "topright", (0, 0)),
-            balance("Life", "life", (1, 0.4, 0.4, 1), "topright", (-210, 0))]),
+        # Life in the left corner, cash in the right: the title fits between them on a 4:3 screen.
+        top_bar("CashBar", -20, 50, 20, children=[
+            balance("Life", "life", (1, 0.4, 0.4, 1), "topleft", (0, 0)),
+            balance("Cash", "cash", GOLD, "topright", (0, 0))]),
         button("DevCash", "bottomleft", (10, 10), (40, 40), back=(0, 0, 0, 0.05), active=False, pivot=(0, 0))])
 
 
@@ -69,6 +89,15 @@ SPEC_TEXT = [
 PRICES = [0, 20000, 45000, 90000]
 
 
+def header_items(title, fsize):
+    """Back on the left with the title beside it, the balances on the right."""
+    return [button("Back", "left", (20, 0), (80, 70), ICON % "arrow_left", pivot=(0, 0.5)),
+            label("Title", title, "left", (120, 0), (420, 60), fsize, GOLD, "MiddleLeft", bold=True,
+                  pivot=(0, 0.5)),
+            balance("Cash", "cash", GOLD, "topright", (-20, -20)),
+            balance("Life", "life", (1, 0.4, 0.4, 1), "topright", (-30 - BALANCE_W, -20))]
+
+
 def store_panel():
     specs = []
     for i, (name, desc) in enumerate(SPEC_TEXT):
@@ -78,26 +107,23 @@ def store_panel():
             ui("Bars", "top", (0, -160), (280, 110), pivot=(0.5, 1), children=[
                 ui("Row%d" % k, "top", (0, -k * 36), (280, 30), pivot=(0.5, 1), children=[
                     label("Caption", cap, "left", (0, 0), (110, 30), 16, pivot=(0, 0.5), align="MiddleLeft"),
-                    ui("Track", "left", (110, 0), (160, 12), pivot=(0, 0.5), comps=[image(None, (1, 1, 1, 0.15))]),
-                    ui("Value", "left", (110, 0), (160 * val, 12), pivot=(0, 0.5), comps=[image(None, GOLD)])])
+                    ui("Track", "left", (110, 0), (160, 12), pivot=(0, 0.5), comps=[image(None, (1, 1, 1, 0.15))],
+                       children=[ui("Value", "left", (0, 0), (160 * val, 12), pivot=(0, 0.5),
+                                    comps=[image(None, GOLD)])])])
                 for k, (cap, val) in enumerate(zip(("SPEED", "HANDLING", "RANGE"),
                                                    [(0.3, 0.9, 0.6), (0.55, 0.8, 0.5), (0.4, 0.5, 0.9),
                                                     (1.0, 0.3, 0.8)][i]))])]))
-    header = ui("Header", "top", (0, 0), (1280, 90), pivot=(0.5, 1), comps=[image(None, (0, 0, 0, 0.5))], children=[
-        button("Back", "left", (20, 0), (80, 70), ICON % "arrow_left", pivot=(0, 0.5)),
-        label("Title", "HANGAR", "center", (0, 0), (400, 60), 44, GOLD, bold=True),
-        balance("Cash", "cash", GOLD, "topright", (-20, -20)),
-        balance("Life", "life", (1, 0.4, 0.4, 1), "topright", (-230, -20)),
-        button("LifeButton", "topright", (-440, -20), (50, 50), ICON % "life", back=(0.5, 0.1, 0.1, 0.8),
-               pivot=(1, 1))])
+    header = top_bar("Header", 0, 90, comps=[image(None, (0, 0, 0, 0.5))], children=header_items("HANGAR", 44) + [
+        button("LifeButton", "topright", (-40 - 2 * BALANCE_W, -20), (50, 50), ICON % "life",
+               back=(0.5, 0.1, 0.1, 0.8), pivot=(1, 1))])
     footer = ui("Footer", "bottom", (0, 20), (900, 110), pivot=(0.5, 0), children=[
-        ui("PriceContainer", "center", (0, 0), (460, 96), active=False, comps=[image(None, (0, 0, 0, 0.55))], children=[
+        ui("PriceContainer", "center", (-200, 0), (460, 96), active=False, comps=[image(None, (0, 0, 0, 0.55))], children=[
             ui("Icon", "left", (16, 0), (46, 46), pivot=(0, 0.5), comps=[image(ICON % "cash", GOLD)]),
             label("Price", "0", "left", (70, 0), (180, 60), 34, GOLD, "MiddleLeft", bold=True, pivot=(0, 0.5)),
             button("Buy", "right", (-10, 0), (170, 76), None, "BUY", back=GREEN_BTN, pivot=(1, 0.5), fsize=28)]),
-        ui("Owned", "center", (-150, 0), (200, 70), comps=[image(None, (0.1, 0.45, 0.2, 0.85))], children=[
+        ui("Owned", "center", (-200, 0), (200, 70), comps=[image(None, (0.1, 0.45, 0.2, 0.85))], children=[
             label("Text", "OWNED", "center", (0, 0), (200, 60), 30, bold=True)]),
-        button("SelectToLevel", "center", (130, 0), (300, 96), ICON % "play", "SELECT MISSION", back=GREEN_BTN,
+        button("SelectToLevel", "center", (290, 0), (300, 96), ICON % "play", "SELECT MISSION", back=GREEN_BTN,
                fsize=24)])
     plane_buttons = ui("PlaneButtons", "bottom", (0, 150), (440, 80), pivot=(0.5, 0), children=[
         button("Plane%d" % i, "center", ((i - 1.5) * 105, 0), (90, 70), ICON % "plane", str(i + 1), fsize=18)
@@ -131,7 +157,8 @@ def levels_panel(briefs):
     for p in range(3):
         kids = [level_button(p * 3 + k + 1, titles[p * 3 + k]) for k in range(3)]
         if p < 2:
-            kids.append(ui("LockedLevel%d" % (p + 1), "left", (640 + 230, 0), (210, 240),
+            # Over the page's last level, centred on it as the level buttons are.
+            kids.append(ui("LockedLevel%d" % (p + 1), "left", (640 + 230, 0), (210, 240), pivot=(0.5, 0.5),
                            comps=[image(None, (0, 0, 0, 0.6))],
                            children=[ui("Lock", "center", (0, 0), (90, 90), comps=[image(ICON % "lock")])]))
         # The carousel counts pages from the right end of its content (position 1 = page 0).
@@ -159,17 +186,14 @@ def levels_panel(briefs):
                fsize=26),
         button("StartDisabled", "right", (-20, -40), (200, 90), ICON % "lock", "LOCKED",
                back=(0.3, 0.3, 0.3, 0.9), pivot=(1, 0.5), active=False)])
-    header = ui("Header", "top", (0, 0), (1280, 90), pivot=(0.5, 1), comps=[image(None, (0, 0, 0, 0.5))], children=[
-        button("Back", "left", (20, 0), (80, 70), ICON % "arrow_left", pivot=(0, 0.5)),
-        label("Title", "SELECT MISSION", "center", (0, 0), (500, 60), 40, GOLD, bold=True),
-        balance("Cash", "cash", GOLD, "topright", (-20, -20)),
-        balance("Life", "life", (1, 0.4, 0.4, 1), "topright", (-230, -20))])
+    header = top_bar("Header", 0, 90, comps=[image(None, (0, 0, 0, 0.5))],
+                     children=header_items("SELECT MISSION", 40))
     return ui("Levels", stretch=True, active=False, comps=[animation(["levels_anim"], auto=True)], children=[
         ui("Backdrop", stretch=True, comps=[image(None, (0.03, 0.06, 0.12, 0.75))]),
         header, carousel,
         # PrevPage steps towards position 0 (the pages of higher levels, further left).
-        button("PrevPage", "top", (-570, -245), (70, 100), ICON % "arrow_left"),
-        button("NextPage", "top", (570, -245), (70, 100), ICON % "arrow_right", active=False),
+        button("PrevPage", "top", (-420, -245), (70, 100), ICON % "arrow_left"),
+        button("NextPage", "top", (420, -245), (70, 100), ICON % "arrow_right", active=False),
         briefing])
 
 
@@ -204,7 +228,7 @@ def quit_panel():
 
 def more_panel():
     return dialog("MoreGames", None, (600, 420), [
-        label("Title", "MORE GAMES", "top", (0, -20), (500, 60), 40, GOLD, bold=True, pivot=(0.5, 1)),
+        label("Title", "MORE GAMES", "top", (0, -20), (420, 60), 40, GOLD, bold=True, pivot=(0.5, 1)),
         button("AllGames", "center", (0, 60), (420, 70), ICON % "more_games", None, children=[
             label("Text", "ALL OUR GAMES", "center", (30, 0), (340, 60), 24, bold=True)]),
         button("MoreLink", "center", (0, -20), (420, 70), ICON % "more_games", None, children=[
@@ -216,7 +240,7 @@ def more_panel():
 
 def life_dialog():
     return dialog("LifeDialog", None, (620, 400), [
-        label("Title", "NEED MORE LIFE", "top", (0, -20), (560, 60), 40, (1, 0.5, 0.5, 1), bold=True, pivot=(0.5, 1)),
+        label("Title", "NEED MORE LIFE", "top", (0, -20), (440, 60), 40, (1, 0.5, 0.5, 1), bold=True, pivot=(0.5, 1)),
         ui("Icon", "center", (0, 55), (90, 90), comps=[image(ICON % "life", (1, 0.4, 0.4, 1))]),
         label("Text", "Watch a video for 10000 life.", "center", (0, -20), (560, 40), 26),
         button("WatchVideo", "bottom", (-100, 70), (240, 80), ICON % "play", "WATCH", back=GREEN_BTN, pivot=(0.5, 0.5)),
@@ -268,7 +292,7 @@ def menu_clips():
         return track(path, "uiScale", [[0, 0.3, 0.3], [t0, 0.3, 0.3], [t1, 1.06, 1.06], [total, 1, 1]])
     return [
         clip("menu_anim", 0.8, [slide("Title", (0, 160), (0, -40), 0, 0.5), pop("Buttons", 0.15, 0.6, 0.8),
-                                slide("CashBar", (-20, 80), (-20, -20), 0.2, 0.7)]),
+                                slide("CashBar", (0, 80), (0, -20), 0.2, 0.7)]),
         clip("store_anim", 0.8, [slide("Header", (0, 100), (0, 0), 0, 0.4), slide("Specs", (360, 0), (-20, 0), 0.1, 0.6),
                                  slide("Footer", (0, -140), (0, 20), 0.2, 0.7),
                                  slide("PlaneButtons", (0, -100), (0, 150), 0.25, 0.8)]),

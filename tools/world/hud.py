@@ -10,13 +10,18 @@ RED_BG = (0.6, 0.08, 0.05, 0.85)
 GOLD = (1, 0.8, 0.2, 1)
 BTN = (0.08, 0.12, 0.2, 0.75)
 
-# Where the controls rest (the game_play clip slides them in from off screen).
-THROTTLE_POS = (40, -40)
+# Where the controls rest (the game_play clip slides them in from off screen). The canvas is
+# 1108 x 831 units on a 4:3 screen and 1467 x 629 on a 21:9 one, so the controls hang from the
+# corners and keep clear of each other between those two: the throttle stands on the bottom edge
+# below the fuel gauge, the small buttons run along the top, and the landing buttons sit in a
+# 2 x 2 block in the right edge above the stick (whose top is at 0.11 H + 0.15 W).
+THROTTLE_POS = (40, 60)
+THROTTLE_H = 340
 SPEED_POS = (-110, 16)
 ATTITUDE_POS = (100, 16)
 FUEL_POS = (20, -20)
-RIGHT_ROW_Y = 300
-HINT_FROM, HINT_TO = (85, -200), (85, 120)
+PAD_Y = 300  # lower row of the landing buttons
+HINT_FROM, HINT_TO = (85, THROTTLE_POS[1] + 40), (85, THROTTLE_POS[1] + THROTTLE_H - 40)
 
 # Where the mission's behaviours live (prefabs/MissionSystems.json placed as "MissionSystems").
 GAME_MANAGER = "/MissionSystems/GameManager"
@@ -37,7 +42,7 @@ def on_click(btn, op):
 
 
 def throttle():
-    w, h = 90, 380
+    w, h = 90, THROTTLE_H
     kids = [
         ui("Background", stretch=True, comps=[image(None, (0.05, 0.08, 0.12, 0.7))]),
         # The slider sets the fill's vertical anchors (0 .. value) and the handle's (value).
@@ -50,7 +55,7 @@ def throttle():
         label("Label", "THROTTLE", "bottom", (0, -26), (140, 24), 16, bold=True),
         label("Max", "MAX", "top", (0, 18), (80, 20), 14),
     ]
-    return ui("Throttle", "left", THROTTLE_POS, (w, h), pivot=(0, 0.5), comps=[
+    return ui("Throttle", "bottomleft", THROTTLE_POS, (w, h), pivot=(0, 0), comps=[
         image(None, (0, 0, 0, 0.01), raycast=True),
         comp("Slider", minValue=0, maxValue=1, value=0, wholeNumbers=False, interactable=True,
              direction="BottomToTop", fillRect="Fill", handleRect="Handle", onValueChanged=[])],
@@ -58,9 +63,9 @@ def throttle():
 
 
 def throttle_hint():
-    return [ui("HandleAnim", "left", HINT_FROM, (64, 64), active=False,
+    return [ui("HandleAnim", "bottomleft", HINT_FROM, (64, 64), pivot=(0, 0.5), active=False,
                comps=[image("textures/handle.png", (1, 1, 1, 0.85))]),
-            ui("Hand", "left", (HINT_FROM[0] + 70, HINT_FROM[1]), (56, 56), active=False,
+            ui("Hand", "bottomleft", (HINT_FROM[0] + 70, HINT_FROM[1]), (56, 56), pivot=(0, 0.5), active=False,
                comps=[image(ICON % "arrow_up", (1, 0.95, 0.6, 1))])]
 
 
@@ -101,13 +106,14 @@ def fuel_gauge():
 
 def gameplay():
     right = dict(anchor="bottomright", pivot=(1, 0))
+    pad = [(-20, PAD_Y + 106), (-126, PAD_Y + 106), (-20, PAD_Y), (-126, PAD_Y)]  # boost, hold, brake, gear
     kids = [throttle()] + throttle_hint() + [
         speedometer(), attitude(), fuel_gauge(),
-        label("CashLabel", "CASH: ", "top", (0, -16), (420, 40), 26, GOLD, bold=True),
+        label("CashLabel", "CASH: ", "top", (0, -16), (300, 40), 26, GOLD, bold=True),
         ui("LevelLabel", "topleft", (190, -24), (220, 40), pivot=(0, 1), children=[
             label("Caption", "LEVEL", "left", (0, 0), (100, 40), 24, bold=True, pivot=(0, 0.5)),
-            label("Number", "1", "left", (96, 0), (100, 40), 28, GOLD, "MiddleLeft", bold=True, pivot=(0, 0.5))]),
-        label("Timer", "Time Left : ", "top", (0, -58), (420, 40), 30, (1, 1, 1, 1), bold=True, active=False),
+            label("Number", "1", "left", (104, 0), (60, 40), 28, GOLD, "MiddleLeft", bold=True, pivot=(0, 0.5))]),
+        label("Timer", "Time Left : ", "top", (0, -58), (360, 40), 30, (1, 1, 1, 1), bold=True, active=False),
         label("TimeEnd", "TIME IS OVER", "center", (0, 140), (600, 60), 44, (1, 0.3, 0.2, 1), bold=True,
               active=False),
         ui("RouteAlert", "top", (0, -110), (600, 74), pivot=(0.5, 1), active=False,
@@ -120,21 +126,21 @@ def gameplay():
            comps=[image(None, (0.7, 0.4, 0.05, 0.85))], children=[
                label("Message", "TOO HIGH! BRING IT DOWN", "center", (0, 0), (500, 50), 26, bold=True)]),
         on_click(button("Pause", "topright", (-20, -20), (80, 80), ICON % "pause", pivot=(1, 1)), "onPauseClick"),
-        button("Camera", "topright", (-20, -112), (80, 80), ICON % "camera", pivot=(1, 1)),
-        button("Reload", "topright", (-20, -204), (80, 80), ICON % "reload", pivot=(1, 1)),
-        ui("BoostHolder", right["anchor"], (-20, RIGHT_ROW_Y), (96, 96), pivot=right["pivot"], children=[
+        button("Camera", "topright", (-112, -20), (80, 80), ICON % "camera", pivot=(1, 1)),
+        button("Reload", "topright", (-204, -20), (80, 80), ICON % "reload", pivot=(1, 1)),
+        ui("BoostHolder", right["anchor"], pad[0], (96, 96), pivot=right["pivot"], children=[
             button("Boost", "center", (0, 0), (96, 96), children=[
                 ui("X1", "center", (0, 0), (70, 70), comps=[image(ICON % "boost_x1")]),
                 ui("XX", "center", (0, 0), (70, 70), active=False, comps=[image(ICON % "boost_x2", GOLD)])])]),
-        hold_button(button("Hold", right["anchor"], (-126, RIGHT_ROW_Y), (96, 96), ICON % "hold", pivot=right["pivot"],
+        hold_button(button("Hold", right["anchor"], pad[1], (96, 96), ICON % "hold", pivot=right["pivot"],
                pointer=True, children=[
                    ui("HoldIndicator", "top", (0, 22), (96, 26), active=False,
                       comps=[image(None, (0.9, 0.2, 0.1, 0.9))],
                       children=[label("Caption", "HOLD", "center", (0, 0), (96, 26), 16, bold=True)])])),
-        ui("BrakeHolder", right["anchor"], (-232, RIGHT_ROW_Y), (96, 96), pivot=right["pivot"],
+        ui("BrakeHolder", right["anchor"], pad[2], (96, 96), pivot=right["pivot"],
            comps=[animation(["brake_anim"])], children=[
                button("Brake", "center", (0, 0), (96, 96), ICON % "brake", active=False)]),
-        ui("GearHolder", right["anchor"], (-338, RIGHT_ROW_Y), (96, 96), pivot=right["pivot"],
+        ui("GearHolder", right["anchor"], pad[3], (96, 96), pivot=right["pivot"],
            comps=[animation(["landing_gear_btn", "landing_gear_btn_blink"])], children=[
                button("Gear", "center", (0, 0), (96, 96), active=False, children=[
                    ui("Pressed", "center", (0, 4), (66, 66), comps=[image(ICON % "gear", (0.4, 1, 0.5, 1))]),
@@ -182,10 +188,10 @@ def dialogs():
         ui("Rewards", "center", (0, 0), (600, 90), children=[
             ui("CashIcon", "center", (-230, 18), (40, 40), comps=[image(ICON % "cash", GOLD)]),
             label("CashTitle", "CASH", "center", (-140, 18), (120, 40), 24, bold=True),
-            label("CashEarned", "0", "center", (-10, 18), (160, 40), 30, GOLD, bold=True),
+            label("CashEarned", "0", "center", (10, 18), (160, 40), 30, GOLD, bold=True),
             ui("LifeIcon", "center", (-230, -26), (40, 40), comps=[image(ICON % "life", (1, 0.4, 0.4, 1))]),
             label("LifeTitle", "LIFE", "center", (-140, -26), (120, 40), 24, bold=True),
-            label("LifeCash", "0", "center", (-10, -26), (160, 40), 30, (1, 0.5, 0.5, 1), bold=True),
+            label("LifeCash", "0", "center", (10, -26), (160, 40), 30, (1, 0.5, 0.5, 1), bold=True),
             on_click(button("Share", "center", (220, 0), (72, 72), ICON % "share"), "fbShare")]),
         on_click(button("Continue", "bottom", (0, 140), (300, 76), ICON % "play", "CONTINUE",
                         back=(0.15, 0.55, 0.25, 0.95), pivot=(0.5, 0.5)), "Continue"),

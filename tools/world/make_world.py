@@ -1,6 +1,6 @@
 #!/usr/bin/env python3
 """Writes the game world: terrain, prefabs, clips, the splash, menu and nine mission scenes, the
-scene list and the mission briefings. Run from anywhere: python3 tools/world/make_world.py"""
+scene list and the mission briefings. Run from anywhere: python3 tools/world/make_world.py [--out DIR]"""
 import os
 import sys
 
@@ -19,6 +19,9 @@ LEVELS = ["Level%d" % n for n in range(1, 10)]
 
 
 def main():
+    # --out DIR writes the world there instead (the test suite compares it with the committed one).
+    if "--out" in sys.argv:
+        wlib.ASSETS = os.path.abspath(sys.argv[sys.argv.index("--out") + 1])
     os.makedirs(os.path.join(wlib.ASSETS, "terrain"), exist_ok=True)
     lo, hi = terrain.write_pgm(os.path.join(wlib.ASSETS, "terrain", "world.pgm"))
     wlib.written.append(("terrain/world.pgm", os.path.getsize(os.path.join(wlib.ASSETS, "terrain", "world.pgm"))))
@@ -45,7 +48,7 @@ def main():
     wlib.write("scenes/Menu.json", frontend.menu_scene(briefs))
     for lvl in LEVELS:
         wlib.write("scenes/%s.json" % lvl, missions.mission_scene(lvl))
-    wlib.write("scenes/scenes.json", {"scenes": ["Splash", "Menu"] + LEVELS + ["Sandbox", "Sandbox2"]})
+    wlib.write("scenes/scenes.json", {"scenes": ["Splash", "Menu"] + LEVELS})
 
     total = sum(n for _, n in wlib.written)
     if "-v" in sys.argv:

@@ -80,7 +80,7 @@ SKIES = {
                    sun=(75, 10), light=(1, 1, 0.97), intensity=1.15, ambient=(0.5, 0.52, 0.58)),
     "Level8": dict(top=(0.14, 0.17, 0.27), bottom=(0.45, 0.5, 0.6), fog=(0.4, 0.45, 0.55), start=200, end=1300,
                    sun=(40, 200), light=(0.7, 0.75, 0.9), intensity=0.7, ambient=(0.35, 0.38, 0.45),
-                   water=(0.08, 0.2, 0.3, 0.92), waves=0.45),
+                   water=(0.08, 0.2, 0.3, 1.0), waves=0.45),
     "Level9": dict(top=(0.2, 0.24, 0.55), bottom=(1.0, 0.66, 0.4), fog=(0.95, 0.72, 0.52), start=800, end=3000,
                    sun=(10, 225), light=(1, 0.75, 0.5), intensity=1.0, ambient=(0.45, 0.4, 0.42)),
 }
@@ -182,7 +182,9 @@ def seagull_intro(level):
                                                      (0.75, 0.78, 0.8, 1))]),
         obj("WingR", (0.2, 0.1, 0), children=[part("Panel", "box", (0.8, 0, 0), (1.6, 0.05, 0.5),
                                                     (0.75, 0.78, 0.8, 1))])])
-    cam = obj("SegullCamera", (7, 3, -10), (10, -25, 0), comps=[camera(True, 50, 0.3, 3000, depth=2)])
+    # The mission's own sky, so the cut from this camera to the chase camera keeps it.
+    cam = obj("SegullCamera", (7, 3, -10), (10, -25, 0),
+              comps=[camera(True, 50, 0.3, 3000, depth=2, sky=sky_fields(SKIES[level]))])
     return obj("SegullIntro", pos, (0, (r["heading"] + 180) % 360, 0), active=False, children=[gull, cam])
 
 

@@ -172,7 +172,7 @@ def crane(name, x, z, heading):
 
 def ship(name, x, z, heading, length=80, beam=14, hull=(0.55, 0.15, 0.12, 1), top=(0.92, 0.92, 0.9, 1)):
     kids = [solid("Hull", "box", (0, 1.5, 0), (beam, 9, length), hull),
-            solid("Bow", "wedge", (0, 1.5, length / 2 + 6), (beam, 9, 12), hull, rot=(0, 180, 0)),
+            solid("Bow", "wedge", (0, 1.5, length / 2 + 6), (beam, 9, 12), hull, rot=(0, 0, 180)),
             part("Deck", "box", (0, 6.05, 0), (beam - 0.4, 0.1, length - 1), (0.5, 0.4, 0.3, 1)),
             solid("Bridge", "box", (0, 10.5, -length * 0.3), (beam * 0.8, 9, length * 0.16), top),
             solid("Funnel", "cylinder", (0, 17, -length * 0.38), (3.5, 6, 3.5), (0.15, 0.15, 0.15, 1)),
@@ -238,7 +238,7 @@ def carrier_group():
         m.append(part("Wire%d" % i, "box", (-3, y, -60 + i * 8), (20, 0.05, 0.25), (0.1, 0.1, 0.1, 1)))
     deck_kids.append(obj("Markings", children=m))
     scenery = [solid("Hull", "box", (0, -6.5, 0), (s["wid"] - 6, 11, s["len"] + 6), HULL_GREY),
-               solid("Bow", "wedge", (0, -4, s["len"] / 2 + 10), (s["wid"] - 6, 10, 16), HULL_GREY, rot=(0, 180, 0)),
+               solid("Bow", "wedge", (0, -4, s["len"] / 2 + 10), (s["wid"] - 6, 10, 16), HULL_GREY, rot=(0, 0, 180)),
                solid("Island", "box", (s["wid"] / 2 - 4, TOP + 10, -10), (7, 20, 36), HULL_GREY),
                solid("IslandBridge", "box", (s["wid"] / 2 - 4, TOP + 21.5, -4), (8, 3, 14), (0.25, 0.3, 0.35, 1)),
                solid("Mast", "cylinder", (s["wid"] / 2 - 4, TOP + 28, -12), (0.8, 12, 0.8), (0.3, 0.3, 0.3, 1)),
