@@ -1051,6 +1051,10 @@ void PhysicsWorld::physics_phase(Runtime& rt, float dt) {
     impl_->step(dt > 0 ? dt : kStep);
 }
 
+void PhysicsWorld::step_bullet_only(float dt) {
+    impl_->world.stepSimulation(dt, 0, dt);
+}
+
 void PhysicsWorld::scene_loaded(Runtime& rt) {
     impl_->rt = &rt;
 }
