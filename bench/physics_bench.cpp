@@ -69,8 +69,7 @@ MissionRun* run_of(benchmark::State& state, const std::string& scene, int props)
 }
 
 double micros_since(std::chrono::steady_clock::time_point t0) {
-    return std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - t0)
-        .count();
+    return std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - t0).count();
 }
 
 void measure(benchmark::State& state, const std::string& scene, int props) {

@@ -1,8 +1,8 @@
 #include "platform/render/RenderSystem.h"
 
-#include "platform/physics/HeightField.h"
 #include "platform/render/MeshAsset.h"
 #include "platform/render/SceneComponents.h"
+#include "platform/scene/HeightField.h"
 #include "platform/ui/Texture.h"
 
 namespace td {
@@ -27,7 +27,7 @@ Camera* RenderSystem::main_camera(const Runtime& rt) {
 RenderSystem& install_render(Runtime& rt) {
     add_mesh_loader(rt.assets());
     add_texture_loader(rt.assets());
-    add_physics_loaders(rt.assets());
+    add_height_field_loader(rt.assets());
     if (RenderSystem* rs = rt.module<RenderSystem>()) return *rs;
     return rt.add_module(std::make_unique<RenderSystem>());
 }
