@@ -9,7 +9,7 @@ namespace td {
 
 void RenderSystem::animation_phase(Runtime& rt) {
     const float dt = rt.time().delta;
-    for (ParticleEmitter* e : rt.find_all<ParticleEmitter>())
+    for (ParticleEmitter* e : rt.shown_components_of<ParticleEmitter>())
         if (e->is_enabled()) rt.guarded(*e, "particles", [&] { e->simulate(dt); });
 }
 
