@@ -126,7 +126,8 @@ public:
     // Per-class component lists: the components of class T (subclasses too) in order of
     // attachment, kept in step as components are attached and removed, so that systems find
     // theirs without a search through every object. The first call for a class gathers them.
-    // Live ones: enabled, on shown objects and not being removed.
+    // Live ones: enabled and on shown objects, as the frame's hooks see them (an object removed
+    // this frame stays until the frame ends).
     template <class T>
     std::vector<T*> live_components_of() {
         std::vector<T*> out;
