@@ -27,8 +27,9 @@ build: configure
 check: build
 	./$(BUILD)/touchdown --check
 
+# The drawing benchmarks need a display (xvfb when there is none); the headless ones do not.
 bench: build
-	./$(BUILD)/touchdown_bench
+	$(if $(DISPLAY),,xvfb-run -a -s "-screen 0 1280x720x24") ./$(BUILD)/touchdown_bench
 
 format:
 	bash scripts/setup scripts/packages-format.txt

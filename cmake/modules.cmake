@@ -11,7 +11,7 @@ td_module(td_anim platform/anim td_scene td_ui)
 td_module(td_physics platform/physics td_scene PkgConfig::BULLET)
 td_module(td_audio platform/audio td_scene PkgConfig::SNDFILE PkgConfig::OPENAL)
 td_module(td_ads platform/ads td_scene)
-td_module(td_render platform/render td_scene td_ui td_anim td_physics PkgConfig::SDL2 PkgConfig::EPOXY PkgConfig::STB)
+td_module(td_render platform/render td_scene td_ui td_anim PkgConfig::SDL2 PkgConfig::EPOXY PkgConfig::STB)
 
 add_library(td_platform INTERFACE)
 target_link_libraries(td_platform INTERFACE td_math td_log td_core td_prefs td_clock td_scene

@@ -270,8 +270,8 @@ void Animation::apply(AnimationState& s) {
 
 void AnimSystem::animation_phase(Runtime& rt) {
     std::vector<Ref<Animation>> players;
-    for (Component* c : rt.live_components())
-        if (auto* a = dynamic_cast<Animation*>(c); a && a->active()) players.emplace_back(a);
+    for (Animation* a : rt.live_components_of<Animation>())
+        if (a->active()) players.emplace_back(a);
     const float dt = rt.time().delta;
     for (auto& p : players)
         if (Animation* a = p.get(); a && a->active())

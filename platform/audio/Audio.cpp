@@ -188,8 +188,8 @@ void Audio::update_listener() {
     Vec3 pos;
     Quat rot;
     if (rt_)
-        for (Component* c : rt_->live_components())
-            if (auto* l = dynamic_cast<AudioListener*>(c); l && l->active()) {
+        for (AudioListener* l : rt_->live_components_of<AudioListener>())
+            if (l->active()) {
                 pos = l->object().position();
                 rot = l->object().rotation();
                 break;

@@ -114,6 +114,8 @@ void Object::set_parent(Object* new_parent, bool keep_world_pose) {
         Vec3 ps = parent_ ? parent_->lossy_scale() : Vec3::one();
         set_local_scale({ps.x != 0 ? ws.x / ps.x : ws.x, ps.y != 0 ? ws.y / ps.y : ws.y,
                          ps.z != 0 ? ws.z / ps.z : ws.z});
+    } else {
+        moved();  // same local transform under another parent
     }
     if (runtime_ && was_shown != shown()) runtime_->object_activation_changed(*this);
 }
@@ -153,6 +155,13 @@ void Object::set_local_rotation(Quat q) {
 void Object::set_local_scale(Vec3 s) {
     local_scale_ = s;
     touch();
+}
+
+void Object::moved() {
+    ++world_version_;
+    if (watch_moves_ && runtime_ && !move_listed_) runtime_->object_moved(*this);
+    for (auto& ch : children_)
+        ch->moved();
 }
 
 Mat4 Object::local_to_world() const {

@@ -113,6 +113,13 @@ public:
 
     // Counts every change of this object's local transform (for caches such as physics).
     uint64_t transform_version() const { return transform_version_; }
+    // Counts every change that may move this object in the world: its own transform writes, its
+    // parents' and a change of parent.
+    uint64_t world_version() const { return world_version_; }
+    // Asks the runtime to collect this object whenever it moves in the world (see
+    // Runtime::take_moved_objects); the physics world watches the objects of its scenery so.
+    void set_watch_moves(bool on) { watch_moves_ = on; }
+    bool watch_moves() const { return watch_moves_; }
 
     // Survives scene loads (roots only; a child is detached first).
     bool keep_across_loads = false;
@@ -121,7 +128,11 @@ public:
 private:
     friend class Runtime;
     void attach_runtime(Runtime* rt);
-    void touch() { ++transform_version_; }
+    void touch() {
+        ++transform_version_;
+        moved();
+    }
+    void moved();  // this object and its descendants moved in the world
 
     Runtime* runtime_ = nullptr;
     Object* parent_ = nullptr;
@@ -132,7 +143,10 @@ private:
     Vec3 local_scale_ = {1, 1, 1};
     bool active_ = true;
     bool removal_pending_ = false;
+    bool watch_moves_ = false;
+    bool move_listed_ = false;  // in the runtime's list of moved objects
     uint64_t transform_version_ = 0;
+    uint64_t world_version_ = 0;
 };
 
 }  // namespace td

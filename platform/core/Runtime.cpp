@@ -68,6 +68,37 @@ void Runtime::put_root(std::unique_ptr<Object> o) {
 void Runtime::component_added(Component& c) {
     if (!c.class_info_) c.class_info_ = registry_.find(typeid(c));
     components_.push_back(&c);
+    for (auto& [type, list] : class_lists_)
+        if (list.match(&c)) list.items.push_back(&c);
+}
+
+const std::vector<Component*>& Runtime::class_list(std::type_index type,
+                                                   bool (*match)(Component*)) {
+    auto [it, added] = class_lists_.try_emplace(type);
+    ClassList& list = it->second;
+    if (added) {
+        list.match = match;
+        for (Component* c : components_)
+            if (c && match(c)) list.items.push_back(c);
+    }
+    return list.items;
+}
+
+void Runtime::object_moved(Object& o) {
+    o.move_listed_ = true;
+    moved_.push_back(&o);
+}
+
+std::vector<Object*> Runtime::take_moved_objects() {
+    std::vector<Object*> out;
+    out.reserve(moved_.size());
+    for (Object* o : moved_)
+        if (o) {
+            o->move_listed_ = false;
+            out.push_back(o);
+        }
+    moved_.clear();
+    return out;
 }
 
 void Runtime::visit_activation(Object& o) {
@@ -226,6 +257,12 @@ void Runtime::destroy_now(Object& o) {
             auto it = std::find(components_.begin(), components_.end(), c.get());
             if (it != components_.end()) *it = nullptr;
             components_dirty_ = true;
+            for (auto& [type, list] : class_lists_)
+                if (list.match(c.get())) std::erase(list.items, c.get());
+        }
+        if (x.move_listed_) {
+            std::replace(moved_.begin(), moved_.end(), &x, static_cast<Object*>(nullptr));
+            x.move_listed_ = false;
         }
     };
     down(o);

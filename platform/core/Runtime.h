@@ -123,6 +123,31 @@ public:
     }
     void for_each_object(const std::function<void(Object&)>& fn) const;
 
+    // Per-class component lists: the components of class T (subclasses too) in order of
+    // attachment, kept in step as components are attached and removed, so that systems find
+    // theirs without a search through every object. The first call for a class gathers them.
+    // Live ones: enabled and on shown objects, as the frame's hooks see them (an object removed
+    // this frame stays until the frame ends).
+    template <class T>
+    std::vector<T*> live_components_of() {
+        std::vector<T*> out;
+        for (Component* c : class_list(typeid(T), &is_a<T>))
+            if (c->live_) out.push_back(static_cast<T*>(c));
+        return out;
+    }
+    // On shown objects, enabled or not (what find_all gives, in order of attachment).
+    template <class T>
+    std::vector<T*> shown_components_of() {
+        std::vector<T*> out;
+        for (Component* c : class_list(typeid(T), &is_a<T>))
+            if (c->object().shown()) out.push_back(static_cast<T*>(c));
+        return out;
+    }
+
+    // Objects that watch their moves (Object::set_watch_moves) and moved in the world since the
+    // last call, each once, in the order they first moved. For the one module that asks (physics).
+    std::vector<Object*> take_moved_objects();
+
     // A copy of a template object tree placed at a position and rotation (world), as a new root.
     // The copy is made by the registered cloner (the scene module), which knows the fields.
     Object* instantiate(const Object& prefab, Vec3 position, Quat rotation);
@@ -179,8 +204,15 @@ public:
     void object_activation_changed(Object& o);
     void component_added(Component& c);
     void component_enabled_changed(Component& c);
+    void object_moved(Object& o);
 
 private:
+    template <class T>
+    static bool is_a(Component* c) {
+        return dynamic_cast<T*>(c) != nullptr;
+    }
+    const std::vector<Component*>& class_list(std::type_index type, bool (*match)(Component*));
+
     void report_exception(Component& c, const char* hook, const char* what);
     void run_starts();
     void run_routines();
@@ -202,6 +234,12 @@ private:
     std::vector<std::unique_ptr<Object>> roots_;
     std::vector<Component*> components_;  // every attached component, in order of attachment
     bool components_dirty_ = false;       // entries were nulled by removals
+    struct ClassList {
+        bool (*match)(Component*) = nullptr;
+        std::vector<Component*> items;
+    };
+    std::unordered_map<std::type_index, ClassList> class_lists_;
+    std::vector<Object*> moved_;  // null where a listed object was removed
     DelayedCalls delayed_;
     struct RoutineSlot {
         Ref<Behaviour> owner;

@@ -27,6 +27,11 @@ void Collider::enabled() {
         if (PhysicsWorld* w = physics_of(*rt)) w->track(*this);
 }
 
+void Collider::disabled() {
+    if (Runtime* rt = object().runtime())
+        if (PhysicsWorld* w = physics_of(*rt)) w->changed(*this);
+}
+
 void Collider::describe(ClassBuilder<Collider>& c) {
     c.field("isTrigger", &Collider::isTrigger);
     c.field("center", &Collider::center);

@@ -38,6 +38,7 @@ public:
 
     static void describe(ClassBuilder<Collider>& c);
     void enabled() override;
+    void disabled() override;
 
 private:
     friend class PhysicsWorld;

@@ -5,11 +5,11 @@
 #include <vector>
 
 #include "platform/physics/Collider.h"
-#include "platform/physics/HeightField.h"
+#include "platform/scene/HeightField.h"
 
 namespace td {
 
-class HeightFieldCollider : public Collider {
+class HeightFieldCollider : public Collider, public HeightFieldSource {
 public:
     std::shared_ptr<HeightField> heightField;
     float heightScale = 1.0f;  // world height of a raw value 1 (a PGM's maximum value)
@@ -19,7 +19,7 @@ public:
     void set_heights(std::vector<float> heights, int cols, int rows, float cell);
     // The field in world units as the physics world uses it (null when there is none or it is
     // invalid), for the renderer to draw the same terrain.
-    std::shared_ptr<const HeightField> field() const;
+    std::shared_ptr<const HeightField> field() const override;
 
     ColliderKind kind() const override { return ColliderKind::HeightField; }
     static void describe(ClassBuilder<HeightFieldCollider>& c);

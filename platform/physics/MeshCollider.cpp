@@ -1,6 +1,12 @@
 #include "platform/physics/MeshCollider.h"
 
 #include <cmath>
+#include <fstream>
+#include <sstream>
+
+#include "platform/core/Assets.h"
+#include "platform/physics/PhysicsWorld.h"
+#include "platform/scene/HeightField.h"
 
 namespace td {
 
@@ -73,6 +79,57 @@ void MeshCollider::set_triangles(std::vector<Vec3> positions, std::vector<uint32
 void MeshCollider::describe(ClassBuilder<MeshCollider>& c) {
     c.inherit<Collider>();
     c.field("mesh", &MeshCollider::mesh);
+}
+
+void add_physics_loaders(Assets& assets) {
+    add_height_field_loader(assets);
+    assets.set_loader<CollisionMesh>([](Assets& a, const std::string& rel,
+                                        std::string* error) -> std::shared_ptr<CollisionMesh> {
+        auto file = a.file(rel);
+        if (!file) {
+            if (error) *error = "'" + rel + "' is not a path inside assets/";
+            return nullptr;
+        }
+        std::ifstream in(*file, std::ios::binary);
+        if (!in) {
+            if (error) *error = "collision mesh '" + rel + "': cannot be read";
+            return nullptr;
+        }
+        std::ostringstream ss;
+        ss << in.rdbuf();
+        std::string err;
+        auto m = parse_collision_mesh(ss.str(), &err);
+        if (!m) {
+            if (error) *error = "collision mesh '" + rel + "': " + err;
+            return nullptr;
+        }
+        m->path = rel;
+        return m;
+    });
+}
+
+std::string FieldCodec<std::shared_ptr<CollisionMesh>>::read(const nlohmann::json& j,
+                                                             std::shared_ptr<CollisionMesh>& v,
+                                                             FieldReader& r) {
+    if (j.is_null()) {
+        v = nullptr;
+        return "";
+    }
+    if (!j.is_string()) return "expected an asset path, got " + describe_json_type(j);
+    Assets* assets = r.assets();
+    if (!assets) return "no assets to load '" + j.get<std::string>() + "' from";
+    // The loader is ours, so make sure it is there whoever set up the assets.
+    add_physics_loaders(*assets);
+    std::string err;
+    auto m = assets->get<CollisionMesh>(j.get<std::string>(), &err);
+    if (!m) return err;
+    v = std::move(m);
+    return "";
+}
+nlohmann::json FieldCodec<std::shared_ptr<CollisionMesh>>::write(
+    const std::shared_ptr<CollisionMesh>& v) {
+    if (!v || v->path.empty()) return nullptr;
+    return v->path;
 }
 
 }  // namespace td

@@ -14,6 +14,10 @@
 //   a collider disabled or removed gets no event in later steps, not even an exit.
 // - Ray casts and overlap tests skip triggers unless asked, and see the scene as game code
 //   left it (moved objects and new colliders count at once).
+// - Scenery (a collider without a body) costs nothing while it stays put: it is looked at again
+//   when its object or a parent moves, when it is enabled, disabled, shown or hidden, or when a
+//   body comes or goes above it. Its shape fields (size, radius, isTrigger...) are read then;
+//   colliders with a body are read every step.
 #include <cmath>
 #include <cstdint>
 #include <memory>
@@ -59,14 +63,20 @@ public:
                                           uint32_t layer_mask = kDefaultRaycastLayers,
                                           bool hit_triggers = false);
 
+    // Steps Bullet's world alone: no tracking, no pose write-back, no events. Benchmarks weigh
+    // the frame against it.
+    void step_bullet_only(float dt);
+
     // Module hooks.
     void physics_phase(Runtime& rt, float dt) override;
     void scene_loaded(Runtime& rt) override;
     void component_removed(Component& c) override;
 
-    // Called by colliders and bodies when they become enabled and shown.
+    // Called by colliders and bodies when they become enabled and shown, and by colliders when
+    // they stop being so.
     void track(Collider& c);
     void track(Rigidbody& b);
+    void changed(Collider& c);
 
     struct Impl;
 
@@ -78,6 +88,8 @@ private:
 
 // The runtime's physics world, or null when the program added none.
 PhysicsWorld* physics_of(Runtime& rt);
+// Registers the loaders of the physics asset types (height fields, collision meshes).
+void add_physics_loaders(Assets& assets);
 // Adds the physics world (once) and the loaders of height fields and collision meshes.
 PhysicsWorld& install_physics(Runtime& rt);
 

@@ -1,15 +1,15 @@
 #include "platform/render/RenderSystem.h"
 
-#include "platform/physics/HeightField.h"
 #include "platform/render/MeshAsset.h"
 #include "platform/render/SceneComponents.h"
+#include "platform/scene/HeightField.h"
 #include "platform/ui/Texture.h"
 
 namespace td {
 
 void RenderSystem::animation_phase(Runtime& rt) {
     const float dt = rt.time().delta;
-    for (ParticleEmitter* e : rt.find_all<ParticleEmitter>())
+    for (ParticleEmitter* e : rt.shown_components_of<ParticleEmitter>())
         if (e->is_enabled()) rt.guarded(*e, "particles", [&] { e->simulate(dt); });
 }
 
@@ -27,7 +27,7 @@ Camera* RenderSystem::main_camera(const Runtime& rt) {
 RenderSystem& install_render(Runtime& rt) {
     add_mesh_loader(rt.assets());
     add_texture_loader(rt.assets());
-    add_physics_loaders(rt.assets());
+    add_height_field_loader(rt.assets());
     if (RenderSystem* rs = rt.module<RenderSystem>()) return *rs;
     return rt.add_module(std::make_unique<RenderSystem>());
 }

@@ -6,8 +6,8 @@
 #include "platform/core/Object.h"
 #include "platform/core/Runtime.h"
 #include "platform/math/Mathf.h"
-#include "platform/physics/HeightFieldCollider.h"
 #include "platform/render/RenderSystem.h"
+#include "platform/scene/HeightField.h"
 
 namespace td {
 
@@ -145,7 +145,7 @@ void TerrainRenderer::describe(ClassBuilder<TerrainRenderer>& c) {
     c.field("snowHeight", &TerrainRenderer::snowHeight);
     c.check([](const TerrainRenderer& t) -> std::string {
         if (!t.heightField) {
-            if (t.object().get_component<HeightFieldCollider>()) return "";
+            if (t.object().get_component<HeightFieldSource>()) return "";
             return "heightField: no height field file is set (nor a HeightFieldCollider on the "
                    "object to draw)";
         }

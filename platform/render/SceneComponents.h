@@ -13,7 +13,7 @@
 #include "platform/math/Color.h"
 #include "platform/math/Random.h"
 #include "platform/math/Vec.h"
-#include "platform/physics/HeightField.h"
+#include "platform/scene/HeightField.h"
 #include "platform/render/RenderTypes.h"
 
 namespace td {

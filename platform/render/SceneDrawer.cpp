@@ -7,10 +7,10 @@
 #include "platform/core/Runtime.h"
 #include "platform/log/Log.h"
 #include "platform/math/Mathf.h"
-#include "platform/physics/HeightFieldCollider.h"
 #include "platform/render/MeshAsset.h"
 #include "platform/render/RenderSystem.h"
 #include "platform/render/SceneComponents.h"
+#include "platform/scene/HeightField.h"
 #include "platform/ui/UiSystem.h"
 
 namespace td {
@@ -130,9 +130,9 @@ MeshHandle SceneDrawer::terrain(const TerrainRenderer& t) {
     // Without a file of its own it draws its object's HeightFieldCollider, in the collider's
     // world units: exactly the ground the physics uses.
     std::shared_ptr<const HeightField> field = t.heightField;
-    const HeightFieldCollider* collider = nullptr;
+    const HeightFieldSource* collider = nullptr;
     if (!field) {
-        collider = t.object().get_component<HeightFieldCollider>();
+        collider = t.object().get_component<HeightFieldSource>();
         if (collider) field = collider->field();
     }
     if (!field) return {};

@@ -1,4 +1,4 @@
-#include "platform/physics/HeightField.h"
+#include "platform/scene/HeightField.h"
 
 #include <algorithm>
 #include <cctype>
@@ -9,7 +9,6 @@
 
 #include "platform/core/Assets.h"
 #include "platform/core/JsonFile.h"
-#include "platform/physics/MeshCollider.h"
 
 namespace td {
 
@@ -175,7 +174,7 @@ std::shared_ptr<HeightField> load_height_field(const std::string& file, std::str
     return hf;
 }
 
-void add_physics_loaders(Assets& assets) {
+void add_height_field_loader(Assets& assets) {
     assets.set_loader<HeightField>(
         [](Assets& a, const std::string& rel, std::string* error) -> std::shared_ptr<HeightField> {
             auto file = a.file(rel);
@@ -189,33 +188,10 @@ void add_physics_loaders(Assets& assets) {
             hf->path = rel;
             return hf;
         });
-    assets.set_loader<CollisionMesh>([](Assets& a, const std::string& rel,
-                                        std::string* error) -> std::shared_ptr<CollisionMesh> {
-        auto file = a.file(rel);
-        if (!file) {
-            if (error) *error = "'" + rel + "' is not a path inside assets/";
-            return nullptr;
-        }
-        std::ifstream in(*file, std::ios::binary);
-        if (!in) {
-            if (error) *error = "collision mesh '" + rel + "': cannot be read";
-            return nullptr;
-        }
-        std::ostringstream ss;
-        ss << in.rdbuf();
-        std::string err;
-        auto m = parse_collision_mesh(ss.str(), &err);
-        if (!m) {
-            if (error) *error = "collision mesh '" + rel + "': " + err;
-            return nullptr;
-        }
-        m->path = rel;
-        return m;
-    });
 }
 
 namespace {
-// Shared by the asset codecs: a path string, loaded through the scene's assets.
+// A path string, loaded through the scene's assets.
 template <class T>
 std::string read_asset(const nlohmann::json& j, std::shared_ptr<T>& v, FieldReader& r) {
     if (j.is_null()) {
@@ -225,8 +201,8 @@ std::string read_asset(const nlohmann::json& j, std::shared_ptr<T>& v, FieldRead
     if (!j.is_string()) return "expected an asset path, got " + describe_json_type(j);
     Assets* assets = r.assets();
     if (!assets) return "no assets to load '" + j.get<std::string>() + "' from";
-    // The loaders are ours, so make sure they are there whoever set up the assets.
-    add_physics_loaders(*assets);
+    // The loader is ours, so make sure it is there whoever set up the assets.
+    add_height_field_loader(*assets);
     std::string err;
     auto a = assets->get<T>(j.get<std::string>(), &err);
     if (!a) return err;
@@ -243,18 +219,6 @@ std::string FieldCodec<std::shared_ptr<HeightField>>::read(const nlohmann::json&
 
 nlohmann::json FieldCodec<std::shared_ptr<HeightField>>::write(
     const std::shared_ptr<HeightField>& v) {
-    if (!v || v->path.empty()) return nullptr;
-    return v->path;
-}
-
-std::string FieldCodec<std::shared_ptr<CollisionMesh>>::read(const nlohmann::json& j,
-                                                             std::shared_ptr<CollisionMesh>& v,
-                                                             FieldReader& r) {
-    return read_asset(j, v, r);
-}
-
-nlohmann::json FieldCodec<std::shared_ptr<CollisionMesh>>::write(
-    const std::shared_ptr<CollisionMesh>& v) {
     if (!v || v->path.empty()) return nullptr;
     return v->path;
 }

@@ -37,12 +37,21 @@ struct HeightField {
     HeightField scaled(float height_scale, float cell_size) const;
 };
 
+// A component that holds a height field in world units (the terrain collider does), so that
+// drawing finds the ground physics uses without depending on physics.
+class HeightFieldSource {
+public:
+    virtual ~HeightFieldSource() = default;
+    // Null when there is none or it is invalid.
+    virtual std::shared_ptr<const HeightField> field() const = 0;
+};
+
 // Reads a height field file (JSON or PGM, told apart by the first bytes); null with *error set.
 std::shared_ptr<HeightField> load_height_field(const std::string& file, std::string* error);
 std::shared_ptr<HeightField> parse_height_field(const std::string& bytes, std::string* error);
 
-// Registers the loaders of the physics asset types (height fields, collision meshes).
-void add_physics_loaders(Assets& assets);
+// Registers the loader of height field assets (setting it again is harmless).
+void add_height_field_loader(Assets& assets);
 
 // A height field field in a scene file: its asset path.
 template <>

@@ -1,0 +1,109 @@
+// Headless frame cost of each mission next to the cost of Bullet's step of the same world alone,
+// and of Level2 with extra static props (the frame should not grow with scenery). No display
+// needed: touchdown_bench --benchmark_filter='HeadlessMission|StaticProps'
+//
+// Counters: frame_us (one headless frame: behaviours, physics, animation, audio, drawing lists),
+// bullet_us (Bullet's stepSimulation of one 0.02 s step of the same world), frame_per_bullet
+// (their ratio) and x_realtime (how many frames of 1/60 s fit in 1/60 s).
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <map>
+#include <memory>
+#include <string>
+
+#include "app/Game.h"
+#include "bench/BenchFixture.h"
+#include "platform/physics/Collider.h"
+#include "platform/physics/PhysicsWorld.h"
+
+namespace td {
+namespace {
+
+constexpr float kFrame = 1.0f / 60.0f;
+constexpr int kWarmFrames = 120;
+
+// A headless game in one mission, built once per (scene, props) and kept for the run.
+struct MissionRun {
+    Game game;
+    std::string error;
+
+    bool build(const std::string& scene, int props) {
+        GameConfig cfg;
+        cfg.assets_dir = default_assets_dir();
+        cfg.echo_log = false;
+        if (error = game.init(cfg); !error.empty()) return false;
+        if (error = game.start(scene); !error.empty()) return false;
+        if (props > 0) add_props(props);
+        for (int i = 0; i < kWarmFrames; ++i)
+            game.step(kFrame);
+        return true;
+    }
+
+    // Boxes in a grid below the sea, where nothing flies into them: scenery that only exists.
+    void add_props(int n) {
+        auto root = std::make_unique<Object>("BenchProps");
+        bench::Lcg rnd;
+        for (int i = 0; i < n; ++i) {
+            auto o = std::make_unique<Object>("Prop" + std::to_string(i));
+            o->set_local_position({float(i % 64) * 12.0f - 384.0f, -60.0f - rnd() * 10.0f,
+                                   float(i / 64) * 12.0f - 384.0f});
+            o->add_component<BoxCollider>().size = {4, 2 + rnd() * 6, 4};
+            root->add_child(std::move(o));
+        }
+        game.runtime->add_root(std::move(root));
+    }
+};
+
+MissionRun* run_of(benchmark::State& state, const std::string& scene, int props) {
+    static std::map<std::pair<std::string, int>, std::unique_ptr<MissionRun>> runs;
+    auto& slot = runs[{scene, props}];
+    if (!slot) {
+        slot = std::make_unique<MissionRun>();
+        if (!slot->build(scene, props)) {
+            state.SkipWithError((scene + ": " + slot->error).c_str());
+            return nullptr;
+        }
+    }
+    return slot->error.empty() ? slot.get() : nullptr;
+}
+
+double micros_since(std::chrono::steady_clock::time_point t0) {
+    return std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - t0).count();
+}
+
+void measure(benchmark::State& state, const std::string& scene, int props) {
+    MissionRun* run = run_of(state, scene, props);
+    if (!run) return;
+    PhysicsWorld* physics = physics_of(*run->game.runtime);
+    int64_t frames = 0;
+    const auto t0 = std::chrono::steady_clock::now();
+    for (auto _ : state) {
+        run->game.step(kFrame);
+        ++frames;
+    }
+    const double frame_us = micros_since(t0) / double(frames);
+    // Bullet alone, on the world as the frames left it.
+    constexpr int kSteps = 200;
+    const auto t1 = std::chrono::steady_clock::now();
+    for (int i = 0; i < kSteps && physics; ++i)
+        physics->step_bullet_only(PhysicsWorld::kStep);
+    const double bullet_us = micros_since(t1) / kSteps;
+    state.counters["frame_us"] = frame_us;
+    state.counters["bullet_us"] = bullet_us;
+    state.counters["frame_per_bullet"] = bullet_us > 0 ? frame_us / bullet_us : 0;
+    state.counters["x_realtime"] = kFrame * 1e6 / frame_us;
+}
+
+void BM_HeadlessMission(benchmark::State& state) {
+    measure(state, "Level" + std::to_string(state.range(0)), 0);
+}
+BENCHMARK(BM_HeadlessMission)->DenseRange(1, 9)->Unit(benchmark::kMicrosecond);
+
+void BM_StaticProps(benchmark::State& state) {
+    measure(state, "Level2", int(state.range(0)));
+}
+BENCHMARK(BM_StaticProps)->Arg(0)->Arg(250)->Arg(1000)->Arg(4000)->Unit(benchmark::kMicrosecond);
+
+}  // namespace
+}  // namespace td

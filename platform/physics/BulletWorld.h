@@ -1,0 +1,254 @@
+#pragma once
+// The physics world's insides on Bullet: records that map our components to Bullet objects, and
+// the world that owns them. Only the physics world's own files include this (and Bullet).
+//
+// Layout in Bullet:
+// - a body is a btRigidBody with a compound of its solid convex colliders (box, sphere, capsule);
+// - its triggers and concave colliders (mesh, height field) are separate objects that follow
+//   their objects like kinematic ones ("proxies");
+// - a collider without a body is a static object ("scenery") that follows its object. Scenery is
+//   looked at again only when something tells: its object (or a parent) moved, it was enabled or
+//   disabled, or a body came or went above it. So a step costs what moves, not what exists.
+#include <cmath>
+#include <map>
+#include <memory>
+#include <set>
+#include <string>
+#include <vector>
+
+#include <BulletCollision/CollisionShapes/btHeightfieldTerrainShape.h>
+#include <btBulletDynamicsCommon.h>
+
+#include "platform/core/Object.h"
+#include "platform/physics/Collider.h"
+#include "platform/physics/PhysicsWorld.h"
+#include "platform/physics/Rigidbody.h"
+#include "platform/scene/HeightField.h"
+
+namespace td {
+
+inline btVector3 bt(Vec3 v) {
+    return {v.x, v.y, v.z};
+}
+inline btQuaternion bt(Quat q) {
+    return {q.x, q.y, q.z, q.w};
+}
+inline Vec3 td_vec(const btVector3& v) {
+    return {float(v.x()), float(v.y()), float(v.z())};
+}
+inline Quat td_quat(const btQuaternion& q) {
+    return {float(q.x()), float(q.y()), float(q.z()), float(q.w())};
+}
+
+namespace detail {
+
+struct Pose {
+    Vec3 p;
+    Quat q;
+    bool operator==(const Pose&) const = default;
+};
+
+inline btTransform bt(const Pose& pose) {
+    return btTransform(td::bt(pose.q), td::bt(pose.p));
+}
+
+inline Pose world_pose(const Object& o) {
+    return {o.position(), o.rotation()};
+}
+
+inline bool live(const Component& c) {
+    return c.is_enabled() && c.object().shown() && !c.object().removal_pending();
+}
+
+inline bool finite(Vec3 v) {
+    return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z);
+}
+
+inline bool finite(const Pose& p) {
+    return finite(p.p) && std::isfinite(p.q.x) && std::isfinite(p.q.y) && std::isfinite(p.q.z) &&
+           std::isfinite(p.q.w);
+}
+
+struct BodyRec;
+struct ColliderRec;
+
+// What a Bullet object stands for: a body (its compound), or one collider.
+struct Owner {
+    BodyRec* body = nullptr;
+    ColliderRec* collider = nullptr;
+};
+
+enum class Mode { None, Static, Child, Proxy };
+
+struct ColliderRec {
+    PhysicsWorld::Impl* world = nullptr;
+    Collider* c = nullptr;
+    uint64_t seq = 0;
+    Mode mode = Mode::None;
+    BodyRec* body = nullptr;
+    int child = -1;
+    bool trigger = false;
+    bool dirty = false;  // queued to be placed and posed again
+    // Shape and what it was built from.
+    std::vector<float> key;
+    const void* data = nullptr;
+    std::unique_ptr<btCollisionShape> shape;
+    std::vector<float> verts;
+    std::vector<int> tris;
+    std::unique_ptr<btTriangleIndexVertexArray> mesh;
+    std::shared_ptr<const HeightField> field;
+    Vec3 field_mid;  // a height field's centre of bounds from its corner (Bullet centres on it)
+    bool warned = false;
+    // Static and proxy colliders: their own object and the pose last given to it.
+    std::unique_ptr<btCollisionObject> obj;
+    Owner owner;
+    Pose pose;
+    // Children: transform in the body's frame.
+    Pose local;
+};
+
+struct BodyRec {
+    PhysicsWorld::Impl* world = nullptr;
+    Rigidbody* rb = nullptr;
+    uint64_t seq = 0;
+    std::unique_ptr<btCompoundShape> compound;
+    std::unique_ptr<btRigidBody> body;
+    Owner owner;
+    std::vector<ColliderRec*> children;  // creation order; index = compound child index
+    bool rebuild = false;                // children or mass settings changed
+    Pose written;                        // pose last written to (or read from) the object
+    // Settings as applied to Bullet.
+    bool kinematic = false;
+    float mass = 0;
+    bool fp[3] = {}, fr[3] = {};
+    float drag = -1, angular_drag = -1;
+    bool continuous = false;
+    float min_half = 0;  // smallest half extent of the compound, for sweeps
+    Vec3 pre_velocity;
+    bool dynamic() const { return !kinematic; }
+    bool all_position_frozen() const { return fp[0] && fp[1] && fp[2]; }
+    bool all_rotation_frozen() const { return fr[0] && fr[1] && fr[2]; }
+};
+
+inline Owner* owner_of(const btCollisionObject* o) {
+    return o ? static_cast<Owner*>(o->getUserPointer()) : nullptr;
+}
+
+// The collider of a contact or hit on an object; `index` is the compound child for bodies.
+inline ColliderRec* collider_of(const Owner* o, int index) {
+    if (!o) return nullptr;
+    if (o->collider) return o->collider;
+    if (!o->body) return nullptr;
+    auto& ch = o->body->children;
+    if (index >= 0 && size_t(index) < ch.size()) return ch[size_t(index)];
+    return ch.size() == 1 ? ch[0] : nullptr;
+}
+
+// Which pairs Bullet considers at all.
+bool pair_allowed(const Owner& a, const Owner& b);
+
+struct Filter : btOverlapFilterCallback {
+    bool needBroadphaseCollision(btBroadphaseProxy* p0, btBroadphaseProxy* p1) const override;
+};
+
+// Bullet's dynamics world with our sweep of fast compound bodies.
+class World : public btDiscreteDynamicsWorld {
+public:
+    using btDiscreteDynamicsWorld::btDiscreteDynamicsWorld;
+
+    // Contacts Bullet predicts for swept convex bodies are no real contacts.
+    bool is_predictive(const btPersistentManifold* m) const;
+
+protected:
+    void integrateTransforms(btScalar dt) override;
+};
+
+struct PairKey {
+    uint64_t a, b;  // creation numbers, a < b
+    auto operator<=>(const PairKey&) const = default;
+};
+
+struct Pair {
+    Ref<Collider> a, b;
+    bool trigger = false;
+};
+
+}  // namespace detail
+
+struct PhysicsWorld::Impl {
+    using Pose = detail::Pose;
+    using ColliderRec = detail::ColliderRec;
+    using BodyRec = detail::BodyRec;
+    using Mode = detail::Mode;
+
+    PhysicsWorld& owner;
+    btDefaultCollisionConfiguration config;
+    btCollisionDispatcher dispatcher{&config};
+    btDbvtBroadphase broadphase;
+    btSequentialImpulseConstraintSolver solver;
+    detail::World world{&dispatcher, &broadphase, &solver, &config};
+    detail::Filter filter;
+    Runtime* rt = nullptr;
+    bool scanned = false;
+    uint64_t next_seq = 1;
+    std::vector<std::unique_ptr<ColliderRec>> colliders;  // creation order
+    std::vector<std::unique_ptr<BodyRec>> bodies;         // creation order
+    std::vector<ColliderRec*> on_bodies;  // colliders placed with a body, looked at every step
+    std::vector<ColliderRec*> dirty;      // colliders to place and pose again
+    std::map<detail::PairKey, detail::Pair> pairs;  // touching after the last step
+    std::set<std::string> bad_poses;                // objects already reported
+
+    explicit Impl(PhysicsWorld& o);
+    ~Impl();
+
+    void warn(ColliderRec& r, const std::string& what);
+    // A pose Bullet cannot take (NaN or infinity) keeps the last good one.
+    void bad_pose(const Object& o);
+
+    // Tracking (PhysicsTracking.cpp).
+    ColliderRec& track(Collider& c);
+    BodyRec& track(Rigidbody& b);
+    void scan();
+    void removed(Component& c);
+    void forget_pairs(const ColliderRec& r);
+    void mark_dirty(ColliderRec& r);
+    void mark_dirty(Object& o);          // the colliders on this object
+    void mark_dirty_below(Object& top);  // the colliders on this object and its descendants
+    void take_moved();
+    void place(ColliderRec& r);
+    void attach(ColliderRec& r, Mode mode, BodyRec* body);
+    void detach(ColliderRec& r);
+    void repose(ColliderRec& r);
+
+    // Shapes (PhysicsShapes.cpp).
+    static std::vector<float> shape_key(const Collider& c, Vec3 s);
+    static const void* shape_data(const Collider& c);
+    static bool concave(const Collider& c);
+    bool build_shape(ColliderRec& r, Vec3 s);
+    static Pose shape_pose(const ColliderRec& r);
+
+    // Bodies (PhysicsBodies.cpp).
+    void remove_body(BodyRec& b);
+    void create_body(BodyRec& b);
+    static Vec3 masked(const BodyRec& b, Vec3 v);
+    static Vec3 masked_rot(const BodyRec& b, Vec3 v);
+    void apply_mass(BodyRec& b);
+    void apply_settings(BodyRec& b);
+    void rebuild(BodyRec& b);
+    void update_children(BodyRec& b);
+    void follow(BodyRec& b);
+
+    // Stepping (PhysicsStep.cpp).
+    void prepare();
+    void step(float dt);
+    void write_back();
+
+    // Events (PhysicsEvents.cpp).
+    void events();
+
+    // Queries (PhysicsQueries.cpp).
+    static bool accepts(const ColliderRec& r, uint32_t mask, bool triggers);
+    float reach(Vec3 p);
+};
+
+}  // namespace td

@@ -1,0 +1,182 @@
+// Trigger and collision events: contacts of one step gathered from Bullet's manifolds, compared
+// with the pairs touching after the last step, and delivered to both objects' components.
+#include <algorithm>
+
+#include "platform/physics/BulletWorld.h"
+
+namespace td {
+
+using detail::collider_of;
+using detail::Owner;
+using detail::owner_of;
+using detail::Pair;
+using detail::PairKey;
+using ColliderRec = detail::ColliderRec;
+using Mode = detail::Mode;
+
+namespace {
+
+// Contact distances: a pair starts touching when closer than kBegin and keeps touching while
+// closer than kKeep, so resting contacts that jitter do not start over.
+constexpr float kBegin = 0.001f;
+constexpr float kKeep = 0.01f;
+
+struct Touch {
+    ColliderRec* a = nullptr;  // lower creation number
+    ColliderRec* b = nullptr;
+    float dist = 1e30f;
+    Vec3 point;
+    Vec3 normal_to_a;  // from b towards a
+};
+
+enum class EventKind { Enter, Stay, Exit, Collide };
+
+struct Side {
+    Ref<Collider> self, other;
+    Ref<Object> body_object;  // the object of self's body when it differs from self's object
+    Collision collision;
+};
+
+struct Event {
+    EventKind kind;
+    Side sides[2];
+};
+
+// Each side's components (and its body object's) hear of the other collider.
+void deliver(Runtime* rt, Event& e) {
+    for (int i = 0; i < 2; ++i) {
+        Side& s = e.sides[i];
+        Collider* self = s.self.get();
+        Collider* other = s.other.get();
+        if (!self || !other) return;
+        std::vector<Ref<Component>> receivers;
+        auto gather = [&](Object& o) {
+            if (!o.shown()) return;
+            for (auto& c : o.components())
+                if (c->is_enabled()) receivers.emplace_back(c.get());
+        };
+        gather(self->object());
+        if (Object* bo = s.body_object.get()) gather(*bo);
+        for (auto& ref : receivers) {
+            Component* c = ref.get();
+            Collider* oth = s.other.get();
+            if (!c || !oth) continue;
+            switch (e.kind) {
+                case EventKind::Enter:
+                    rt->guarded(*c, "trigger_enter", [&] { c->trigger_enter(*oth); });
+                    break;
+                case EventKind::Stay:
+                    rt->guarded(*c, "trigger_stay", [&] { c->trigger_stay(*oth); });
+                    break;
+                case EventKind::Exit:
+                    rt->guarded(*c, "trigger_exit", [&] { c->trigger_exit(*oth); });
+                    break;
+                case EventKind::Collide: {
+                    Collision copy = s.collision;
+                    rt->guarded(*c, "collision_enter", [&] { c->collision_enter(copy); });
+                    break;
+                }
+            }
+        }
+    }
+}
+
+}  // namespace
+
+void PhysicsWorld::Impl::events() {
+    std::map<PairKey, Touch> touching;
+    const int n = dispatcher.getNumManifolds();
+    for (int i = 0; i < n; ++i) {
+        btPersistentManifold* m = dispatcher.getManifoldByIndexInternal(i);
+        if (m->getNumContacts() == 0 || world.is_predictive(m)) continue;
+        const Owner* o0 = owner_of(m->getBody0());
+        const Owner* o1 = owner_of(m->getBody1());
+        for (int k = 0; k < m->getNumContacts(); ++k) {
+            const btManifoldPoint& pt = m->getContactPoint(k);
+            ColliderRec* c0 = collider_of(o0, pt.m_index0);
+            ColliderRec* c1 = collider_of(o1, pt.m_index1);
+            if (!c0 || !c1 || c0 == c1) continue;
+            const bool swap = c1->seq < c0->seq;
+            ColliderRec* a = swap ? c1 : c0;
+            ColliderRec* b = swap ? c0 : c1;
+            Touch& t = touching[PairKey{a->seq, b->seq}];
+            const float d = float(pt.getDistance());
+            if (d >= t.dist) continue;
+            t.a = a;
+            t.b = b;
+            t.dist = d;
+            t.point = (td_vec(pt.getPositionWorldOnA()) + td_vec(pt.getPositionWorldOnB())) * 0.5f;
+            // normalWorldOnB points from body 1 towards body 0.
+            const Vec3 n01 = td_vec(pt.m_normalWorldOnB);
+            t.normal_to_a = swap ? -n01 : n01;
+        }
+    }
+
+    std::map<PairKey, Pair> now;
+    std::vector<Event> out;
+    auto side = [](ColliderRec& self, ColliderRec& other) {
+        Side s;
+        s.self = self.c;
+        s.other = other.c;
+        if (self.body && &self.body->rb->object() != &self.c->object())
+            s.body_object = &self.body->rb->object();
+        return s;
+    };
+    auto velocity = [](const ColliderRec& r) {
+        return r.body && r.body->body ? r.body->pre_velocity : Vec3{};
+    };
+    for (auto& [key, t] : touching) {
+        const bool trigger = t.a->trigger || t.b->trigger;
+        auto old = pairs.find(key);
+        const bool was = old != pairs.end() && old->second.trigger == trigger;
+        if (t.dist >= (was ? kKeep : kBegin)) continue;
+        now[key] = Pair{t.a->c, t.b->c, trigger};
+        Event e{trigger ? EventKind::Enter : EventKind::Collide,
+                {side(*t.a, *t.b), side(*t.b, *t.a)}};
+        if (!trigger) {
+            if (was) continue;
+            Collision& ca = e.sides[0].collision;
+            ca.other = t.b->c;
+            ca.object = &t.b->c->object();
+            ca.point = t.point;
+            ca.normal = t.normal_to_a.normalized();
+            ca.relative_velocity = velocity(*t.a) - velocity(*t.b);
+            Collision& cb = e.sides[1].collision;
+            cb.other = t.a->c;
+            cb.object = &t.a->c->object();
+            cb.point = t.point;
+            cb.normal = -ca.normal;
+            cb.relative_velocity = -ca.relative_velocity;
+            out.push_back(e);
+            continue;
+        }
+        if (!was) out.push_back(e);
+        e.kind = EventKind::Stay;
+        out.push_back(e);
+    }
+    // Exits, for pairs whose colliders are both still in the world.
+    for (auto& entry : pairs) {
+        const PairKey& key = entry.first;
+        const Pair& p = entry.second;
+        if (now.count(key) || !p.trigger) continue;
+        Collider* a = p.a.get();
+        Collider* b = p.b.get();
+        if (!a || !b || !a->rec_ || !b->rec_) continue;
+        if (a->rec_->mode == Mode::None || b->rec_->mode == Mode::None) continue;
+        if (!(a->rec_->trigger || b->rec_->trigger)) continue;
+        Event e{EventKind::Exit, {side(*a->rec_, *b->rec_), side(*b->rec_, *a->rec_)}};
+        // Keep the pair order among the others.
+        auto at = std::find_if(out.begin(), out.end(), [&](const Event& x) {
+            const Collider* xa = x.sides[0].self.get();
+            const Collider* xb = x.sides[1].self.get();
+            if (!xa || !xb || !xa->rec_ || !xb->rec_) return false;
+            return PairKey{xa->rec_->seq, xb->rec_->seq} > key;
+        });
+        out.insert(at, e);
+    }
+    pairs = std::move(now);
+    for (Event& e : out)
+        deliver(rt, e);
+}
+
+}  // namespace td

@@ -1,0 +1,215 @@
+// Body and collider tracking: records for the components the world knows, and where each
+// collider sits in Bullet (nowhere, static, in a body's compound or as a proxy).
+#include <algorithm>
+
+#include "platform/log/Log.h"
+#include "platform/physics/BulletWorld.h"
+
+namespace td {
+
+using detail::finite;
+using detail::live;
+using detail::Owner;
+using BodyRec = detail::BodyRec;
+using ColliderRec = detail::ColliderRec;
+using Mode = detail::Mode;
+
+void PhysicsWorld::Impl::warn(ColliderRec& r, const std::string& what) {
+    if (r.warned || !rt) return;
+    r.warned = true;
+    rt->log().warning(r.c->class_name() + " on " + r.c->object().path() + ": " + what);
+}
+
+void PhysicsWorld::Impl::bad_pose(const Object& o) {
+    if (rt && bad_poses.insert(o.path()).second)
+        rt->log().error("physics: " + o.path() + " has a position or rotation that is not finite");
+}
+
+ColliderRec& PhysicsWorld::Impl::track(Collider& c) {
+    if (c.rec_) {
+        mark_dirty(*c.rec_);
+        return *c.rec_;
+    }
+    auto r = std::make_unique<ColliderRec>();
+    r->world = this;
+    r->c = &c;
+    r->seq = next_seq++;
+    c.rec_ = r.get();
+    c.object().set_watch_moves(true);
+    colliders.push_back(std::move(r));
+    mark_dirty(*colliders.back());
+    return *colliders.back();
+}
+
+BodyRec& PhysicsWorld::Impl::track(Rigidbody& b) {
+    if (b.rec_) return *b.rec_;
+    auto r = std::make_unique<BodyRec>();
+    r->world = this;
+    r->rb = &b;
+    r->seq = next_seq++;
+    r->owner.body = r.get();
+    b.rec_ = r.get();
+    bodies.push_back(std::move(r));
+    return *bodies.back();
+}
+
+void PhysicsWorld::Impl::scan() {
+    scanned = true;
+    for (Collider* c : rt->live_components_of<Collider>())
+        if (live(*c)) track(*c);
+    for (Rigidbody* b : rt->live_components_of<Rigidbody>())
+        if (live(*b)) track(*b);
+}
+
+void PhysicsWorld::Impl::forget_pairs(const ColliderRec& r) {
+    for (auto it = pairs.begin(); it != pairs.end();)
+        it = (it->first.a == r.seq || it->first.b == r.seq) ? pairs.erase(it) : std::next(it);
+}
+
+void PhysicsWorld::Impl::removed(Component& c) {
+    if (auto* col = dynamic_cast<Collider*>(&c); col && col->rec_) {
+        ColliderRec* r = col->rec_;
+        detach(*r);
+        col->rec_ = nullptr;
+        std::erase(dirty, r);
+        std::erase_if(colliders, [&](auto& p) { return p.get() == r; });
+    }
+    if (auto* b = dynamic_cast<Rigidbody*>(&c); b && b->rec_) {
+        BodyRec* r = b->rec_;
+        remove_body(*r);
+        b->rec_ = nullptr;
+        std::erase_if(bodies, [&](auto& p) { return p.get() == r; });
+    }
+}
+
+bool Collider::in_world() const {
+    return rec_ && rec_->mode != Mode::None;
+}
+
+// ---- what to look at again ---------------------------------------------------------------
+
+void PhysicsWorld::Impl::mark_dirty(ColliderRec& r) {
+    if (r.dirty) return;
+    r.dirty = true;
+    dirty.push_back(&r);
+}
+
+void PhysicsWorld::Impl::mark_dirty(Object& o) {
+    for (auto& c : o.components())
+        if (auto* col = dynamic_cast<Collider*>(c.get()); col && col->rec_) mark_dirty(*col->rec_);
+}
+
+void PhysicsWorld::Impl::mark_dirty_below(Object& top) {
+    mark_dirty(top);
+    for (size_t i = 0; i < top.child_count(); ++i)
+        mark_dirty_below(*top.child(i));
+}
+
+void PhysicsWorld::Impl::take_moved() {
+    for (Object* o : rt->take_moved_objects())
+        mark_dirty(*o);
+}
+
+// ---- placing colliders -------------------------------------------------------------------
+
+void PhysicsWorld::Impl::detach(ColliderRec& r) {
+    forget_pairs(r);
+    if (r.obj) {
+        world.removeCollisionObject(r.obj.get());
+        r.obj.reset();
+    }
+    if (r.mode == Mode::Child && r.body) {
+        std::erase(r.body->children, &r);
+        r.body->rebuild = true;
+    }
+    if (r.body) std::erase(on_bodies, &r);
+    r.mode = Mode::None;
+    r.body = nullptr;
+    r.child = -1;
+}
+
+void PhysicsWorld::Impl::attach(ColliderRec& r, Mode mode, BodyRec* body) {
+    r.mode = mode;
+    r.body = body;
+    r.trigger = r.c->isTrigger;
+    r.owner = Owner{body, &r};
+    if (body)
+        on_bodies.insert(std::upper_bound(on_bodies.begin(), on_bodies.end(), &r,
+                                          [](auto* a, auto* b) { return a->seq < b->seq; }),
+                         &r);
+    if (mode == Mode::Child) {
+        auto& ch = body->children;
+        ch.insert(std::upper_bound(ch.begin(), ch.end(), &r,
+                                   [](auto* a, auto* b) { return a->seq < b->seq; }),
+                  &r);
+        body->rebuild = true;
+        return;
+    }
+    r.obj = std::make_unique<btCollisionObject>();
+    r.obj->setCollisionShape(r.shape.get());
+    r.obj->setUserPointer(&r.owner);
+    int flags = mode == Mode::Static ? btCollisionObject::CF_STATIC_OBJECT
+                                     : btCollisionObject::CF_KINEMATIC_OBJECT;
+    if (r.trigger) flags |= btCollisionObject::CF_NO_CONTACT_RESPONSE;
+    r.obj->setCollisionFlags(flags);
+    // Scenery sleeps, so that Bullet leaves its bounds alone until we move it; what moves with
+    // a body stays awake.
+    r.obj->setActivationState(mode == Mode::Static ? ISLAND_SLEEPING : DISABLE_DEACTIVATION);
+    r.obj->setFriction(0.6f);
+    r.pose = shape_pose(r);
+    if (!finite(r.pose)) {
+        bad_pose(r.c->object());
+        r.pose = Pose{};
+    }
+    r.obj->setWorldTransform(detail::bt(r.pose));
+    r.obj->setInterpolationWorldTransform(detail::bt(r.pose));
+    world.addCollisionObject(r.obj.get(), btBroadphaseProxy::AllFilter,
+                             btBroadphaseProxy::AllFilter);
+}
+
+void PhysicsWorld::Impl::place(ColliderRec& r) {
+    Mode want = Mode::None;
+    BodyRec* body = nullptr;
+    if (live(*r.c)) {
+        if (Rigidbody* rb = r.c->attached_body(); rb && live(*rb)) {
+            body = &track(*rb);
+            if (!body->body) create_body(*body);
+        }
+        want = !body ? Mode::Static : (r.c->isTrigger || concave(*r.c)) ? Mode::Proxy : Mode::Child;
+    }
+    if (want == Mode::None) {
+        if (r.mode != Mode::None) detach(r);
+        return;
+    }
+    const Vec3 scale = r.c->object().lossy_scale();
+    const std::vector<float> key = shape_key(*r.c, scale);
+    const void* data = shape_data(*r.c);
+    const bool shape_changed = !r.shape || key != r.key || data != r.data;
+    if (want == r.mode && body == r.body && r.c->isTrigger == r.trigger && !shape_changed) return;
+    detach(r);
+    if (shape_changed) {
+        r.key = key;
+        r.data = data;
+        if (!build_shape(r, scale)) return;
+    }
+    if (want == Mode::Proxy && concave(*r.c) && !body->rb->isKinematic)
+        warn(r,
+             "a mesh or height field does not move with a dynamic body's contacts; it follows "
+             "the object like a kinematic collider");
+    attach(r, want, body);
+}
+
+void PhysicsWorld::Impl::repose(ColliderRec& r) {
+    if (!r.obj) return;
+    const Pose p = shape_pose(r);
+    if (p == r.pose) return;
+    if (!finite(p)) {
+        bad_pose(r.c->object());
+        return;
+    }
+    r.pose = p;
+    r.obj->setWorldTransform(detail::bt(p));
+    world.updateSingleAabb(r.obj.get());
+}
+
+}  // namespace td
