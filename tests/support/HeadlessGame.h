@@ -43,15 +43,23 @@ struct GameSetup {
 };
 
 // A temporary assets folder: `scenes` (name → scene file text; the first starts) in scenes/,
-// every other folder and file of `base` linked in.
+// every other folder and file of `base` hard-linked in (symbolic links would lead outside the
+// folder, which the asset paths refuse), or copied where the two lie on different file systems.
 class FixtureAssets {
 public:
     FixtureAssets(const std::vector<std::pair<std::string, std::string>>& scenes,
                   const std::filesystem::path& base) {
         namespace fs = std::filesystem;
         for (auto& e : fs::directory_iterator(base))
-            if (e.path().filename() != "scenes")
-                fs::create_symlink(fs::absolute(e.path()), dir_.path / e.path().filename());
+            if (e.path().filename() != "scenes") {
+                const fs::path to = dir_.path / e.path().filename();
+                std::error_code ec;
+                fs::copy(e.path(), to,
+                         fs::copy_options::recursive | fs::copy_options::create_hard_links, ec);
+                if (ec)
+                    fs::copy(e.path(), to,
+                             fs::copy_options::recursive | fs::copy_options::overwrite_existing);
+            }
         nlohmann::json names = nlohmann::json::array();
         for (auto& [name, text] : scenes) {
             dir_.write("scenes/" + name + ".json", text);
