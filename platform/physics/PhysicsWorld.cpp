@@ -914,6 +914,8 @@ struct PhysicsWorld::Impl {
             }
         }
 
+        keep_near_contacts(touching);
+
         std::map<PairKey, Pair> now;
         std::vector<Event> out;
         auto side = [](ColliderRec& self, ColliderRec& other) {
@@ -978,6 +980,49 @@ struct PhysicsWorld::Impl {
         for (Event& e : out)
             deliver(e);
     }
+
+    // Bullet drops a box's contact points as soon as it is not touching, so a solid pair
+    // that touched last step and has no points now is measured: still closer than kKeep, it
+    // goes on touching instead of hitting anew when it comes back.
+    void keep_near_contacts(std::map<PairKey, Touch>& touching) {
+        for (auto& [key, p] : pairs) {
+            if (p.trigger || touching.count(key)) continue;
+            Collider* a = p.a.get();
+            Collider* b = p.b.get();
+            if (!a || !b || !a->rec_ || !b->rec_) continue;
+            ColliderRec& ra = *a->rec_;
+            ColliderRec& rb = *b->rec_;
+            if (ra.mode == Mode::None || rb.mode == Mode::None || ra.trigger || rb.trigger)
+                continue;
+            btCollisionObject* oa = bullet_object(ra);
+            btCollisionObject* ob = bullet_object(rb);
+            if (!oa || !ob || oa == ob) continue;
+            NearestPoint near(ra, rb);
+            near.m_closestDistanceThreshold = kKeep;
+            world.contactPairTest(oa, ob, near);
+            if (near.dist < kKeep) touching[key] = Touch{&ra, &rb, near.dist, {}, {}};
+        }
+    }
+
+    static btCollisionObject* bullet_object(ColliderRec& r) {
+        if (r.mode == Mode::Child) return r.body && r.body->body ? r.body->body.get() : nullptr;
+        return r.obj.get();
+    }
+
+    // The smallest distance between two given colliders among a pair test's points.
+    struct NearestPoint : btCollisionWorld::ContactResultCallback {
+        ColliderRec &a, &b;
+        float dist = 1e30f;
+        NearestPoint(ColliderRec& a_, ColliderRec& b_) : a(a_), b(b_) {}
+        btScalar addSingleResult(btManifoldPoint& pt, const btCollisionObjectWrapper* w0, int,
+                                 int i0, const btCollisionObjectWrapper* w1, int, int i1) override {
+            ColliderRec* c0 = collider_of(owner_of(w0->getCollisionObject()), i0);
+            ColliderRec* c1 = collider_of(owner_of(w1->getCollisionObject()), i1);
+            if ((c0 == &a && c1 == &b) || (c0 == &b && c1 == &a))
+                dist = std::min(dist, float(pt.getDistance()));
+            return 0;
+        }
+    };
 
     void deliver(Event& e) {
         for (int i = 0; i < 2; ++i) {
