@@ -1,5 +1,6 @@
 #include "game/flight/HeliController.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <initializer_list>
@@ -26,9 +27,15 @@ namespace td {
 
 namespace {
 
-// The readout's "000" format: at least three digits, halves rounded away from zero.
+// The most the three-digit speed label shows either way.
+constexpr float kReadoutLimit = 999;
+
+// The readout's "000" format: at least three digits, halves rounded away from zero. A value
+// past the label's reach shows as its limit, and one that is not a number as zero, so a wild
+// speed from a scene cannot overflow the rounding.
 std::string three_digits(float v) {
-    const long n = std::lround(v);
+    if (std::isnan(v)) v = 0;
+    const long n = std::lround(std::clamp(v, -kReadoutLimit, kReadoutLimit));
     std::string digits = std::to_string(std::labs(n));
     if (digits.size() < 3) digits.insert(0, 3 - digits.size(), '0');
     return n < 0 ? "-" + digits : digits;
@@ -425,8 +432,12 @@ void HeliController::calculateHeight() {
 
 void HeliController::speedo() {
     displayV = speed * 280;
-    spText->text = three_digits(displayV / 1.5f);
-    uiNeedle->set_euler({0, 0, 185 - displayV / 2});
+    // The needle reads what the label shows, so it stays a real angle too.
+    const float shown = std::isnan(displayV)
+                            ? 0
+                            : std::clamp(displayV, -kReadoutLimit * 1.5f, kReadoutLimit * 1.5f);
+    spText->text = three_digits(shown / 1.5f);
+    uiNeedle->set_euler({0, 0, 185 - shown / 2});
 }
 
 void HeliController::getComponent() {

@@ -1,6 +1,7 @@
 #include "game/mission/Game_Manager.h"
 
 #include <string>
+#include <string_view>
 
 #include "game/mission/collisionDetect.h"
 #include "game/mission/destroy_this.h"
@@ -241,7 +242,7 @@ void Game_Manager::started() {
     if (class_info() && class_info()->op("changeFuelImage"))
         invoke_repeating("changeFuelImage", fuel_decrease_rate, fuel_decrease_rate);
 
-    set_text(current_level_text, std::to_string(current_Level));
+    set_text(current_level_text, std::to_string(mission_number()));
     play_anim = gamePlay ? gamePlay->get_component<Animation>() : nullptr;
 
     if (isDemo_level) invoke_repeating("play_throtle_animation", 1.5f, 0.2f);
@@ -267,6 +268,23 @@ void Game_Manager::show_health() {
     level_type();
     isPlaying = true;
     prefs.set_int(profile::kLife, index);
+}
+
+int Game_Manager::mission_number() const {
+    // `current_Level` is the mission's row in the progress tables, not its number (Level1 has
+    // 2; Level8 and Level9 both have 9), so the label reads the scene's own name "LevelN".
+    const std::string& scene = runtime().scene_name;
+    constexpr std::string_view kPrefix = "Level";
+    if (scene.size() > kPrefix.size() && scene.size() <= kPrefix.size() + 3 &&
+        scene.compare(0, kPrefix.size(), kPrefix) == 0) {
+        int n = 0;
+        for (size_t i = kPrefix.size(); i < scene.size(); ++i) {
+            if (scene[i] < '0' || scene[i] > '9') return current_Level;
+            n = n * 10 + (scene[i] - '0');
+        }
+        return n;
+    }
+    return current_Level;
 }
 
 // ---- intro ----
@@ -493,10 +511,21 @@ void Game_Manager::onPauseClick() {
     pause_mission();
 }
 
+// The click comes after the listener is back at full volume, or it would not be heard.
 void Game_Manager::onResumeClick() {
+    set_time_scale(1);
+    play_sound("PlaneSoundCheck");
+    play_sound("flySoundCheck");
     isPause = false;
+    set_listener_volume(1);
     button_click_sound();
-    resume_mission();
+    show(pauseDialogue, false);
+    play_game_play_clip();
+    show(gamePlay, true);
+    show(completeDialogue, false);
+    show(failedDialogue, false);
+    show(joyStick, true);
+    HideAdmobBanner();
 }
 
 void Game_Manager::Continue() {

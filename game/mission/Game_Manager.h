@@ -116,6 +116,9 @@ public:
     void HideAdmobBanner();
     void popUpAd();
 
+    // The number the level label shows: the mission's own, from its scene name "LevelN"
+    // (`current_Level` where the scene is not named so).
+    int mission_number() const;
     void show_health();
     void level_type();
     void mission_complete();

@@ -52,7 +52,8 @@ void DelayedCalls::run_due(double now, const Registry& reg, Log& log) {
         Behaviour* b = it->target.get();
         std::string op = it->op;
         if (it->interval >= 0) {
-            // Repeating: catch up one interval at a time, at least one step so 0 cannot spin.
+            // Repeating: one interval on, or one interval after now when the frame ran past
+            // that too (missed runs are dropped); at least one step so 0 cannot spin.
             it->due += std::max(it->interval, 1e-4);
             if (it->due <= now) it->due = now + std::max(it->interval, 1e-4);
         } else {

@@ -1,6 +1,11 @@
 #pragma once
 // Delayed calls of a behaviour's operations by name, on game time. Several pending calls of
 // one name add up; cancel by name removes them all.
+//
+// A repeating call runs at most once per frame. While frames are shorter than its interval it
+// keeps its phase; after a longer frame (a hitch, or the game coming back from the background)
+// it runs once and the next run comes one interval after that frame. Missed runs are dropped
+// rather than caught up, so a hitch costs the player one fuel step, not a burst of them.
 #include <cstdint>
 #include <string>
 #include <string_view>

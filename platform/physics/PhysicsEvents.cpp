@@ -29,6 +29,26 @@ struct Touch {
     Vec3 normal_to_a;  // from b towards a
 };
 
+// The smallest distance between two given colliders among a pair test's points.
+struct NearestPoint : btCollisionWorld::ContactResultCallback {
+    ColliderRec &a, &b;
+    float dist = 1e30f;
+    NearestPoint(ColliderRec& a_, ColliderRec& b_) : a(a_), b(b_) {}
+    btScalar addSingleResult(btManifoldPoint& pt, const btCollisionObjectWrapper* w0, int, int i0,
+                             const btCollisionObjectWrapper* w1, int, int i1) override {
+        ColliderRec* c0 = collider_of(owner_of(w0->getCollisionObject()), i0);
+        ColliderRec* c1 = collider_of(owner_of(w1->getCollisionObject()), i1);
+        if ((c0 == &a && c1 == &b) || (c0 == &b && c1 == &a))
+            dist = std::min(dist, float(pt.getDistance()));
+        return 0;
+    }
+};
+
+btCollisionObject* bullet_object(ColliderRec& r) {
+    if (r.mode == Mode::Child) return r.body && r.body->body ? r.body->body.get() : nullptr;
+    return r.obj.get();
+}
+
 enum class EventKind { Enter, Stay, Exit, Collide };
 
 struct Side {
@@ -110,6 +130,26 @@ void PhysicsWorld::Impl::events() {
             const Vec3 n01 = td_vec(pt.m_normalWorldOnB);
             t.normal_to_a = swap ? -n01 : n01;
         }
+    }
+
+    // Bullet drops a box's contact points as soon as it is not touching, so a solid pair that
+    // touched last step and has no points now is measured: still closer than kKeep, it goes on
+    // touching instead of hitting anew when it comes back.
+    for (auto& [key, p] : pairs) {
+        if (p.trigger || touching.count(key)) continue;
+        Collider* ca = p.a.get();
+        Collider* cb = p.b.get();
+        if (!ca || !cb || !ca->rec_ || !cb->rec_) continue;
+        ColliderRec& ra = *ca->rec_;
+        ColliderRec& rb = *cb->rec_;
+        if (ra.mode == Mode::None || rb.mode == Mode::None || ra.trigger || rb.trigger) continue;
+        btCollisionObject* oa = bullet_object(ra);
+        btCollisionObject* ob = bullet_object(rb);
+        if (!oa || !ob || oa == ob) continue;
+        NearestPoint near(ra, rb);
+        near.m_closestDistanceThreshold = kKeep;
+        world.contactPairTest(oa, ob, near);
+        if (near.dist < kKeep) touching[key] = Touch{&ra, &rb, near.dist, {}, {}};
     }
 
     std::map<PairKey, Pair> now;

@@ -39,7 +39,7 @@ TEST(MissionStart, LifeCheckDecidesWhetherPlayStarts) {
         EXPECT_EQ(m.prefs().get_int(profile::kLife), c.life);
         EXPECT_EQ(Game_Manager::index, c.life);
         EXPECT_EQ(m.lifeText->text, c.plays ? "CASH: " + std::to_string(c.life) : "");
-        EXPECT_EQ(m.levelText->text, std::to_string(c.level));
+        EXPECT_EQ(m.levelText->text, "2") << "the label shows scene Level2's own number";
         m.step_seconds(1.2);
         // The plain intro shows the controls only when play started.
         EXPECT_EQ(m.gamePlay->active_self(), c.plays);
