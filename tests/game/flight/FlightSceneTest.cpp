@@ -37,8 +37,8 @@ struct SceneWorld : FixtureAssets, TestWorld {
     Input* input = nullptr;
 
     SceneWorld() : TestWorld(dir.path) {
-        reset_class_values();
         register_everything(registry);
+        registry.reset_class_values();
         add_texture_loader(assets);
         add_clip_loader(assets);
         add_audio_loader(assets);

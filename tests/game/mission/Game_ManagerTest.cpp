@@ -189,7 +189,7 @@ TEST(ThrottleHint, OpeningTheThrottleEndsTheHintForEveryLaterMission) {
 
     // The next mission with the hint, same profile: the hint stays as the scene placed it.
     m.w.runtime.clear_scene();
-    m.w.make("PlaySound").add_component<SoundRecorder>();
+    m.w.make("PlaySound").add_component<PlaySound>();
     m.build([](Game_Manager& g) { g.isDemo_level = true; });
     m.throttle->value = 1;
     m.step_seconds(3);
@@ -385,7 +385,7 @@ TEST(Failure, BannerFitsTheCause) {
         collisionDetect::isWaterDetected = c.water;
         collisionDetect::environment_collision = c.environment;
         destroy_this::CheckPoint_counter = c.checkpoints;
-        MissionClock::timeOver = c.time_over;
+        plane_activator::is_missionTimeOver = c.time_over;
         Game_Manager::isFailed = true;
         m.step();
         EXPECT_TRUE(m.failedDialogue->active_self());

@@ -56,7 +56,8 @@ TEST(MissionScene, BadListsAndRatesAreNamed) {
     for (auto& check : info->checks)
         if (std::string e = check(gm); !e.empty()) problems.push_back(e);
     ASSERT_EQ(problems.size(), 2u);
-    EXPECT_EQ(problems[0], "Player_Collection: needs an airplane for each index 0..3, has 2");
+    EXPECT_EQ(problems[0],
+              "Player_Collection: needs at least 4 (an airplane for each plane index 0..3), has 2");
     EXPECT_NE(problems[1].find("fuel_decrease_rate: must be above 0 seconds"), std::string::npos);
 }
 
