@@ -62,7 +62,7 @@ struct Hud {
         rect.sizeDelta = {40, 300};
         t.add_component<Image>();
         throttle = &t.add_component<Slider>();
-        throttle->direction = "BottomToTop";
+        throttle->direction = SliderDirection::BottomToTop;
 
         Object& g = w.make(*hud, "Gear");
         auto& gr = g.add_component<RectTransform>();
