@@ -25,7 +25,7 @@ std::string read_json_file(Assets& assets, const std::string& rel, Json& out) {
     if (!in) return "cannot be read";
     try {
         out = Json::parse(in, nullptr, true, /*ignore_comments=*/true);
-    } catch (const Json::parse_error& e) {
+    } catch (const Json::exception& e) {  // also a number too large for a double
         std::string what = e.what();
         auto pos = what.find("] ");
         return "not valid JSON: " + (pos == std::string::npos ? what : what.substr(pos + 2));
