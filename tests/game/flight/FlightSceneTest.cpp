@@ -193,6 +193,18 @@ INSTANTIATE_TEST_SUITE_P(
                       EditCase{"/HUD/Speed", "Text", "alignment", "\"Centre\"",
                                "the text \"Centre\" is not one of UpperLeft"}));
 
+// A copy is made from the scene data alone: the run-time state stays with the original.
+TEST(FlightScene, ACopyOfALiveObjectLeavesItsRunTimeStateBehind) {
+    SceneWorld s;
+    Object& original = s.make("Activator");
+    original.add_component<plane_activator>().buttonHold = true;
+    std::unique_ptr<Object> copy = clone_object(s.runtime, original);
+    ASSERT_NE(copy, nullptr);
+    EXPECT_FALSE(copy->get_component<plane_activator>()->buttonHold);
+    for (auto& l : s.log.lines())
+        EXPECT_NE(l.level, LogLevel::Error) << l.text;
+}
+
 // A number beyond even a double's range stops the file from being read at all.
 TEST(FlightScene, ANumberBeyondEveryRangeRefusesTheFile) {
     SceneWorld s;
