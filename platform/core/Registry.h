@@ -19,7 +19,6 @@
 // with by Registry::reset_class_values(). Every float read from a file must be finite.
 // A class that derives from a described class says so with `c.inherit<Base>()`; the base's
 // fields and checks then belong to the base's entry, once.
-#include <cmath>
 #include <functional>
 #include <initializer_list>
 #include <map>
@@ -129,15 +128,6 @@ template <class M>
 constexpr bool is_list = false;
 template <class E>
 constexpr bool is_list<std::vector<E>> = true;
-
-template <class M>
-struct RefTarget {
-    using type = void;
-};
-template <class C>
-struct RefTarget<Ref<C>> {
-    using type = C;
-};
 
 // The component of type C a reference field leads to (null when unset or missing).
 template <class C, class R>

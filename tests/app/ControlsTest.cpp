@@ -45,9 +45,7 @@ struct Hud {
         w.registry.add<Counter>("Counter");
         install_ui(w.runtime);
         input = w.runtime.module<Input>();
-        Aircraft_Handle::joysticks.clear();
-        Aircraft_Handle::enumeratedJoysticks = false;
-        Aircraft_Handle::position = {};
+        w.registry.reset_class_values();
 
         hud = &w.make("HUD");
         hud->add_component<Canvas>();
