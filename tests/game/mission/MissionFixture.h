@@ -24,9 +24,12 @@
 #include "platform/ads/Ads.h"
 #include "platform/ads/ScriptedAdNetwork.h"
 #include "platform/anim/Animation.h"
+#include "platform/anim/SmoothFollow.h"
+#include "platform/anim/SmoothLookAt.h"
 #include "platform/audio/Audio.h"
 #include "platform/audio/RecordingAudioBackend.h"
 #include "platform/input/Input.h"
+#include "platform/render/SceneComponents.h"
 #include "platform/ui/Widgets.h"
 #include "tests/support/TestWorld.h"
 
