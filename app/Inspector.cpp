@@ -57,8 +57,9 @@ std::vector<std::string> class_value_lines(const Runtime& rt) {
             out.push_back(info->name + "." + v.name + " = " + v.write().dump());
         if (info->instance) {
             if (Component* c = info->instance())
-                for (auto& f : info->fields)
-                    out.push_back(info->name + ".instance." + f.name + " = " + f.write(*c).dump());
+                for (const FieldInfo* f : info->all_fields())
+                    out.push_back(info->name + ".instance." + f->name + " = " +
+                                  f->write(*c).dump());
         }
     }
     return out;
@@ -219,9 +220,9 @@ void Inspector::draw(Runtime& rt, const InspectorFrame& f, int width, int height
                                            std::to_string(reinterpret_cast<uintptr_t>(c.get()));
                     if (ImGui::TreeNode(cl.c_str())) {
                         if (info)
-                            for (auto& fi : info->fields)
-                                ImGui::Text("%s = %s", fi.name.c_str(),
-                                            fi.write(*c).dump().c_str());
+                            for (const FieldInfo* fi : info->all_fields())
+                                ImGui::Text("%s = %s", fi->name.c_str(),
+                                            fi->write(*c).dump().c_str());
                         ImGui::TreePop();
                     }
                 }

@@ -109,7 +109,7 @@ struct MissionWorld : testing::DrawingWorld {
             img.color = {0.1f, 0.1f, 0.15f, 0.6f};
             if (i % 7 == 0) {
                 img.sprite = ring;
-                img.fillMethod = "Radial360";
+                img.fillMethod = ImageFill::Radial360;
                 img.fillAmount = 0.7f;
             }
         }
@@ -121,7 +121,7 @@ struct MissionWorld : testing::DrawingWorld {
             t.text = i % 2 ? "SPEED 123" : "Follow the route line";
             t.fontSize = i % 3 ? 22 : 32;
             t.color = Color::white();
-            t.alignment = "MiddleCenter";
+            t.alignment = TextAnchor::MiddleCenter;
         }
         auto& stick = make(hud, "Joystick").add_component<ScreenImage>();
         stick.texture = assets.resource<Texture>("handle", &err);

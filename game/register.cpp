@@ -1,5 +1,6 @@
 #include "game/register.h"
 
+#include "game/ads/register.h"
 #include "game/audio/register.h"
 #include "game/flight/register.h"
 #include "game/mission/register.h"
@@ -12,6 +13,7 @@ namespace td {
 void register_game(Registry& r) {
     register_state(r);
     register_sound(r);
+    register_ads(r);
     register_store(r);
     register_flight(r);
     register_mission(r);

@@ -3,6 +3,8 @@
 namespace td {
 
 void PlaySound::describe(ClassBuilder<PlaySound>& c) {
+    c.instance(&PlaySound::instance);
+    c.unlisted_class_value(&PlaySound::played);
     c.op("PlayButtonSound", &PlaySound::PlayButtonSound);
     c.op("PlayCrashSound", &PlaySound::PlayCrashSound);
     c.op("PlaysplashSound", &PlaySound::PlaysplashSound);
@@ -112,12 +114,24 @@ void PlaySound::play_Typing_Sound1() {
     named("play_Typing_Sound1");
 }
 
-// The sources and switches come with the sound step.
-void PlaySound::BgMusicCheck() {}
-void PlaySound::PlaneSoundCheck() {}
-void PlaySound::flySoundCheck() {}
-void PlaySound::PauseBgMusic() {}
-void PlaySound::flySound_Pause() {}
-void PlaySound::UpdateValuesFromPrefs() {}
+// The sources these switch come with the sound step.
+void PlaySound::BgMusicCheck() {
+    named("BgMusicCheck");
+}
+void PlaySound::PlaneSoundCheck() {
+    named("PlaneSoundCheck");
+}
+void PlaySound::flySoundCheck() {
+    named("flySoundCheck");
+}
+void PlaySound::PauseBgMusic() {
+    named("PauseBgMusic");
+}
+void PlaySound::flySound_Pause() {
+    named("flySound_Pause");
+}
+void PlaySound::UpdateValuesFromPrefs() {
+    named("UpdateValuesFromPrefs");
+}
 
 }  // namespace td

@@ -1,7 +1,7 @@
 #pragma once
 // The sound manager: the one place through which the game plays its short sounds and switches
 // its long-running sources. One per scene that makes sound; the last one created is `instance`.
-// Until the sound step gives it its clips and sources, each named sound only records its own
+// Until the sound step gives it its clips and sources, each operation only records its own
 // name in `played`, so that callers and tests can already see what would sound.
 #include <string>
 #include <vector>

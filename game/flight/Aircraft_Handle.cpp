@@ -36,7 +36,7 @@ void Aircraft_Handle::describe(ClassBuilder<Aircraft_Handle>& c) {
     c.field("roundVertical", &Aircraft_Handle::roundVertical);
     c.field("roundHorizontal", &Aircraft_Handle::roundHorizontal);
     c.field("roundThreshold", &Aircraft_Handle::roundThreshold);
-    c.field("tapCount", &Aircraft_Handle::tapCount);
+    c.state("tapCount", &Aircraft_Handle::tapCount);
     c.op("ResetJoystick", &Aircraft_Handle::ResetJoystick);
     c.op("LatchedFinger", &Aircraft_Handle::LatchedFinger);
     c.class_value("position", &Aircraft_Handle::position);

@@ -45,34 +45,27 @@ void show(const Ref<Object>& o, bool on) {
     o->set_active(on);
 }
 
-// "" when the player has every clip named (or is not set: that is the required check's).
-std::string missing_clips(const char* field, Animation* player,
-                          std::initializer_list<const char*> names) {
-    if (!player) return "";
-    for (const char* n : names)
-        if (!player->find_state(n))
-            return std::string(field) + ": the Animation on '" + player->object().path() +
-                   "' has no clip named '" + n + "'";
-    return "";
-}
-
 }  // namespace
 
 void HeliController::describe(ClassBuilder<HeliController>& c) {
-    c.field("aircraft_obj", &HeliController::aircraft_obj).required();
-    c.field("Anim_Car", &HeliController::Anim_Car).required();
+    c.field("aircraft_obj", &HeliController::aircraft_obj).required().needs<Rigidbody>();
+    c.field("Anim_Car", &HeliController::Anim_Car)
+        .required()
+        .clips<Animation>({"Wings_open", "Wings_close"});
     c.field("gearAnim", &HeliController::gearAnim).required();
     c.field("gearAnim2", &HeliController::gearAnim2).required();
-    c.field("All_camera", &HeliController::All_camera).required();
+    c.field("All_camera", &HeliController::All_camera)
+        .required()
+        .min_size(4, "entry 3 is the fall camera");
     c.field("mCameraObj", &HeliController::mCameraObj).required();
     c.field("missionCompleteCamera", &HeliController::missionCompleteCamera).required();
     c.field("Throttle", &HeliController::Throttle).required();
     c.field("engineAudio", &HeliController::engineAudio).required();
     c.field("plane_audios", &HeliController::plane_audios);
     c.field("plane_fly", &HeliController::plane_fly).required();
-    c.field("speedText", &HeliController::speedText).required();
+    c.field("speedText", &HeliController::speedText).required().needs<Text>();
     c.field("uiNeedle", &HeliController::uiNeedle).required();
-    c.field("angleMeter", &HeliController::angleMeter).required();
+    c.field("angleMeter", &HeliController::angleMeter).required().needs<RectTransform>();
     c.field("x1Btn", &HeliController::x1Btn).required();
     c.field("xxBtn", &HeliController::xxBtn).required();
     c.field("btnHold", &HeliController::btnHold).required();
@@ -81,8 +74,12 @@ void HeliController::describe(ClassBuilder<HeliController>& c) {
     c.field("landingGearPressed", &HeliController::landingGearPressed).required();
     c.field("landingGearUnpressed", &HeliController::landingGearUnpressed).required();
     c.field("landingGearUnpressed_txt", &HeliController::landingGearUnpressed_txt).required();
-    c.field("anim_Gear_btn", &HeliController::anim_Gear_btn).required();
-    c.field("anim_Brake_btn", &HeliController::anim_Brake_btn).required();
+    c.field("anim_Gear_btn", &HeliController::anim_Gear_btn)
+        .required()
+        .clips<Animation>({"landing_gear_btn", "landing_gear_btn_blink"});
+    c.field("anim_Brake_btn", &HeliController::anim_Brake_btn)
+        .required()
+        .clips<Animation>({"brake_anim"});
     c.field("center_object", &HeliController::center_object).required();
     c.field("player_center_object", &HeliController::player_center_object).required();
     c.field("counter_val", &HeliController::counter_val).required();
@@ -96,40 +93,42 @@ void HeliController::describe(ClassBuilder<HeliController>& c) {
 
     c.field("isFly", &HeliController::isFly);
     c.field("isPlane_Max", &HeliController::isPlane_Max);
-    c.field("speedBoost", &HeliController::speedBoost);
+    c.field("speedBoost", &HeliController::speedBoost).range(0, 100);  // boost factor
     c.field("displayV", &HeliController::displayV);
     c.field("transform_y_val", &HeliController::transform_y_val);
     c.field("gear_hide_height", &HeliController::gear_hide_height);
-    c.field("bend_yAxis", &HeliController::bend_yAxis);
+    c.field("bend_yAxis", &HeliController::bend_yAxis).range(0, 90);  // degrees
     c.field("particles_activation_height", &HeliController::particles_activation_height);
     c.field("air_activation", &HeliController::air_activation);
     c.field("shadow_height", &HeliController::shadow_height);
-    c.field("Delay_inopenwings", &HeliController::Delay_inopenwings);
+    c.field("Delay_inopenwings", &HeliController::Delay_inopenwings).range(0, 60);  // seconds
     c.field("boundry_val", &HeliController::boundry_val);
 
-    // Internal state, exposed for summaries and the inspector.
-    c.field("speed", &HeliController::speed);
-    c.field("rot", &HeliController::rot);
-    c.field("joyPos", &HeliController::joyPos);
-    c.field("isPlane_Exspeed", &HeliController::isPlane_Exspeed);
-    c.field("isBoost", &HeliController::isBoost);
-    c.field("speedForSound", &HeliController::speedForSound);
-    c.field("Pitch_set", &HeliController::Pitch_set);
-    c.field("heightVal", &HeliController::heightVal);
-    c.field("player_numb", &HeliController::player_numb);
-    c.field("camera_Index", &HeliController::camera_Index);
-    c.field("mov_status", &HeliController::mov_status);
-    c.field("set_if_Fly", &HeliController::set_if_Fly);
+    // Wings unfolded: run-time state, but an airplane placed in the air may start with them.
     c.field("WingsOpenAnim_once", &HeliController::WingsOpenAnim_once);
     c.field("WingsCloseAnim_once", &HeliController::WingsCloseAnim_once);
-    c.field("shadow_delay_once", &HeliController::shadow_delay_once);
-    c.field("isLandingGear", &HeliController::isLandingGear);
-    c.field("gear_anim", &HeliController::gear_anim);
-    c.field("landing_Gear_btn_anim", &HeliController::landing_Gear_btn_anim);
-    c.field("brake_btn_down_check", &HeliController::brake_btn_down_check);
-    c.field("brake_btn_up_check", &HeliController::brake_btn_up_check);
-    c.field("boundry_alarming", &HeliController::boundry_alarming);
-    c.field("count_down", &HeliController::count_down);
+
+    // Run-time state: summaries and the inspector only.
+    c.state("speed", &HeliController::speed);
+    c.state("rot", &HeliController::rot);
+    c.state("joyPos", &HeliController::joyPos);
+    c.state("isPlane_Exspeed", &HeliController::isPlane_Exspeed);
+    c.state("isBoost", &HeliController::isBoost);
+    c.state("speedForSound", &HeliController::speedForSound);
+    c.state("Pitch_set", &HeliController::Pitch_set);
+    c.state("heightVal", &HeliController::heightVal);
+    c.state("player_numb", &HeliController::player_numb);
+    c.state("camera_Index", &HeliController::camera_Index);
+    c.state("mov_status", &HeliController::mov_status);
+    c.state("set_if_Fly", &HeliController::set_if_Fly);
+    c.state("shadow_delay_once", &HeliController::shadow_delay_once);
+    c.state("isLandingGear", &HeliController::isLandingGear);
+    c.state("gear_anim", &HeliController::gear_anim);
+    c.state("landing_Gear_btn_anim", &HeliController::landing_Gear_btn_anim);
+    c.state("brake_btn_down_check", &HeliController::brake_btn_down_check);
+    c.state("brake_btn_up_check", &HeliController::brake_btn_up_check);
+    c.state("boundry_alarming", &HeliController::boundry_alarming);
+    c.state("count_down", &HeliController::count_down);
 
     c.op("calculateHeight", &HeliController::calculateHeight);
     c.op("speedo", &HeliController::speedo);
@@ -154,47 +153,10 @@ void HeliController::describe(ClassBuilder<HeliController>& c) {
     c.class_value("isPlane_hitted", &HeliController::isPlane_hitted);
     c.class_value("islanded_Success", &HeliController::islanded_Success);
 
-    c.check([](const HeliController& h) -> std::string {
-        if (h.All_camera.size() < 4)
-            return "All_camera: needs at least 4 cameras (entry 3 is the fall camera), has " +
-                   std::to_string(h.All_camera.size());
-        return "";
-    });
+    // Entry 0 plays the engine loop from the start.
     c.check([](const HeliController& h) -> std::string {
         if (h.plane_audios.empty() || !h.plane_audios[0])
             return "plane_audios: entry 0 (the engine loop) must be set";
-        return "";
-    });
-    c.check([](const HeliController& h) -> std::string {
-        if (h.aircraft_obj && !h.aircraft_obj->get_component<Rigidbody>())
-            return "aircraft_obj: '" + h.aircraft_obj->path() + "' has no Rigidbody";
-        return "";
-    });
-    c.check([](const HeliController& h) -> std::string {
-        if (h.Anim_Car && !h.Anim_Car->get_component<Animation>())
-            return "Anim_Car: '" + h.Anim_Car->path() + "' has no Animation";
-        return "";
-    });
-    // The clips this class plays by name; a missing one would fail every frame.
-    c.check([](const HeliController& h) -> std::string {
-        Animation* wings = h.Anim_Car ? h.Anim_Car->get_component<Animation>() : nullptr;
-        return missing_clips("Anim_Car", wings, {"Wings_open", "Wings_close"});
-    });
-    c.check([](const HeliController& h) -> std::string {
-        return missing_clips("anim_Gear_btn", h.anim_Gear_btn.get(),
-                             {"landing_gear_btn", "landing_gear_btn_blink"});
-    });
-    c.check([](const HeliController& h) -> std::string {
-        return missing_clips("anim_Brake_btn", h.anim_Brake_btn.get(), {"brake_anim"});
-    });
-    c.check([](const HeliController& h) -> std::string {
-        if (h.speedText && !h.speedText->get_component<Text>())
-            return "speedText: '" + h.speedText->path() + "' has no Text";
-        return "";
-    });
-    c.check([](const HeliController& h) -> std::string {
-        if (h.angleMeter && !h.angleMeter->get_component<RectTransform>())
-            return "angleMeter: '" + h.angleMeter->path() + "' has no RectTransform";
         return "";
     });
 }

@@ -4,6 +4,8 @@ namespace td {
 
 void plane_activator::describe(ClassBuilder<plane_activator>& c) {
     c.instance(&plane_activator::instance);
+    c.class_value("is_missionTimeOver", &plane_activator::is_missionTimeOver);
+    c.state("buttonHold", &plane_activator::buttonHold);
     c.op("pressed", &plane_activator::pressed);
     c.op("notpressed", &plane_activator::notpressed);
     // Older names of the same two handlers, kept for scenes bound to them.
@@ -14,6 +16,7 @@ void plane_activator::describe(ClassBuilder<plane_activator>& c) {
 void plane_activator::created() {
     instance = this;
     buttonHold = false;
+    is_missionTimeOver = false;
 }
 
 void plane_activator::pressed() {

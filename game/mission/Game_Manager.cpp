@@ -3,15 +3,26 @@
 #include <string>
 #include <string_view>
 
+#include "game/ads/AdsManager.h"
+#include "game/audio/PlaySound.h"
+#include "game/flight/HeliController.h"
+#include "game/flight/plane_activator.h"
 #include "game/mission/collisionDetect.h"
 #include "game/mission/destroy_this.h"
 #include "game/state/Profile.h"
 #include "game/state/Saturating.h"
 #include "game/store/Store_Manager.h"
+#include "platform/anim/Animation.h"
+#include "platform/anim/SmoothFollow.h"
+#include "platform/anim/SmoothLookAt.h"
+#include "platform/audio/Audio.h"
+#include "platform/core/Object.h"
 #include "platform/core/Runtime.h"
 #include "platform/input/Input.h"
 #include "platform/log/Log.h"
 #include "platform/prefs/Prefs.h"
+#include "platform/render/SceneComponents.h"
+#include "platform/ui/Widgets.h"
 
 namespace td {
 
@@ -33,40 +44,12 @@ void set_text(const Ref<Text>& t, const std::string& s) {
     if (Text* p = t.get()) p->text = s;
 }
 
-// Components the mission only switches on and off, found by their registered class name so
-// that the mission does not depend on the module that provides them.
-Component* component_named(const Object* o, std::string_view cls) {
-    if (!o) return nullptr;
-    for (auto& c : o->components())
-        for (const ClassInfo* i = c->class_info(); i; i = i->base)
-            if (i->name == cls) return c.get();
-    return nullptr;
+// A behaviour the mission switches on and off; absent ones are skipped.
+template <class B>
+void enable(const Ref<Object>& o, bool on) {
+    if (Object* p = o.get())
+        if (B* b = p->get_component<B>()) b->set_enabled(on);
 }
-void enable_named(const Object* o, std::string_view cls, bool on) {
-    if (Component* c = component_named(o, cls)) c->set_enabled(on);
-}
-
-// A class-wide value of another class, by name; `fallback` while that class or value is absent.
-bool class_flag(const Registry& reg, std::string_view cls, std::string_view name, bool fallback) {
-    const ClassInfo* info = reg.find(cls);
-    if (!info) return fallback;
-    for (auto& v : info->class_values)
-        if (v.name == name) {
-            Json j = v.write();
-            return j.is_boolean() ? j.get<bool>() : fallback;
-        }
-    return fallback;
-}
-
-// The class-wide instance of a registered class, if the class and the instance exist.
-Component* instance_of(const Registry& reg, std::string_view cls) {
-    const ClassInfo* info = reg.find(cls);
-    return info && info->instance ? info->instance() : nullptr;
-}
-
-constexpr const char* kSmoothFollow = "SmoothFollow";
-constexpr const char* kSmoothLookAt = "SmoothLookAt";
-constexpr const char* kCamera = "Camera";
 
 }  // namespace
 
@@ -81,71 +64,70 @@ int Game_Manager::first_entry_played(int level) {
 }
 
 void Game_Manager::describe(ClassBuilder<Game_Manager>& c) {
+    // Scene values.
     c.field("isDemo_level", &Game_Manager::isDemo_level);
     c.field("isSegull_level", &Game_Manager::isSegull_level);
-    c.field("segull", &Game_Manager::segull);
-    c.field("isCompleteOnce", &Game_Manager::isCompleteOnce);
-    c.field("isFailedOnce", &Game_Manager::isFailedOnce);
-    c.field("onFailedCallOnce", &Game_Manager::onFailedCallOnce);
     c.field("current_Level", &Game_Manager::current_Level);
-    c.field("current_level_text", &Game_Manager::current_level_text);
-    c.field("currentLevelNumber", &Game_Manager::currentLevelNumber);
-    c.field("Player_Collection", &Game_Manager::Player_Collection);
-    c.field("player", &Game_Manager::player);
-    c.field("gamePlay", &Game_Manager::gamePlay);
-    c.field("play_anim", &Game_Manager::play_anim);
-    c.field("pauseDialogue", &Game_Manager::pauseDialogue);
-    c.field("completeDialogue", &Game_Manager::completeDialogue);
-    c.field("failedDialogue", &Game_Manager::failedDialogue);
-    c.field("joyStick", &Game_Manager::joyStick);
-    c.field("Camera_Start_anim", &Game_Manager::Camera_Start_anim);
-    c.field("main_Camera", &Game_Manager::main_Camera);
-    c.field("current_score", &Game_Manager::current_score);
-    c.field("loading", &Game_Manager::loading);
-    c.field("life_Health", &Game_Manager::life_Health);
-    c.field("stars_on_Complete", &Game_Manager::stars_on_Complete);
-    c.field("cashEarned", &Game_Manager::cashEarned);
-    c.field("lifeCash", &Game_Manager::lifeCash);
-    c.field("throtle_Slider", &Game_Manager::throtle_Slider);
-    c.field("th_Slider", &Game_Manager::th_Slider);
-    c.field("handle_anim", &Game_Manager::handle_anim);
-    c.field("hand", &Game_Manager::hand);
-    c.field("squareCheckPoint", &Game_Manager::squareCheckPoint);
-    c.field("isSquare_Sound", &Game_Manager::isSquare_Sound);
-    c.field("player_number", &Game_Manager::player_number);
-    c.field("hel", &Game_Manager::hel);
-    c.field("isPlaying", &Game_Manager::isPlaying);
-    c.field("add_health_val", &Game_Manager::add_health_val);
-    c.field("Wrong_Landing", &Game_Manager::Wrong_Landing);
-    c.field("level_played", &Game_Manager::level_played);
-    c.field("alert_fuel", &Game_Manager::alert_fuel);
-    c.field("fuel_Counter_bg", &Game_Manager::fuel_Counter_bg);
-    c.field("fuel_end_text", &Game_Manager::fuel_end_text);
-    c.field("alert_fuel_once", &Game_Manager::alert_fuel_once);
-    c.field("fuel_index", &Game_Manager::fuel_index);
-    c.field("isConsumeFuel", &Game_Manager::isConsumeFuel);
     c.field("fuel_decrease_rate", &Game_Manager::fuel_decrease_rate);
-    c.field("fuel_audio", &Game_Manager::fuel_audio);
-
-    // The store selects airplanes 0..3 and the complete dialog awards up to three stars.
-    c.check([](const Game_Manager& g) -> std::string {
-        if (g.Player_Collection.size() < 4)
-            return "Player_Collection: needs an airplane for each index 0..3, has " +
-                   std::to_string(g.Player_Collection.size());
-        return "";
-    });
-    c.check([](const Game_Manager& g) -> std::string {
-        if (g.stars_on_Complete.size() < 3)
-            return "stars_on_Complete: needs 3 stars, has " +
-                   std::to_string(g.stars_on_Complete.size());
-        return "";
-    });
+    c.field("fuel_index", &Game_Manager::fuel_index);
+    // Scene references: the dialogs and the HUD parts the handlers show and hide.
+    c.field("segull", &Game_Manager::segull);
+    c.field("current_level_text", &Game_Manager::current_level_text).required();
+    c.field("Player_Collection", &Game_Manager::Player_Collection)
+        .required()
+        .min_size(4, "an airplane for each plane index 0..3");
+    c.field("gamePlay", &Game_Manager::gamePlay).required();
+    c.field("pauseDialogue", &Game_Manager::pauseDialogue).required();
+    c.field("completeDialogue", &Game_Manager::completeDialogue).required();
+    c.field("failedDialogue", &Game_Manager::failedDialogue).required();
+    c.field("joyStick", &Game_Manager::joyStick).required();
+    c.field("Camera_Start_anim", &Game_Manager::Camera_Start_anim).required();
+    c.field("main_Camera", &Game_Manager::main_Camera).required();
+    c.field("loading", &Game_Manager::loading).required();
+    c.field("life_Health", &Game_Manager::life_Health).required();
+    c.field("stars_on_Complete", &Game_Manager::stars_on_Complete)
+        .required()
+        .min_size(3, "one per star the complete dialog awards");
+    c.field("cashEarned", &Game_Manager::cashEarned).required();
+    c.field("lifeCash", &Game_Manager::lifeCash).required();
+    c.field("throtle_Slider", &Game_Manager::throtle_Slider).required().needs<Slider>();
+    c.field("handle_anim", &Game_Manager::handle_anim).required();
+    c.field("hand", &Game_Manager::hand).required();
+    c.field("squareCheckPoint", &Game_Manager::squareCheckPoint);  // may be unset
+    c.field("Wrong_Landing", &Game_Manager::Wrong_Landing);        // may be unset
+    c.field("alert_fuel", &Game_Manager::alert_fuel).required();
+    c.field("fuel_Counter_bg", &Game_Manager::fuel_Counter_bg).required();
+    c.field("fuel_end_text", &Game_Manager::fuel_end_text).required();
+    c.field("fuel_audio", &Game_Manager::fuel_audio).required();
+    // The fuel tick repeats at this interval; zero would tick every frame.
     c.check([](const Game_Manager& g) -> std::string {
         if (!(g.fuel_decrease_rate > 0))
             return "fuel_decrease_rate: must be above 0 seconds, is " +
                    std::to_string(g.fuel_decrease_rate);
         return "";
     });
+    // The seagull intro shows `segull`; other missions have none.
+    c.check([](const Game_Manager& g) -> std::string {
+        return g.isSegull_level && !g.segull ? "segull: a seagull mission needs its seagull" : "";
+    });
+
+    // Run-time state.
+    c.state("isCompleteOnce", &Game_Manager::isCompleteOnce);
+    c.state("isFailedOnce", &Game_Manager::isFailedOnce);
+    c.state("onFailedCallOnce", &Game_Manager::onFailedCallOnce);
+    c.state("currentLevelNumber", &Game_Manager::currentLevelNumber);
+    c.state("player", &Game_Manager::player);
+    c.state("play_anim", &Game_Manager::play_anim);
+    c.state("current_score", &Game_Manager::current_score);
+    c.state("th_Slider", &Game_Manager::th_Slider);
+    c.state("isSquare_Sound", &Game_Manager::isSquare_Sound);
+    c.state("player_number", &Game_Manager::player_number);
+    c.state("hel", &Game_Manager::hel);
+    c.state("isPlaying", &Game_Manager::isPlaying);
+    c.state("add_health_val", &Game_Manager::add_health_val);
+    c.state("level_played", &Game_Manager::level_played);
+    c.state("alert_fuel_once", &Game_Manager::alert_fuel_once);
+    c.state("isConsumeFuel", &Game_Manager::isConsumeFuel);
 
     c.class_value("isPause", &Game_Manager::isPause);
     c.class_value("isComplete", &Game_Manager::isComplete);
@@ -182,6 +164,7 @@ void Game_Manager::describe(ClassBuilder<Game_Manager>& c) {
     c.op("came_on", &Game_Manager::came_on);
     c.op("alert_dialogue", &Game_Manager::alert_dialogue);
     c.op("close_fuel_bonus", &Game_Manager::close_fuel_bonus);
+    c.op("changeFuelImage", &Game_Manager::changeFuelImage);
     c.op("button_click_sound", &Game_Manager::button_click_sound);
 }
 
@@ -238,9 +221,7 @@ void Game_Manager::started() {
     th_Slider = throtle_Slider ? throtle_Slider->get_component<Slider>() : nullptr;
 
     invoke_repeating("countScore", 0.2f, 0.2f);
-    // The fuel tick belongs to the fuel gauge; scheduled once that operation exists.
-    if (class_info() && class_info()->op("changeFuelImage"))
-        invoke_repeating("changeFuelImage", fuel_decrease_rate, fuel_decrease_rate);
+    invoke_repeating("changeFuelImage", fuel_decrease_rate, fuel_decrease_rate);
 
     set_text(current_level_text, std::to_string(mission_number()));
     play_anim = gamePlay ? gamePlay->get_component<Animation>() : nullptr;
@@ -300,8 +281,8 @@ void Game_Manager::level_type() {
 }
 
 void Game_Manager::segull_camera() {
-    enable_named(main_Camera.get(), kCamera, false);
-    enable_named(main_Camera.get(), kSmoothFollow, false);
+    enable<Camera>(main_Camera, false);
+    enable<SmoothFollow>(main_Camera, false);
     show(segull, true);
     invoke("time_scale_down", 2.5f);
 }
@@ -313,12 +294,12 @@ void Game_Manager::time_scale_down() {
 void Game_Manager::game_Play_active() {
     show(gamePlay, true);
     play_game_play_clip();
-    play_sound("PlayIncreaseSpeedSound");
+    play_sound(&PlaySound::PlayIncreaseSpeedSound);
     show(joyStick, true);
 }
 
 void Game_Manager::game_Play_Sound() {
-    play_sound("PlayFollowRouteSound");
+    play_sound(&PlaySound::PlayFollowRouteSound);
 }
 
 void Game_Manager::play_throtle_animation() {
@@ -341,7 +322,7 @@ void Game_Manager::countScore() {
     if (!squareCheckPoint || !isSquare_Sound || !player) return;
     if (distance(player->position(), squareCheckPoint->position()) < 70) {
         isSquare_Sound = false;
-        play_sound("PlayPassThroughSound");
+        play_sound(&PlaySound::PlayPassThroughSound);
     }
 }
 
@@ -356,7 +337,7 @@ void Game_Manager::frame() {
             close_fuel_bonus();
             isPause = false;
         } else if (isPause) {
-            play_sound("flySound_Pause");
+            play_sound(&PlaySound::flySound_Pause);
             button_click_sound();
             pause_mission();
         } else {
@@ -393,8 +374,8 @@ void Game_Manager::pause_mission() {
 
 void Game_Manager::resume_mission() {
     set_time_scale(1);
-    play_sound("PlaneSoundCheck");
-    play_sound("flySoundCheck");
+    play_sound(&PlaySound::PlaneSoundCheck);
+    play_sound(&PlaySound::flySoundCheck);
     show(pauseDialogue, false);
     show(joyStick, true);
     set_listener_volume(1);
@@ -410,10 +391,9 @@ void Game_Manager::resume_mission() {
 void Game_Manager::mission_complete() {
     log().game("LEVEL COMPLETED!");
     request_interstitial();
-    if (Component* ads = instance_of(runtime().registry(), "AdsManager"))
-        runtime().call(*ads, "showRewarededAD");
-    play_sound("flySound_Pause");
-    play_sound("PlayCompleteSound");
+    if (AdsManager* ads = AdsManager::instance.get()) ads->showRewarededAD();
+    play_sound(&PlaySound::flySound_Pause);
+    play_sound(&PlaySound::PlayCompleteSound);
 
     Prefs& prefs = runtime().prefs();
     add_health_val = prefs.get_int(profile::kLife);
@@ -463,17 +443,16 @@ void Game_Manager::mission_complete() {
 }
 
 void Game_Manager::mission_complete_Reward() {
-    play_sound("PlayStarSound");
+    play_sound(&PlaySound::PlayStarSound);
 }
 
 void Game_Manager::mission_complete_Welldone() {
-    play_sound("PlayWelldoneSound");
+    play_sound(&PlaySound::PlayWelldoneSound);
 }
 
 void Game_Manager::mission_Failed() {
     const bool fuel_left = fuel_index >= 0;
-    const bool time_over =
-        class_flag(runtime().registry(), "plane_activator", "is_missionTimeOver", false);
+    const bool time_over = plane_activator::is_missionTimeOver;
     if ((collisionDetect::isWaterDetected && fuel_left) ||
         (collisionDetect::environment_collision && fuel_left) ||
         destroy_this::CheckPoint_counter <= 5) {
@@ -486,8 +465,8 @@ void Game_Manager::mission_Failed() {
         show(fuel_end_text, true);
     }
 
-    play_sound("flySound_Pause");
-    play_sound("PlayFailedSound");
+    play_sound(&PlaySound::flySound_Pause);
+    play_sound(&PlaySound::PlayFailedSound);
     show(gamePlay, false);
     show(joyStick, false);
     show(failedDialogue, true);
@@ -507,7 +486,7 @@ void Game_Manager::onPauseClick() {
     // A second press only clears the flag; the dialog stays until resume.
     if (!isPause) return;
     button_click_sound();
-    play_sound("flySound_Pause");
+    play_sound(&PlaySound::flySound_Pause);
     pause_mission();
 }
 
@@ -571,12 +550,12 @@ void Game_Manager::onRestartClick() {
 void Game_Manager::fbShare() {}
 
 void Game_Manager::came_on() {
-    enable_named(Camera_Start_anim.get(), kSmoothLookAt, false);
-    enable_named(Camera_Start_anim.get(), kSmoothFollow, true);
+    enable<SmoothLookAt>(Camera_Start_anim, false);
+    enable<SmoothFollow>(Camera_Start_anim, true);
 }
 
 void Game_Manager::alert_dialogue() {
-    play_sound("flySound_Pause");
+    play_sound(&PlaySound::flySound_Pause);
     isPlaying = false;
     show(gamePlay, false);
     show(joyStick, false);
@@ -585,7 +564,7 @@ void Game_Manager::alert_dialogue() {
 }
 
 void Game_Manager::button_click_sound() {
-    play_sound("PlayButtonSound");
+    play_sound(&PlaySound::PlayButtonSound);
 }
 
 // ---- low-fuel offer: what the back key needs of it ----
@@ -601,6 +580,9 @@ void Game_Manager::close_fuel_bonus() {
 void Game_Manager::active_gameplay() {
     end_fuel_once = false;
 }
+
+// The gauge's images and the low-fuel offer come with the fuel step.
+void Game_Manager::changeFuelImage() {}
 
 // ---- advert hooks ----
 
@@ -619,8 +601,8 @@ void Game_Manager::popUpAd() {
 
 // ---- platform helpers ----
 
-void Game_Manager::play_sound(const char* op) {
-    if (Component* s = instance_of(runtime().registry(), "PlaySound")) runtime().call(*s, op);
+void Game_Manager::play_sound(void (PlaySound::*op)()) {
+    if (PlaySound* s = PlaySound::instance) (s->*op)();
 }
 
 void Game_Manager::set_time_scale(float s) {

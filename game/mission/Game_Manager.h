@@ -5,17 +5,19 @@
 #include <string>
 #include <vector>
 
-#include "game/flight/HeliController.h"
 #include "game/mission/AdClient.h"
-#include "platform/anim/Animation.h"
-#include "platform/audio/Audio.h"
 #include "platform/core/Component.h"
-#include "platform/core/Object.h"
 #include "platform/core/Registry.h"
-#include "platform/core/Runtime.h"
-#include "platform/ui/Widgets.h"
 
 namespace td {
+
+class Animation;
+class AudioSource;
+class HeliController;
+class PlaySound;
+class Slider;
+class Text;
+struct SceneRequest;
 
 class Game_Manager : public Behaviour {
 public:
@@ -110,6 +112,8 @@ public:
     void came_on();
     void alert_dialogue();
     void close_fuel_bonus();
+    // The fuel gauge's tick, every `fuel_decrease_rate` seconds; the fuel step fills it.
+    void changeFuelImage();
 
     // Advert hooks: they only read the advert switch.
     void showAdmob_Banner();
@@ -128,7 +132,7 @@ public:
 private:
     void pause_mission();
     void resume_mission();
-    void play_sound(const char* op);
+    void play_sound(void (PlaySound::*op)());
     void request_interstitial();
     void set_time_scale(float s);
     void set_listener_volume(float v);

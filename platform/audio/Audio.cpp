@@ -13,18 +13,13 @@ void AudioSource::describe(ClassBuilder<AudioSource>& c) {
     c.field("playOnAwake", &AudioSource::playOnAwake);
     c.field("loop", &AudioSource::loop);
     c.field("mute", &AudioSource::mute);
-    c.field("volume", &AudioSource::volume);
+    c.field("volume", &AudioSource::volume).range(0, 1);
     c.field("pitch", &AudioSource::pitch);
-    c.field("spatialBlend", &AudioSource::spatialBlend);
+    c.field("spatialBlend", &AudioSource::spatialBlend).range(0, 1);
     c.op("Play", &AudioSource::play);
     c.op("Pause", &AudioSource::pause);
     c.op("UnPause", &AudioSource::unpause);
     c.op("Stop", &AudioSource::stop);
-    c.check([](const AudioSource& s) -> std::string {
-        if (s.volume < 0 || s.volume > 1) return "volume: must be from 0 to 1";
-        if (s.spatialBlend < 0 || s.spatialBlend > 1) return "spatialBlend: must be from 0 to 1";
-        return "";
-    });
 }
 
 Audio* AudioSource::audio() const {

@@ -1,5 +1,6 @@
 #include "platform/core/FieldCodec.h"
 
+#include <cfloat>
 #include <cmath>
 
 #include "platform/core/Object.h"
@@ -45,10 +46,29 @@ std::string FieldCodec<int>::read(const nlohmann::json& j, int& v, FieldReader&)
     return "expected a whole number, got " + describe_json_type(j);
 }
 
-std::string FieldCodec<float>::read(const nlohmann::json& j, float& v, FieldReader&) {
+// A float must be finite: an infinity or a number beyond the float range would carry through
+// every sum it enters.
+static std::string read_float(const nlohmann::json& j, float& v) {
     if (!j.is_number()) return "expected a number, got " + describe_json_type(j);
-    v = j.get<float>();
+    const double d = j.get<double>();
+    if (!std::isfinite(d)) return "expected a finite number, got an infinite one";
+    if (std::abs(d) > double(FLT_MAX))
+        return "expected a finite number, got " + j.dump() + ", beyond the float range";
+    v = float(d);
     return "";
+}
+
+std::string FieldCodec<float>::read(const nlohmann::json& j, float& v, FieldReader&) {
+    return read_float(j, v);
+}
+
+std::string join_choices(const std::vector<std::string>& names) {
+    std::string out;
+    for (size_t i = 0; i < names.size(); ++i) {
+        if (i) out += i + 1 == names.size() ? " or " : ", ";
+        out += names[i];
+    }
+    return out;
 }
 
 nlohmann::json FieldCodec<float>::write(float v) {
@@ -62,10 +82,9 @@ nlohmann::json FieldCodec<float>::write(float v) {
 static std::string read_floats(const nlohmann::json& j, float* out, size_t n, size_t n_alt = 0) {
     if (!j.is_array() || (j.size() != n && (n_alt == 0 || j.size() != n_alt)))
         return "expected a list of " + std::to_string(n) + " numbers, got " + describe_json_type(j);
-    for (size_t i = 0; i < j.size(); ++i) {
-        if (!j[i].is_number()) return "entry " + std::to_string(i) + " is not a number";
-        out[i] = j[i].get<float>();
-    }
+    for (size_t i = 0; i < j.size(); ++i)
+        if (std::string e = read_float(j[i], out[i]); !e.empty())
+            return "entry " + std::to_string(i) + ": " + e;
     return "";
 }
 

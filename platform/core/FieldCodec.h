@@ -3,6 +3,9 @@
 // codecs for their own value types (asset handles) by specialising FieldCodec.
 #include <functional>
 #include <string>
+#include <string_view>
+#include <type_traits>
+#include <utility>
 #include <vector>
 
 #include <nlohmann/json.hpp>
@@ -114,6 +117,47 @@ struct FieldCodec<Rect> {
     static std::string type_name() { return "rectangle"; }
     static std::string read(const nlohmann::json& j, Rect& v, FieldReader&);  // [x, y, w, h]
     static nlohmann::json write(Rect v);
+};
+
+// An enumeration is stored typed and written by name. Its module lists the names once:
+//   template <> struct EnumNames<ImageFill> {
+//       static constexpr std::pair<ImageFill, std::string_view> table[] = {
+//           {ImageFill::Simple, "Simple"}, {ImageFill::Horizontal, "Horizontal"}};
+//   };
+template <class E>
+struct EnumNames;
+
+template <class E>
+std::vector<std::string> enum_value_names() {
+    std::vector<std::string> out;
+    for (auto& [value, name] : EnumNames<E>::table)
+        out.emplace_back(name);
+    return out;
+}
+
+// "A, B or C"
+std::string join_choices(const std::vector<std::string>& names);
+
+template <class E>
+struct FieldCodec<E, std::enable_if_t<std::is_enum_v<E>>> {
+    static constexpr bool kReference = false;
+    static std::string type_name() { return "one of " + join_choices(enum_value_names<E>()); }
+    static std::string read(const nlohmann::json& j, E& v, FieldReader&) {
+        if (j.is_string()) {
+            const std::string t = j.get<std::string>();
+            for (auto& [value, name] : EnumNames<E>::table)
+                if (name == t) {
+                    v = value;
+                    return "";
+                }
+        }
+        return describe_json_type(j) + " is not one of " + join_choices(enum_value_names<E>());
+    }
+    static nlohmann::json write(E v) {
+        for (auto& [value, name] : EnumNames<E>::table)
+            if (value == v) return std::string(name);
+        return nullptr;
+    }
 };
 
 // The path written for an object in summaries.

@@ -1,6 +1,31 @@
 #include "platform/core/Registry.h"
 
+#include <cstdio>
+
 namespace td {
+
+namespace {
+
+std::string number_text(double v) {
+    char buf[32];
+    std::snprintf(buf, sizeof buf, "%g", v);
+    return buf;
+}
+
+}  // namespace
+
+std::string FieldInfo::read(Component& c, const Json& j, FieldReader& r) const {
+    if (role == FieldRole::State)
+        return "is run-time state, computed while the game runs; a scene or prefab cannot set it";
+    if (std::string e = decode(c, j, r); !e.empty()) return e;
+    if (range && number) {
+        const double v = number(c);
+        if (!(v >= range->lo && v <= range->hi))
+            return "must be within " + number_text(range->lo) + ".." + number_text(range->hi) +
+                   ", is " + number_text(v);
+    }
+    return "";
+}
 
 const FieldInfo* ClassInfo::field(std::string_view n) const {
     for (auto& f : fields)
@@ -14,10 +39,49 @@ const OpInfo* ClassInfo::op(std::string_view n) const {
     return base ? base->op(n) : nullptr;
 }
 
+std::vector<const FieldInfo*> ClassInfo::all_fields() const {
+    std::vector<const FieldInfo*> out = base ? base->all_fields() : std::vector<const FieldInfo*>{};
+    for (auto& f : fields) {
+        bool replaced = false;
+        for (auto& o : out)
+            if (o->name == f.name) {
+                o = &f;
+                replaced = true;
+            }
+        if (!replaced) out.push_back(&f);
+    }
+    return out;
+}
+
 bool ClassInfo::is_a(const ClassInfo& other) const {
     for (const ClassInfo* c = this; c; c = c->base)
         if (c == &other) return true;
     return false;
+}
+
+void Registry::resolve_base(ClassInfo& info) const {
+    if (!info.base_type) return;
+    info.base = find(*info.base_type);
+    if (info.base || !info.describe_base) return;
+    // The base is not registered here: its description goes first into this entry.
+    ClassInfo inherited;
+    info.describe_base(inherited);
+    for (auto& f : info.fields) {
+        bool replaced = false;
+        for (auto& b : inherited.fields)
+            if (b.name == f.name) {
+                b = std::move(f);
+                replaced = true;
+            }
+        if (!replaced) inherited.fields.push_back(std::move(f));
+    }
+    info.fields = std::move(inherited.fields);
+    for (auto& o : info.ops)
+        inherited.ops.push_back(std::move(o));
+    info.ops = std::move(inherited.ops);
+    for (auto& ch : info.checks)
+        inherited.checks.push_back(std::move(ch));
+    info.checks = std::move(inherited.checks);
 }
 
 ClassInfo& Registry::add_info(std::unique_ptr<ClassInfo> info) {
@@ -54,5 +118,24 @@ std::string Registry::call(Component& c, std::string_view name, const Arg& arg) 
     op->call(c, a);
     return "";
 }
+
+void Registry::reset_class_values() const {
+    for (auto& info : classes_) {
+        for (auto& v : info->class_values)
+            if (v.reset) v.reset();
+        for (auto& r : info->unlisted_resets)
+            r();
+        if (info->reset_instance) info->reset_instance();
+    }
+}
+
+namespace registry_detail {
+
+std::string missing_component(const std::string& field, const Object& o, const Registry* reg,
+                              const std::type_info& t) {
+    return field + ": '" + o.path() + "' has no " + class_name_for(reg, t);
+}
+
+}  // namespace registry_detail
 
 }  // namespace td

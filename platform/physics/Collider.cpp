@@ -63,13 +63,12 @@ void CapsuleCollider::describe(ClassBuilder<CapsuleCollider>& c) {
     c.inherit<Collider>();
     c.field("radius", &CapsuleCollider::radius);
     c.field("height", &CapsuleCollider::height);
-    c.field("direction", &CapsuleCollider::direction);
+    c.field("direction", &CapsuleCollider::direction).range(0, 2);  // 0 x, 1 y, 2 z
     c.check([](const CapsuleCollider& x) -> std::string {
         if (!std::isfinite(x.radius) || x.radius < 0)
             return "radius: must be finite and not negative";
         if (!std::isfinite(x.height) || x.height < 0)
             return "height: must be finite and not negative";
-        if (x.direction < 0 || x.direction > 2) return "direction: must be 0 (x), 1 (y) or 2 (z)";
         return "";
     });
 }

@@ -11,11 +11,11 @@ namespace td {
 void register_physics(Registry& r) {
     r.add<Rigidbody>("Rigidbody");
     r.add<Collider>("Collider");
-    r.add<BoxCollider, Collider>("BoxCollider");
-    r.add<SphereCollider, Collider>("SphereCollider");
-    r.add<CapsuleCollider, Collider>("CapsuleCollider");
-    r.add<MeshCollider, Collider>("MeshCollider");
-    r.add<HeightFieldCollider, Collider>("HeightFieldCollider");
+    r.add<BoxCollider>("BoxCollider");
+    r.add<SphereCollider>("SphereCollider");
+    r.add<CapsuleCollider>("CapsuleCollider");
+    r.add<MeshCollider>("MeshCollider");
+    r.add<HeightFieldCollider>("HeightFieldCollider");
 }
 
 }  // namespace td

@@ -655,7 +655,7 @@ static Json to_json(const Registry& reg, const Object& o, const std::string& roo
         if (!c->is_enabled()) cj["enabled"] = false;
         for (const ClassInfo* ci = info; ci; ci = ci->base)
             for (auto& f : ci->fields) {
-                if (cj.contains(f.name)) continue;
+                if (cj.contains(f.name) || f.role == FieldRole::State) continue;
                 Json v = f.write(*c);
                 if (f.reference) rewrite_internal_refs(v, root_path);
                 cj[f.name] = std::move(v);

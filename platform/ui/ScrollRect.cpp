@@ -67,7 +67,7 @@ bool ScrollRect::bounds(Bounds& b) const {
 
 Vec2 ScrollRect::offset_for(const Bounds& b, Vec2 d) const {
     Vec2 off;
-    if (movementType == "Unrestricted") return off;
+    if (movementType == MovementType::Unrestricted) return off;
     const bool movable[2] = {horizontal, vertical};
     for (int a = 0; a < 2; ++a) {
         if (!movable[a]) continue;
@@ -112,7 +112,7 @@ void ScrollRect::drag(Vec2 p) {
     for (int a = 0; a < 2; ++a) {
         const float ppu = at(b.px_per_unit, a);
         at(pos, a) += at(off, a) / ppu;
-        if (movementType == "Elastic" && at(off, a) != 0)
+        if (movementType == MovementType::Elastic && at(off, a) != 0)
             at(pos, a) -= rubber_delta(at(off, a), rsize(b.view, a)) / ppu;
     }
     set_content_position(pos);
@@ -146,7 +146,7 @@ void ScrollRect::settle(float dt) {
     if (!dragging_ && (off.x != 0 || off.y != 0 || velocity_.x != 0 || velocity_.y != 0)) {
         for (int a = 0; a < 2; ++a) {
             float& v = at(velocity_, a);
-            if (movementType == "Elastic" && at(off, a) != 0) {
+            if (movementType == MovementType::Elastic && at(off, a) != 0) {
                 const float target = at(pos, a) + at(off, a) / at(b.px_per_unit, a);
                 at(pos, a) = smooth_damp(at(pos, a), target, v, elasticity, dt);
                 if (std::fabs(v) < 1) v = 0;
@@ -158,7 +158,7 @@ void ScrollRect::settle(float dt) {
                 v = 0;
             }
         }
-        if (movementType == "Clamped") {
+        if (movementType == MovementType::Clamped) {
             const Vec2 d_px{(pos.x - c->anchoredPosition.x) * b.px_per_unit.x,
                             (pos.y - c->anchoredPosition.y) * b.px_per_unit.y};
             const Vec2 o = offset_for(b, d_px);
@@ -216,19 +216,13 @@ void ScrollRect::describe(ClassBuilder<ScrollRect>& c) {
     c.field("movementType", &ScrollRect::movementType);
     c.field("elasticity", &ScrollRect::elasticity);
     c.field("inertia", &ScrollRect::inertia);
-    c.field("decelerationRate", &ScrollRect::decelerationRate);
+    c.field("decelerationRate", &ScrollRect::decelerationRate).range(0, 1);
     c.field("onDrag", &ScrollRect::onDrag);
     c.field("onEndDrag", &ScrollRect::onEndDrag);
     c.op("set_horizontalNormalizedPosition", &ScrollRect::set_horizontal_normalized_position);
     c.op("set_verticalNormalizedPosition", &ScrollRect::set_vertical_normalized_position);
     c.check([](const ScrollRect& s) -> std::string {
-        const std::string& m = s.movementType;
-        if (m != "Elastic" && m != "Clamped" && m != "Unrestricted")
-            return "movementType: '" + m + "' is not one of Elastic, Clamped, Unrestricted";
-        if (s.elasticity < 0) return "elasticity: must not be negative";
-        if (s.decelerationRate < 0 || s.decelerationRate > 1)
-            return "decelerationRate: must lie in 0..1";
-        return "";
+        return s.elasticity < 0 ? "elasticity: must not be negative" : "";
     });
 }
 

@@ -16,12 +16,23 @@
 
 namespace td {
 
+// How the content may move past its bounds.
+enum class MovementType { Elastic, Clamped, Unrestricted };
+template <>
+struct EnumNames<MovementType> {
+    static constexpr std::pair<MovementType, std::string_view> table[] = {
+        {MovementType::Elastic, "Elastic"},
+        {MovementType::Clamped, "Clamped"},
+        {MovementType::Unrestricted, "Unrestricted"},
+    };
+};
+
 class ScrollRect : public Component {
 public:
     Ref<RectTransform> content;
     bool horizontal = true;
     bool vertical = true;
-    std::string movementType = "Elastic";  // also "Clamped", "Unrestricted"
+    MovementType movementType = MovementType::Elastic;
     float elasticity = 0.1f;
     bool inertia = true;
     float decelerationRate = 0.135f;

@@ -219,7 +219,8 @@ std::vector<UiDrawItem> UiSystem::draw_list(const Runtime& rt) const {
                 d.text = txt->text;
                 d.font = txt->font;
                 d.font_size = float(txt->fontSize) * f.units_to_px.y;
-                parse_alignment(txt->alignment, d.halign, d.valign);
+                d.halign = column_of(txt->alignment);
+                d.valign = row_of(txt->alignment);
                 out.push_back(std::move(d));
             }
         }

@@ -8,33 +8,12 @@
 
 namespace td {
 
-bool parse_alignment(const std::string& t, TextHAlign& h, TextVAlign& v) {
-    static const std::pair<const char*, TextVAlign> rows[] = {
-        {"Upper", TextVAlign::Upper}, {"Middle", TextVAlign::Middle}, {"Lower", TextVAlign::Lower}};
-    static const std::pair<const char*, TextHAlign> cols[] = {
-        {"Left", TextHAlign::Left}, {"Center", TextHAlign::Center}, {"Right", TextHAlign::Right}};
-    for (auto& [rn, rv] : rows)
-        for (auto& [cn, cv] : cols)
-            if (t == std::string(rn) + cn) {
-                h = cv;
-                v = rv;
-                return true;
-            }
-    return false;
+TextHAlign column_of(TextAnchor a) {
+    return static_cast<TextHAlign>(int(a) % 3);
 }
 
-bool parse_fill_method(const std::string& t, ImageFill& out) {
-    if (t == "Simple")
-        out = ImageFill::Simple;
-    else if (t == "Horizontal")
-        out = ImageFill::Horizontal;
-    else if (t == "Vertical")
-        out = ImageFill::Vertical;
-    else if (t == "Radial360")
-        out = ImageFill::Radial360;
-    else
-        return false;
-    return true;
+TextVAlign row_of(TextAnchor a) {
+    return static_cast<TextVAlign>(int(a) / 3);
 }
 
 // ---- Text ----------------------------------------------------------------------------------
@@ -46,10 +25,6 @@ void Text::describe(ClassBuilder<Text>& c) {
     c.field("alignment", &Text::alignment);
     c.field("font", &Text::font);
     c.check([](const Text& t) -> std::string {
-        TextHAlign h;
-        TextVAlign v;
-        if (!parse_alignment(t.alignment, h, v))
-            return "alignment: '" + t.alignment + "' is not one of UpperLeft ... LowerRight";
         if (t.fontSize <= 0) return "fontSize: must be positive";
         return "";
     });
@@ -59,12 +34,6 @@ void Text::describe(ClassBuilder<Text>& c) {
 
 void Image::set_fill_amount(float v) {
     fillAmount = std::isfinite(v) ? clamp01(v) : 0.0f;
-}
-
-ImageFill Image::fill_method() const {
-    ImageFill m = ImageFill::Simple;
-    parse_fill_method(fillMethod, m);
-    return m;
 }
 
 void Image::created() {
@@ -79,12 +48,9 @@ void Image::describe(ClassBuilder<Image>& c) {
     c.field("fillOrigin", &Image::fillOrigin);
     c.field("fillClockwise", &Image::fillClockwise);
     c.field("raycastTarget", &Image::raycastTarget);
+    // The origins a fill method has: two ends, or four sides for the radial fill.
     c.check([](const Image& i) -> std::string {
-        ImageFill m;
-        if (!parse_fill_method(i.fillMethod, m))
-            return "fillMethod: '" + i.fillMethod +
-                   "' is not one of Simple, Horizontal, Vertical, Radial360";
-        const int max_origin = m == ImageFill::Radial360 ? 3 : 1;
+        const int max_origin = i.fillMethod == ImageFill::Radial360 ? 3 : 1;
         if (i.fillOrigin < 0 || i.fillOrigin > max_origin)
             return "fillOrigin: " + std::to_string(i.fillOrigin) + " is out of range 0.." +
                    std::to_string(max_origin);
@@ -119,11 +85,11 @@ void PointerEvents::describe(ClassBuilder<PointerEvents>& c) {
 // ---- Slider --------------------------------------------------------------------------------
 
 namespace {
-bool horizontal_dir(const std::string& d) {
-    return d == "LeftToRight" || d == "RightToLeft";
+bool horizontal_dir(SliderDirection d) {
+    return d == SliderDirection::LeftToRight || d == SliderDirection::RightToLeft;
 }
-bool reversed_dir(const std::string& d) {
-    return d == "RightToLeft" || d == "TopToBottom";
+bool reversed_dir(SliderDirection d) {
+    return d == SliderDirection::RightToLeft || d == SliderDirection::TopToBottom;
 }
 }  // namespace
 
@@ -213,10 +179,6 @@ void Slider::describe(ClassBuilder<Slider>& c) {
     c.field("onValueChanged", &Slider::onValueChanged);
     c.op("set_value", &Slider::set_value);
     c.check([](const Slider& s) -> std::string {
-        const std::string& d = s.direction;
-        if (d != "LeftToRight" && d != "RightToLeft" && d != "BottomToTop" && d != "TopToBottom")
-            return "direction: '" + d +
-                   "' is not one of LeftToRight, RightToLeft, BottomToTop, TopToBottom";
         if (s.minValue > s.maxValue) return "minValue: is above maxValue";
         return "";
     });

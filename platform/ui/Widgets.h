@@ -19,8 +19,30 @@ namespace td {
 
 enum class TextHAlign { Left, Center, Right };
 enum class TextVAlign { Upper, Middle, Lower };
-// "UpperLeft", "MiddleCenter", "LowerRight", ...; false for anything else.
-bool parse_alignment(const std::string& text, TextHAlign& h, TextVAlign& v);
+// Where a label's text sits in its rectangle: a row and a column.
+enum class TextAnchor {
+    UpperLeft,
+    UpperCenter,
+    UpperRight,
+    MiddleLeft,
+    MiddleCenter,
+    MiddleRight,
+    LowerLeft,
+    LowerCenter,
+    LowerRight,
+};
+template <>
+struct EnumNames<TextAnchor> {
+    static constexpr std::pair<TextAnchor, std::string_view> table[] = {
+        {TextAnchor::UpperLeft, "UpperLeft"},       {TextAnchor::UpperCenter, "UpperCenter"},
+        {TextAnchor::UpperRight, "UpperRight"},     {TextAnchor::MiddleLeft, "MiddleLeft"},
+        {TextAnchor::MiddleCenter, "MiddleCenter"}, {TextAnchor::MiddleRight, "MiddleRight"},
+        {TextAnchor::LowerLeft, "LowerLeft"},       {TextAnchor::LowerCenter, "LowerCenter"},
+        {TextAnchor::LowerRight, "LowerRight"},
+    };
+};
+TextHAlign column_of(TextAnchor a);
+TextVAlign row_of(TextAnchor a);
 
 // A text label. Its enabled flag is the component's.
 class Text : public Component {
@@ -28,21 +50,29 @@ public:
     std::string text;
     int fontSize = 14;
     Color color{0.196f, 0.196f, 0.196f, 1};
-    std::string alignment = "UpperLeft";
+    TextAnchor alignment = TextAnchor::UpperLeft;
     std::string font = "fonts/DejaVuSans.ttf";  // asset path of a TrueType font
 
     static void describe(ClassBuilder<Text>& c);
 };
 
 enum class ImageFill { Simple, Horizontal, Vertical, Radial360 };
-bool parse_fill_method(const std::string& text, ImageFill& out);
+template <>
+struct EnumNames<ImageFill> {
+    static constexpr std::pair<ImageFill, std::string_view> table[] = {
+        {ImageFill::Simple, "Simple"},
+        {ImageFill::Horizontal, "Horizontal"},
+        {ImageFill::Vertical, "Vertical"},
+        {ImageFill::Radial360, "Radial360"},
+    };
+};
 
 class Image : public Component {
 public:
     Color color = Color::white();
-    std::shared_ptr<Texture> sprite;    // none: a plain colour rectangle
-    float fillAmount = 1.0f;            // 0..1
-    std::string fillMethod = "Simple";  // "Simple", "Horizontal", "Vertical", "Radial360"
+    std::shared_ptr<Texture> sprite;  // none: a plain colour rectangle
+    float fillAmount = 1.0f;          // 0..1
+    ImageFill fillMethod = ImageFill::Simple;
     // Where the fill starts: Horizontal 0 left, 1 right; Vertical 0 bottom, 1 top;
     // Radial360 0 bottom, 1 right, 2 top, 3 left.
     int fillOrigin = 0;
@@ -51,7 +81,7 @@ public:
 
     float fill_amount() const { return fillAmount; }
     void set_fill_amount(float v);
-    ImageFill fill_method() const;
+    ImageFill fill_method() const { return fillMethod; }
 
     void created() override;  // brings a scene's fill amount into range
     static void describe(ClassBuilder<Image>& c);
@@ -90,6 +120,18 @@ public:
     static void describe(ClassBuilder<PointerEvents>& c);
 };
 
+// The way a slider's value grows.
+enum class SliderDirection { LeftToRight, RightToLeft, BottomToTop, TopToBottom };
+template <>
+struct EnumNames<SliderDirection> {
+    static constexpr std::pair<SliderDirection, std::string_view> table[] = {
+        {SliderDirection::LeftToRight, "LeftToRight"},
+        {SliderDirection::RightToLeft, "RightToLeft"},
+        {SliderDirection::BottomToTop, "BottomToTop"},
+        {SliderDirection::TopToBottom, "TopToBottom"},
+    };
+};
+
 class Slider : public Component {
 public:
     float minValue = 0;
@@ -97,7 +139,7 @@ public:
     float value = 0;
     bool wholeNumbers = false;
     bool interactable = true;
-    std::string direction = "LeftToRight";     // also "RightToLeft", "BottomToTop", "TopToBottom"
+    SliderDirection direction = SliderDirection::LeftToRight;
     Ref<RectTransform> fillRect;               // stretched from the start to the value, if set
     Ref<RectTransform> handleRect;             // placed at the value, if set
     std::vector<ValueBinding> onValueChanged;  // ops taking a float get the new value

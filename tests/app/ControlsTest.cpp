@@ -45,9 +45,7 @@ struct Hud {
         w.registry.add<Counter>("Counter");
         install_ui(w.runtime);
         input = w.runtime.module<Input>();
-        Aircraft_Handle::joysticks.clear();
-        Aircraft_Handle::enumeratedJoysticks = false;
-        Aircraft_Handle::position = {};
+        w.registry.reset_class_values();
 
         hud = &w.make("HUD");
         hud->add_component<Canvas>();
@@ -62,7 +60,7 @@ struct Hud {
         rect.sizeDelta = {40, 300};
         t.add_component<Image>();
         throttle = &t.add_component<Slider>();
-        throttle->direction = "BottomToTop";
+        throttle->direction = SliderDirection::BottomToTop;
 
         Object& g = w.make(*hud, "Gear");
         auto& gr = g.add_component<RectTransform>();

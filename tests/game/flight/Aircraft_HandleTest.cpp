@@ -17,8 +17,8 @@ struct StickWorld {
     ScreenImage* image = nullptr;
 
     explicit StickWorld(void (*tune)(Aircraft_Handle&) = nullptr) {
-        reset_class_values();
         register_everything(w.registry);
+        w.registry.reset_class_values();
         input = &w.runtime.add_module(std::make_unique<Input>());
         auto o = std::make_unique<Object>("Joystick");
         image = &o->add_component<ScreenImage>();

@@ -13,6 +13,8 @@
 #include "tests/game/flight/FlightWorld.h"
 #include "tests/support/TempFiles.h"
 
+#include <nlohmann/json.hpp>
+
 namespace td::testing {
 namespace {
 
@@ -39,8 +41,8 @@ struct SceneWorld : FixtureAssets, TestWorld {
     Input* input = nullptr;
 
     SceneWorld() : TestWorld(dir.path) {
-        reset_class_values();
         register_everything(registry);
+        registry.reset_class_values();
         add_texture_loader(assets);
         add_clip_loader(assets);
         add_audio_loader(assets);
@@ -127,6 +129,94 @@ TEST(FlightScene, JoystickSettingsAreCheckedWhenTheSceneLoads) {
     EXPECT_NE(all.find("/NoImage: Aircraft_Handle.gui: the object has no ScreenImage"),
               std::string::npos)
         << all;
+}
+
+// The fixture's airplane scene with one component's fields changed, written beside it.
+struct EditCase {
+    const char* object;  // path of the object whose component is edited
+    const char* cls;
+    const char* field;
+    const char* value;  // JSON text, written as it stands
+    const char* problem;
+};
+
+void PrintTo(const EditCase& c, std::ostream* os) {
+    *os << c.cls << "." << c.field << " = " << c.value;
+}
+
+class FlightSceneEdit : public ::testing::TestWithParam<EditCase> {};
+
+// Finds the object at `path` (names from the root) in a scene file's object list.
+Json* object_at(Json& list, std::string_view path) {
+    const size_t slash = path.find('/', 1);
+    const std::string first(
+        path.substr(1, slash == std::string_view::npos ? path.npos : slash - 1));
+    for (auto& o : list)
+        if (o.value("name", "") == first) {
+            if (slash == std::string_view::npos) return &o;
+            return o.contains("children") ? object_at(o["children"], path.substr(slash)) : nullptr;
+        }
+    return nullptr;
+}
+
+TEST_P(FlightSceneEdit, IsRefusedWithFileObjectClassAndField) {
+    const EditCase& c = GetParam();
+    SceneWorld s;
+    Json scene = Json::parse(slurp(fs::path(TD_TEST_DATA_DIR) / "flight/scenes/Flight.json"));
+    Json* o = object_at(scene["objects"], c.object);
+    ASSERT_NE(o, nullptr) << c.object;
+    bool edited = false;
+    for (auto& comp : (*o)["components"])
+        if (comp["class"] == c.cls) {
+            comp[c.field] = "@value@";
+            edited = true;
+        }
+    ASSERT_TRUE(edited);
+    std::string text = scene.dump(1);
+    text.replace(text.find("\"@value@\""), 9, c.value);
+    s.dir.write("edited/Flight.json", text);
+
+    const std::string all = joined(s.load("edited/Flight.json"));
+    const std::string want = std::string("edited/Flight.json: ") + c.object + ": " + c.cls + "." +
+                             c.field + ": " + c.problem;
+    EXPECT_NE(all.find(want), std::string::npos) << all;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    FlightScene, FlightSceneEdit,
+    ::testing::Values(EditCase{"/Airplanes/Plane0", "HeliController", "speed", "0.5",
+                               "is run-time state"},
+                      EditCase{"/Airplanes/Plane0", "HeliController", "isPlane_Exspeed", "1",
+                               "is run-time state"},
+                      EditCase{"/Airplanes/Plane0", "HeliController", "speedBoost", "3e38",
+                               "must be within 0..100, is 3e+38"},
+                      EditCase{"/Airplanes/Plane0", "HeliController", "speedBoost", "1e39",
+                               "expected a finite number, got 1e+39, beyond the float range"},
+                      EditCase{"/HUD/Speed", "Text", "alignment", "\"Centre\"",
+                               "the text \"Centre\" is not one of UpperLeft"}));
+
+// A copy is made from the scene data alone: the run-time state stays with the original.
+TEST(FlightScene, ACopyOfALiveObjectLeavesItsRunTimeStateBehind) {
+    SceneWorld s;
+    Object& original = s.make("Activator");
+    original.add_component<plane_activator>().buttonHold = true;
+    std::unique_ptr<Object> copy = clone_object(s.runtime, original);
+    ASSERT_NE(copy, nullptr);
+    EXPECT_FALSE(copy->get_component<plane_activator>()->buttonHold);
+    for (auto& l : s.log.lines())
+        EXPECT_NE(l.level, LogLevel::Error) << l.text;
+}
+
+// A number beyond even a double's range stops the file from being read at all.
+TEST(FlightScene, ANumberBeyondEveryRangeRefusesTheFile) {
+    SceneWorld s;
+    std::string text = slurp(fs::path(TD_TEST_DATA_DIR) / "flight/scenes/Flight.json");
+    const std::string plane = "\"class\": \"HeliController\",";
+    text.replace(text.find(plane), plane.size(), plane + " \"speedBoost\": 1e400,");
+    s.dir.write("edited/Flight.json", text);
+    const std::string all = joined(s.load("edited/Flight.json"));
+    EXPECT_NE(all.find("edited/Flight.json"), std::string::npos) << all;
+    EXPECT_NE(all.find("number overflow"), std::string::npos) << all;
 }
 
 }  // namespace

@@ -36,22 +36,6 @@ inline std::shared_ptr<AnimationClip> clip(const std::string& name, float length
     return c;
 }
 
-// Class-wide values outlive scenes; every test starts from their first-load values.
-inline void reset_class_values() {
-    Game_Manager::instance = nullptr;
-    Game_Manager::isFailed = Game_Manager::isPause = Game_Manager::isComplete = false;
-    Game_Manager::end_fuel_once = false;
-    HeliController::isGravity = HeliController::isPlane_hitted = false;
-    HeliController::islanded_Success = true;
-    rayCast::isWater = false;
-    plane_activator::instance = nullptr;
-    Store_Manager::plane_number = 0;
-    Aircraft_Handle::position = {0, 0};
-    Aircraft_Handle::joysticks.clear();
-    Aircraft_Handle::enumeratedJoysticks = false;
-    Aircraft_Handle::tapTimeDelta = 0.1f;
-}
-
 inline void register_everything(Registry& r) {
     register_ui(r);
     register_anim(r);
@@ -94,8 +78,8 @@ struct FlightWorld {
         *air_particles, *shadow_with_Wings, *shadow_without_Wings;
 
     explicit FlightWorld(const AirplaneSetup& s = {}, void (*tune)(HeliController&) = nullptr) {
-        reset_class_values();
         register_everything(w.registry);
+        w.registry.reset_class_values();  // class-wide values outlive scenes; start fresh
         input = &w.runtime.add_module(std::make_unique<Input>());
         auto backend = std::make_unique<RecordingAudioBackend>();
         audio = backend.get();
@@ -252,11 +236,11 @@ struct FlightWorld {
         }
         return pred();
     }
-    // Sets a field by its registry name, as a scene file or the inspector would.
+    // Sets a field by its registry name, as the inspector would (run-time state too).
     void set_field(const std::string& name, const nlohmann::json& value) {
         const FieldInfo* f = w.registry.find<HeliController>()->field(name);
         NoReferences r;
-        std::string err = f->read(*heli, value, r);
+        std::string err = f->decode(*heli, value, r);
         if (!err.empty()) throw std::runtime_error(err);
     }
 };

@@ -369,7 +369,9 @@ TEST(HeliController, SceneCheckNamesWhatIsMissing) {
     std::string all;
     for (auto& check : info->checks)
         all += check(*f.heli) + ";";
-    EXPECT_NE(all.find("All_camera: needs at least 4 cameras"), std::string::npos) << all;
+    EXPECT_NE(all.find("All_camera: needs at least 4 (entry 3 is the fall camera)"),
+              std::string::npos)
+        << all;
 }
 
 }  // namespace

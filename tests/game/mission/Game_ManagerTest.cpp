@@ -151,6 +151,8 @@ TEST(Intro, DelayedCallsStretchWithTheTimeScaleAndFreezeAtZero) {
 TEST(Intro, SeagullMissionShowsTheBirdThenHalvesTime) {
     MissionWorld m;
     Object& cam = m.w.make("MainCamera");
+    auto& view = cam.add_component<Camera>();
+    auto& follow = cam.add_component<SmoothFollow>();
     m.build([&](Game_Manager& g) {
         g.isSegull_level = true;
         g.main_Camera = &cam;
@@ -159,13 +161,31 @@ TEST(Intro, SeagullMissionShowsTheBirdThenHalvesTime) {
     EXPECT_EQ(m.w.log.game_lines().back(), "gameplay");
     m.step_seconds(1.9);
     EXPECT_FALSE(m.segull->active_self());
+    EXPECT_TRUE(view.is_enabled() && follow.is_enabled());
     m.step_seconds(0.2);
     EXPECT_TRUE(m.segull->active_self());
+    // The bird's own camera takes over from the main one.
+    EXPECT_FALSE(view.is_enabled());
+    EXPECT_FALSE(follow.is_enabled());
     EXPECT_FALSE(m.gamePlay->active_self());  // the bird strike brings the controls later
     m.step_seconds(2.3);
     EXPECT_FLOAT_EQ(m.w.runtime.time().time_scale, 1);
     m.step_seconds(0.3);
     EXPECT_FLOAT_EQ(m.w.runtime.time().time_scale, 0.5f);
+}
+
+// The intro camera's animation ends by handing it from looking at the airplane to following it.
+TEST(Intro, TheIntroCameraTurnsFromLookingToFollowing) {
+    MissionWorld m;
+    Object& intro = m.w.make("IntroCamera");
+    auto& look = intro.add_component<SmoothLookAt>();
+    auto& follow = intro.add_component<SmoothFollow>();
+    follow.set_enabled(false);
+    m.build([&](Game_Manager& g) { g.Camera_Start_anim = &intro; });
+    m.step();
+    ASSERT_TRUE(m.w.runtime.call(*m.gm, "came_on"));  // as the animation event calls it
+    EXPECT_FALSE(look.is_enabled());
+    EXPECT_TRUE(follow.is_enabled());
 }
 
 // ---- the throttle hint ----
@@ -189,7 +209,7 @@ TEST(ThrottleHint, OpeningTheThrottleEndsTheHintForEveryLaterMission) {
 
     // The next mission with the hint, same profile: the hint stays as the scene placed it.
     m.w.runtime.clear_scene();
-    m.w.make("PlaySound").add_component<SoundRecorder>();
+    m.w.make("PlaySound").add_component<PlaySound>();
     m.build([](Game_Manager& g) { g.isDemo_level = true; });
     m.throttle->value = 1;
     m.step_seconds(3);
@@ -385,7 +405,7 @@ TEST(Failure, BannerFitsTheCause) {
         collisionDetect::isWaterDetected = c.water;
         collisionDetect::environment_collision = c.environment;
         destroy_this::CheckPoint_counter = c.checkpoints;
-        MissionClock::timeOver = c.time_over;
+        plane_activator::is_missionTimeOver = c.time_over;
         Game_Manager::isFailed = true;
         m.step();
         EXPECT_TRUE(m.failedDialogue->active_self());
@@ -574,7 +594,8 @@ TEST(Registration, OperationsAndClassValuesAreReachableByName) {
                            "onRestartClick",
                            "fbShare",
                            "came_on",
-                           "alert_dialogue"})
+                           "alert_dialogue",
+                           "changeFuelImage"})
         EXPECT_NE(info->op(op), nullptr) << op;
     std::vector<std::string> values;
     for (auto& v : info->class_values)

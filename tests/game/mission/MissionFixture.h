@@ -1,6 +1,6 @@
 #pragma once
 // A minimal mission scene built in code: the manager with its dialogs, labels, throttle and
-// hint, four airplane slots, and a recording stand-in for the sound manager.
+// hint, four airplane slots, and the sound manager, which records what it is asked to play.
 #include <climits>
 #include <functional>
 #include <iterator>
@@ -9,67 +9,52 @@
 #include <utility>
 #include <vector>
 
+#include "game/audio/PlaySound.h"
+#include "game/audio/register.h"
 #include "game/flight/HeliController.h"
+#include "game/flight/plane_activator.h"
+#include "game/flight/register.h"
 #include "game/mission/Game_Manager.h"
 #include "game/mission/collisionDetect.h"
 #include "game/mission/destroy_this.h"
 #include "game/mission/register.h"
 #include "game/state/Profile.h"
 #include "game/store/Store_Manager.h"
+#include "game/store/register.h"
 #include "platform/ads/Ads.h"
 #include "platform/ads/ScriptedAdNetwork.h"
 #include "platform/anim/Animation.h"
+#include "platform/anim/SmoothFollow.h"
+#include "platform/anim/SmoothLookAt.h"
 #include "platform/audio/Audio.h"
 #include "platform/audio/RecordingAudioBackend.h"
 #include "platform/input/Input.h"
+#include "platform/render/SceneComponents.h"
 #include "platform/ui/Widgets.h"
 #include "tests/support/TestWorld.h"
 
 namespace td::testing {
 
-// Records every sound request with the game time it came at.
-class SoundRecorder : public Behaviour {
-public:
-    static constexpr const char* kSounds[] = {
-        "flySound_Pause",       "PlayCompleteSound",    "PlayFailedSound",
-        "PlayStarSound",        "PlayWelldoneSound",    "PlayButtonSound",
-        "PlayPassThroughSound", "PlayFollowRouteSound", "PlayIncreaseSpeedSound",
-        "PlaneSoundCheck",      "flySoundCheck"};
-    static inline Ref<SoundRecorder> instance;
-    std::vector<std::pair<std::string, double>> played;
+// What the sound manager was asked for, each with the game time of the frame it came in.
+struct SoundLog {
+    std::vector<std::pair<std::string, double>> timed;
 
-    static void describe(ClassBuilder<SoundRecorder>& c) {
-        c.instance(&SoundRecorder::instance);
-        add_ops(c, std::make_index_sequence<std::size(kSounds)>{});
+    // Stamps the requests that came since the last call.
+    void stamp(double now) {
+        for (size_t i = timed.size(); i < PlaySound::played.size(); ++i)
+            timed.emplace_back(PlaySound::played[i], now);
     }
-    void created() override { instance = this; }
-
-    // Game times of one sound.
-    std::vector<double> times(const std::string& op) const {
+    std::vector<double> times(const std::string& name) const {
         std::vector<double> out;
-        for (auto& [name, t] : played)
-            if (name == op) out.push_back(t);
+        for (auto& [n, t] : timed)
+            if (n == name) out.push_back(t);
         return out;
     }
-    size_t count(const std::string& op) const { return times(op).size(); }
-
-private:
-    template <size_t I>
-    void record() {
-        played.emplace_back(kSounds[I], runtime().time().game_time);
-    }
-    template <size_t... I>
-    static void add_ops(ClassBuilder<SoundRecorder>& c, std::index_sequence<I...>) {
-        (c.op(kSounds[I], &SoundRecorder::record<I>), ...);
-    }
-};
-
-// Stands in for the activator's mission clock, which the failed dialog reads by name.
-class MissionClock : public Behaviour {
-public:
-    static inline bool timeOver = false;
-    static void describe(ClassBuilder<MissionClock>& c) {
-        c.class_value("is_missionTimeOver", &MissionClock::timeOver);
+    size_t count(const std::string& name) const {
+        size_t n = 0;
+        for (auto& p : PlaySound::played)
+            n += p == name;
+        return n;
     }
 };
 
@@ -91,6 +76,7 @@ struct MissionWorld {
     Ads* ads = nullptr;
     ScriptedAdNetwork* network = nullptr;
     std::vector<SceneRequest> scene_requests;
+    SoundLog log;
 
     Game_Manager* gm = nullptr;
     Object* root = nullptr;
@@ -118,27 +104,11 @@ struct MissionWorld {
     std::vector<Object*> stars;
     std::vector<Object*> planes;
 
-    // Class-wide values outlive scenes; each test starts from a fresh run.
-    static void reset_class_values() {
-        Game_Manager::instance = nullptr;
-        Game_Manager::isPause = Game_Manager::isComplete = Game_Manager::isFailed = false;
-        Game_Manager::end_fuel_once = Game_Manager::isLevel_Continue = false;
-        Game_Manager::current_Level_unlocked = 1;
-        Game_Manager::score = 0;
-        Game_Manager::index = 1000000;
-        Game_Manager::sprite_obj_count = 0;
-        collisionDetect::isWaterDetected = collisionDetect::environment_collision = false;
-        destroy_this::CheckPoint_counter = 0;
-        Store_Manager::plane_number = 0;
-        MissionClock::timeOver = false;
-    }
-
     MissionWorld() {
-        reset_class_values();
+        register_sound(w.registry);
+        register_store(w.registry);
+        register_flight(w.registry);
         register_mission(w.registry);
-        w.registry.add<SoundRecorder>("PlaySound");
-        w.registry.add<HeliController>("HeliController");
-        w.registry.add<MissionClock>("plane_activator");
         w.registry.add<Animation>("Animation");
         w.registry.add<AudioSource>("AudioSource");
         w.registry.add<Slider>("Slider");
@@ -157,11 +127,16 @@ struct MissionWorld {
         };
         w.runtime.scene_name = "Level2";
         w.runtime.scene_index = 3;
-        w.make("PlaySound").add_component<SoundRecorder>();
+        // Class-wide values outlive scenes; each test starts from a fresh run.
+        w.registry.reset_class_values();
+        w.make("PlaySound").add_component<PlaySound>();
     }
 
     Prefs& prefs() { return *w.prefs; }
-    SoundRecorder& sounds() { return *SoundRecorder::instance; }
+    const SoundLog& sounds() {
+        log.stamp(now());
+        return log;
+    }
 
     // Builds the mission; `configure` sets the manager's scene values before its scene starts.
     Game_Manager& build(const std::function<void(Game_Manager&)>& configure) {
@@ -252,8 +227,13 @@ struct MissionWorld {
         return n;
     }
 
-    void step(int frames = 1) { w.step(frames); }
-    void step_seconds(double s) { w.step_seconds(s); }
+    void step(int frames = 1) {
+        for (int i = 0; i < frames; ++i) {
+            w.step();
+            log.stamp(now());
+        }
+    }
+    void step_seconds(double s) { step(int(s * 60 + 0.5)); }
     double now() const { return w.runtime.time().game_time; }
 
     // A back-key press and release, one frame each.

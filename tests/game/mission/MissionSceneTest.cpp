@@ -10,6 +10,7 @@
 #include "platform/scene/Scenes.h"
 #include "platform/ui/register.h"
 #include "tests/support/TestWorld.h"
+#include "tests/support/Touchdown.h"
 
 namespace td {
 namespace {
@@ -56,8 +57,48 @@ TEST(MissionScene, BadListsAndRatesAreNamed) {
     for (auto& check : info->checks)
         if (std::string e = check(gm); !e.empty()) problems.push_back(e);
     ASSERT_EQ(problems.size(), 2u);
-    EXPECT_EQ(problems[0], "Player_Collection: needs an airplane for each index 0..3, has 2");
+    EXPECT_EQ(problems[0],
+              "Player_Collection: needs at least 4 (an airplane for each plane index 0..3), has 2");
     EXPECT_NE(problems[1].find("fuel_decrease_rate: must be above 0 seconds"), std::string::npos);
+}
+
+// `touchdown --check` on a copy of a small mission whose manager lost one reference. The intact
+// copy passes, so each refusal is that reference's alone.
+class MissionCheck : public ::testing::TestWithParam<const char*> {};
+
+TEST_P(MissionCheck, RefusesTheSceneWithoutIt) {
+    TempDir dir;
+    fs::copy(fs::path(TD_TEST_DATA_DIR) / "mission_check", dir.path, fs::copy_options::recursive);
+    ASSERT_EQ(touchdown({"--check", "--assets", dir.path.string()}).exit_code, 0);
+
+    const fs::path file = dir.path / "scenes/Mission.json";
+    Json scene = Json::parse(slurp(file));
+    Json& manager = scene["objects"][0]["components"][0];
+    ASSERT_EQ(manager["class"], "Game_Manager");
+    ASSERT_EQ(manager.erase(GetParam()), 1u);
+    write_file(file, scene.dump(1));
+
+    RunResult r = touchdown({"--check", "--assets", dir.path.string()});
+    EXPECT_NE(r.exit_code, 0);
+    EXPECT_EQ(r.out, std::string("scenes/Mission.json: /Game_Manager: Game_Manager.") + GetParam() +
+                         ": required reference is not set\n");
+}
+
+INSTANTIATE_TEST_SUITE_P(Game_Manager, MissionCheck,
+                         ::testing::Values("pauseDialogue", "completeDialogue", "failedDialogue",
+                                           "joyStick", "loading"));
+
+TEST(MissionCheck, OnlyTheSquareAndTheWrongLandingBannerMayBeLeftOut) {
+    TempDir dir;
+    fs::copy(fs::path(TD_TEST_DATA_DIR) / "mission_check", dir.path, fs::copy_options::recursive);
+    const fs::path file = dir.path / "scenes/Mission.json";
+    Json scene = Json::parse(slurp(file));
+    Json& manager = scene["objects"][0]["components"][0];
+    manager.erase("squareCheckPoint");
+    manager.erase("Wrong_Landing");
+    write_file(file, scene.dump(1));
+    RunResult r = touchdown({"--check", "--assets", dir.path.string()});
+    EXPECT_EQ(r.exit_code, 0) << r.out;
 }
 
 }  // namespace

@@ -149,7 +149,7 @@ TEST_F(SceneDraw, TextLabelsDrawInkOnlyWhereTheyStand) {
     label.text = "GEAR DOWN, FLAPS FULL";  // wider than the label: wraps onto two lines
     label.fontSize = 20;
     label.color = Color::white();
-    label.alignment = "MiddleCenter";
+    label.alignment = TextAnchor::MiddleCenter;
     w.step();
     const Bitmap img = shot(w, "ui_text");
     int inside = 0, outside = 0;
@@ -171,7 +171,7 @@ TEST_F(SceneDraw, RadialFillOfAHalfColoursHalfTheRing) {
     ring.sprite = w.assets.get<Texture>("textures/ring.png", &err);
     ASSERT_TRUE(ring.sprite) << err;
     ring.color = {1, 0.5f, 0, 1};
-    ring.fillMethod = "Radial360";
+    ring.fillMethod = ImageFill::Radial360;
     w.step();
     const Bitmap full = shot(w, "ui_ring_full");
     ring.set_fill_amount(0.5f);  // from the bottom, clockwise: the left half

@@ -96,7 +96,7 @@ TEST(DrawList, CanvasOrderThenHierarchyAndScaledText) {
     auto& t = label.add_component<Text>();
     t.text = "CASH: 10";
     t.fontSize = 20;
-    t.alignment = "MiddleCenter";
+    t.alignment = TextAnchor::MiddleCenter;
     label.set_local_euler({0, 0, 30});
     Object& hidden = w.widget(*w.canvas, "Hidden", {0, 0, 5, 5});
     hidden.add_component<Image>();

@@ -1,0 +1,5 @@
+#pragma once
+namespace td {
+class Registry;
+void register_ads(Registry& r);
+}  // namespace td
