@@ -1,10 +1,13 @@
 #include "game/audio/PlaySound.h"
 
+#include "platform/audio/Audio.h"
+
 namespace td {
 
 void PlaySound::describe(ClassBuilder<PlaySound>& c) {
     c.instance(&PlaySound::instance);
     c.unlisted_class_value(&PlaySound::played);
+    c.unlisted_class_value(&PlaySound::played_volume);
     c.op("PlayButtonSound", &PlaySound::PlayButtonSound);
     c.op("PlayCrashSound", &PlaySound::PlayCrashSound);
     c.op("PlaysplashSound", &PlaySound::PlaysplashSound);
@@ -45,6 +48,8 @@ void PlaySound::destroyed() {
 
 void PlaySound::named(const char* name) {
     played.emplace_back(name);
+    const Audio* audio = runtime().module<Audio>();
+    played_volume.push_back(audio ? audio->listener_volume() : 1.0f);
 }
 
 void PlaySound::PlayButtonSound() {

@@ -15,7 +15,8 @@ class PlaySound : public Behaviour {
 public:
     // Class-wide values.
     static inline PlaySound* instance = nullptr;
-    static inline std::vector<std::string> played;  // names of the named sounds, in call order
+    static inline std::vector<std::string> played;   // names of the named sounds, in call order
+    static inline std::vector<float> played_volume;  // the listener volume at each of them
 
     static void describe(ClassBuilder<PlaySound>& c);
     void created() override;

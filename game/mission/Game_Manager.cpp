@@ -493,8 +493,8 @@ void Game_Manager::onPauseClick() {
 // The click comes after the listener is back at full volume, or it would not be heard.
 void Game_Manager::onResumeClick() {
     set_time_scale(1);
-    play_sound("PlaneSoundCheck");
-    play_sound("flySoundCheck");
+    play_sound(&PlaySound::PlaneSoundCheck);
+    play_sound(&PlaySound::flySoundCheck);
     isPause = false;
     set_listener_volume(1);
     button_click_sound();

@@ -216,7 +216,7 @@ TEST(FlightScene, ANumberBeyondEveryRangeRefusesTheFile) {
     s.dir.write("edited/Flight.json", text);
     const std::string all = joined(s.load("edited/Flight.json"));
     EXPECT_NE(all.find("edited/Flight.json"), std::string::npos) << all;
-    EXPECT_NE(all.find("number overflow"), std::string::npos) << all;
+    EXPECT_NE(all.find("number out of range"), std::string::npos) << all;
 }
 
 }  // namespace

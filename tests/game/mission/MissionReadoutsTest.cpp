@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include "game/audio/PlaySound.h"
+#include "game/audio/register.h"
 #include "tests/game/mission/MissionFixture.h"
 
 namespace td::testing {
@@ -65,37 +67,13 @@ TEST(MissionStart, LevelLabelShowsTheMissionsOwnNumber) {
     }
 }
 
-// Stands in for the sound manager and hears each sound at the listener volume of its moment.
-class Ear : public Behaviour {
-public:
-    static inline Ref<Ear> instance;
-    std::vector<std::pair<std::string, float>> heard;
-
-    static void describe(ClassBuilder<Ear>& c) {
-        c.instance(&Ear::instance);
-        c.op("PlayButtonSound", &Ear::hear<0>);
-        c.op("PlaneSoundCheck", &Ear::hear<1>);
-        c.op("flySoundCheck", &Ear::hear<2>);
-        c.op("flySound_Pause", &Ear::hear<3>);
-    }
-    void created() override { instance = this; }
-
-private:
-    static constexpr const char* kNames[] = {"PlayButtonSound", "PlaneSoundCheck", "flySoundCheck",
-                                             "flySound_Pause"};
-    template <int I>
-    void hear() {
-        heard.emplace_back(kNames[I], runtime().module<Audio>()->listener_volume());
-    }
-};
-
 TEST(Pause, ResumeClicksOnceTheListenerIsBackAtFullVolume) {
     TestWorld w;
-    MissionWorld::reset_class_values();
     register_mission(w.registry);
-    w.registry.add<Ear>("PlaySound");
+    register_sound(w.registry);
+    w.registry.reset_class_values();
     w.runtime.add_module(std::make_unique<Audio>(std::make_unique<RecordingAudioBackend>()));
-    Ear& ear = w.make("PlaySound").add_component<Ear>();
+    w.make("SoundManager").add_component<PlaySound>();
     Object& dialog = w.make("PauseDialogue");
     Game_Manager& gm = w.make("Game_Manager").add_component<Game_Manager>();
     gm.pauseDialogue = &dialog;
@@ -104,11 +82,12 @@ TEST(Pause, ResumeClicksOnceTheListenerIsBackAtFullVolume) {
 
     gm.onPauseClick();
     ASSERT_EQ(w.runtime.module<Audio>()->listener_volume(), 0);
-    ear.heard.clear();
+    PlaySound::played.clear();
+    PlaySound::played_volume.clear();
     gm.onResumeClick();
-    const std::vector<std::pair<std::string, float>> expected = {
-        {"PlaneSoundCheck", 0}, {"flySoundCheck", 0}, {"PlayButtonSound", 1}};
-    EXPECT_EQ(ear.heard, expected);
+    const std::vector<std::string> names = {"PlaneSoundCheck", "flySoundCheck", "PlayButtonSound"};
+    EXPECT_EQ(PlaySound::played, names);
+    EXPECT_EQ(PlaySound::played_volume, (std::vector<float>{0, 0, 1}));
     EXPECT_FALSE(Game_Manager::isPause);
     EXPECT_FALSE(dialog.active_self());
 }
