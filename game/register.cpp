@@ -1,6 +1,7 @@
 #include "game/register.h"
 
 #include "game/audio/register.h"
+#include "game/cameras/register.h"
 #include "game/flight/register.h"
 #include "game/mission/register.h"
 #include "game/state/register.h"
@@ -15,6 +16,7 @@ void register_game(Registry& r) {
     register_store(r);
     register_flight(r);
     register_mission(r);
+    register_cameras(r);
 }
 
 }  // namespace td
