@@ -4,11 +4,13 @@
 #include <memory>
 #include <string>
 
+#include "game/audio/PlaySound.h"
 #include "game/flight/Aircraft_Handle.h"
 #include "game/flight/HeliController.h"
 #include "game/flight/plane_activator.h"
 #include "game/flight/rayCast.h"
 #include "game/mission/Game_Manager.h"
+#include "game/mission/collisionDetect.h"
 #include "game/register.h"
 #include "game/store/Store_Manager.h"
 #include "platform/anim/Animation.h"
@@ -17,6 +19,7 @@
 #include "platform/audio/RecordingAudioBackend.h"
 #include "platform/audio/register.h"
 #include "platform/input/Input.h"
+#include "platform/physics/PhysicsWorld.h"
 #include "platform/physics/Rigidbody.h"
 #include "platform/physics/register.h"
 #include "platform/render/SceneComponents.h"
@@ -50,6 +53,9 @@ inline void reset_class_values() {
     Aircraft_Handle::joysticks.clear();
     Aircraft_Handle::enumeratedJoysticks = false;
     Aircraft_Handle::tapTimeDelta = 0.1f;
+    collisionDetect::isWaterDetected = collisionDetect::environment_collision = false;
+    ontrigger::isWaterDetected = ontrigger::environment_collision = false;
+    PlaySound::played.clear();
 }
 
 inline void register_everything(Registry& r) {
@@ -67,6 +73,7 @@ struct AirplaneSetup {
     bool isFly = false;
     float throttle = 0;  // the slider's value in the scene (scene start zeroes it unless isFly)
     std::string scene = "Level1";
+    bool physics = false;  // a physics world, for triggers, collisions and rays
 };
 
 struct FlightWorld {
@@ -96,6 +103,7 @@ struct FlightWorld {
     explicit FlightWorld(const AirplaneSetup& s = {}, void (*tune)(HeliController&) = nullptr) {
         reset_class_values();
         register_everything(w.registry);
+        if (s.physics) install_physics(w.runtime);
         input = &w.runtime.add_module(std::make_unique<Input>());
         auto backend = std::make_unique<RecordingAudioBackend>();
         audio = backend.get();
