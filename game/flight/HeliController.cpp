@@ -1,3 +1,12 @@
+// The airplane's behaviour. Sections:
+//   describe            fields, operations and the scene checks
+//   creation and scene start
+//   the flight step     per frame, and the fall step it shares with fuel_end_force
+//   the height sample   10 Hz: gear and brake offers, speed streaks, the area check
+//   the mission area    exceedLimit and its warning label
+//   the route alert and the landing zone   trigger handlers, boundry_timer, the crash camera
+//   small operations    readout, sounds, shadows, cameras, comp, gear clip
+//   gear and brake buttons
 #include "game/flight/HeliController.h"
 
 #include <cmath>
