@@ -55,6 +55,7 @@ inline void reset_class_values() {
     Aircraft_Handle::tapTimeDelta = 0.1f;
     collisionDetect::isWaterDetected = collisionDetect::environment_collision = false;
     ontrigger::isWaterDetected = ontrigger::environment_collision = false;
+    PlaySound::instance = nullptr;
     PlaySound::played.clear();
 }
 
