@@ -2,6 +2,7 @@
 
 #include "game/ads/register.h"
 #include "game/audio/register.h"
+#include "game/cameras/register.h"
 #include "game/flight/register.h"
 #include "game/mission/register.h"
 #include "game/state/register.h"
@@ -17,6 +18,7 @@ void register_game(Registry& r) {
     register_store(r);
     register_flight(r);
     register_mission(r);
+    register_cameras(r);
 }
 
 }  // namespace td

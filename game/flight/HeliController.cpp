@@ -1,3 +1,12 @@
+// The airplane's behaviour. Sections:
+//   describe            fields, operations and the scene checks
+//   creation and scene start
+//   the flight step     per frame, and the fall step it shares with fuel_end_force
+//   the height sample   10 Hz: gear and brake offers, speed streaks, the area check
+//   the mission area    exceedLimit and its warning label
+//   the route alert and the landing zone   trigger handlers, boundry_timer, the crash camera
+//   small operations    readout, sounds, shadows, cameras, comp, gear clip
+//   gear and brake buttons
 #include "game/flight/HeliController.h"
 
 #include <algorithm>
@@ -6,6 +15,7 @@
 #include <initializer_list>
 #include <string>
 
+#include "game/audio/PlaySound.h"
 #include "game/flight/Aircraft_Handle.h"
 #include "game/flight/plane_activator.h"
 #include "game/flight/rayCast.h"
@@ -17,6 +27,7 @@
 #include "platform/core/Object.h"
 #include "platform/core/Runtime.h"
 #include "platform/math/Mathf.h"
+#include "platform/physics/Collider.h"
 #include "platform/physics/Rigidbody.h"
 #include "platform/prefs/Prefs.h"
 #include "platform/render/SceneComponents.h"
@@ -38,6 +49,14 @@ std::string three_digits(float v) {
     const long n = std::lround(std::clamp(v, -kReadoutLimit, kReadoutLimit));
     std::string digits = std::to_string(std::labs(n));
     if (digits.size() < 3) digits.insert(0, 3 - digits.size(), '0');
+    return n < 0 ? "-" + digits : digits;
+}
+
+// The route countdown's "00" format.
+std::string two_digits(float v) {
+    const long n = std::lround(v);
+    std::string digits = std::to_string(std::labs(n));
+    if (digits.size() < 2) digits.insert(0, 2 - digits.size(), '0');
     return n < 0 ? "-" + digits : digits;
 }
 
@@ -148,6 +167,9 @@ void HeliController::describe(ClassBuilder<HeliController>& c) {
     c.op("brake_btn_up", &HeliController::brake_btn_up);
     c.op("brake_btn_down", &HeliController::brake_btn_down);
     c.op("brakeObj_false", &HeliController::brakeObj_false);
+    c.op("exceedLimit", &HeliController::exceedLimit);
+    c.op("boundry_timer", &HeliController::boundry_timer);
+    c.op("planecontroller_destroy", &HeliController::planecontroller_destroy);
 
     c.class_value("isGravity", &HeliController::isGravity);
     c.class_value("isPlane_hitted", &HeliController::isPlane_hitted);
@@ -388,6 +410,97 @@ void HeliController::calculateHeight() {
     const bool offer_shown = gm && gm->alert_fuel && gm->alert_fuel->active_self();
     show(Speed_particles, heightVal > particles_activation_height && speed > 0.6f &&
                               !Game_Manager::isPause && !offer_shown);
+
+    check_area();
+}
+
+// ---- the mission area ------------------------------------------------------------------------
+
+void HeliController::check_area() {
+    if (runtime().scene_name == "Level9") return;
+    const float d = distance(player_center_object->position(), center_object->position());
+    if (d > float(boundry_val))
+        exceedLimit();
+    else if (boundry_val != 0)
+        counter_val->set_enabled(false);
+}
+
+void HeliController::exceedLimit() {
+    // One frame time per 0.1 s sample: the time outside grows slower than the clock.
+    boundry_alarming += dt();
+    if (boundry_alarming > 5) {
+        counter_val->text = "Mission Failed ";
+        Game_Manager::isFailed = true;
+        return;
+    }
+    switch (int(boundry_alarming)) {
+        case 0:
+            counter_val->set_enabled(true);
+            break;
+        case 1:
+            counter_val->text = "Move Back To Mission";
+            break;
+        case 2:
+            counter_val->text = "Mission Will Be Failed In Few Seconds ";
+            break;
+        default:
+            break;
+    }
+}
+
+// ---- the route alert and the landing zone ----------------------------------------------------
+
+void HeliController::boundry_timer() {
+    count_down -= dt();
+    counter_text->text = two_digits(count_down);
+    if (count_down <= 0) {
+        show(alert_for_route, false);
+        count_down = 0;
+        Game_Manager::isFailed = true;
+    }
+}
+
+void HeliController::trigger_enter(Collider& other) {
+    const std::string& tag = other.object().tag;
+    if (tag == "box_Trig") {
+        show(alert_for_route, true);
+        if (PlaySound::instance) PlaySound::instance->PlayOutOfRouteSound();
+    } else if (tag == "landstay") {
+        if (isLandingGear && PlaySound::instance) PlaySound::instance->PlayBrakeSound();
+    }
+}
+
+void HeliController::trigger_stay(Collider& other) {
+    const std::string& tag = other.object().tag;
+    // Only the speed decides: gear, water, height and the mission state do not.
+    if (tag == "landstay" && speed <= 0.1f && islanded_Success)
+        landed();
+    else if (tag == "box_Trig")
+        counter_text->text = "";
+}
+
+void HeliController::trigger_exit(Collider& other) {
+    if (other.object().tag != "box_Trig") return;
+    count_down = 10;
+    // Hidden even while another off-route volume still holds the airplane.
+    show(alert_for_route, false);
+}
+
+void HeliController::landed() {
+    islanded_Success = false;  // once per mission
+    if (PlaySound::instance) PlaySound::instance->PlayLandedSuccessfullySound();
+    for (auto& cam : All_camera)
+        cam->set_enabled(false);
+    missionCompleteCamera->set_enabled(true);
+    // Left where it is while the airplane rolls on.
+    missionCompleteCamera->object().detach();
+    invoke("comp", 1.4f);
+}
+
+void HeliController::planecontroller_destroy() {
+    for (auto& cam : All_camera)
+        cam->set_enabled(false);
+    mCameraObj->set_enabled(true);
 }
 
 // ---- small operations ------------------------------------------------------------------------

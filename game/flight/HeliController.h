@@ -84,6 +84,9 @@ public:
     void created() override;
     void started() override;
     void frame() override;
+    void trigger_enter(Collider& other) override;
+    void trigger_stay(Collider& other) override;
+    void trigger_exit(Collider& other) override;
 
     // Delayed calls and operations of the flight.
     void calculateHeight();
@@ -98,6 +101,12 @@ public:
     void fuel_end_force();
     void comp();
     void play_Gear_anim();
+
+    // The mission area and the route alert.
+    void exceedLimit();
+    void boundry_timer();
+    // Message from the crash detection: the crash camera takes over.
+    void planecontroller_destroy();
 
     // The gear and brake buttons as the height sample offers and withdraws them.
     void landing_Gear_btn_down();
@@ -114,6 +123,8 @@ public:
     float sampled_height() const { return heightVal; }
     bool landing_gear_lowered() const { return isLandingGear; }
     bool mission_done() const { return mov_status; }
+    float time_outside_area() const { return boundry_alarming; }
+    float route_count_down() const { return count_down; }
 
 private:
     // Any of the four reasons the flight step does not run.
@@ -121,6 +132,9 @@ private:
     // Gravity on, a push along the nose, and (unless `pitch` is false) the nose going down.
     void fall(float amount, float multiplier, bool pitch);
     float height() const;
+    // The area check of the height sample.
+    void check_area();
+    void landed();
 
     float speed = 0;
     Vec3 rot;     // x pitch (positive: nose down), y heading, z roll

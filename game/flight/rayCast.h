@@ -1,6 +1,7 @@
 #pragma once
-// The ground probe under the airplane. For now only its class-wide reading: whether the ground
-// below is water (the probe itself comes with surface sensing).
+// The ground probe under the airplane: every 0.5 s a ray straight down from the probe object
+// tells whether the ground below is water. A ray that hits nothing keeps the last answer; the
+// probe rests once the mission has failed.
 #include "platform/core/Component.h"
 #include "platform/core/Registry.h"
 
@@ -11,6 +12,10 @@ public:
     static inline bool isWater = false;
 
     static void describe(ClassBuilder<rayCast>& c);
+    void started() override;
+
+    // Delayed call, every 0.5 s.
+    void raycaster();
 };
 
 }  // namespace td

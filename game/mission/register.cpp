@@ -10,6 +10,7 @@ namespace td {
 void register_mission(Registry& r) {
     r.add<Game_Manager>("Game_Manager");
     r.add<collisionDetect>("collisionDetect");
+    r.add<ontrigger>("ontrigger");
     r.add<destroy_this>("destroy_this");
 }
 

@@ -204,8 +204,8 @@ def shadow(name, sx, sz, active=False):
 def cameras(spec):
     ch = spec["chase"]
     L = spec["length"]
+    # The chase view is the follow camera outside the airplanes (follow_camera below).
     return obj("Cameras", children=[
-        obj("ChaseCamera", ch, (10, 0, 0), tag="MainCamera", comps=[camera(True, 60, 0.3, 3000)]),
         obj("CockpitCamera", (0, 0.95, 0.9 if L < 8 else 3.0), comps=[camera(False, 70, 0.05, 3000)]),
         obj("SideCamera", (spec["span"] * 0.9, 1.5, 1.0), (5, -100, 0), comps=[camera(False, 60, 0.3, 3000)]),
         obj("FallCamera", (0, ch[1] * 2.5, ch[2] * 1.3), (30, 0, 0), comps=[camera(False, 60, 0.3, 3000)]),
@@ -233,7 +233,8 @@ def cockpit(spec):
 def airplane(i):
     spec = SPECS[i]
     clips = ["Wings_open", "Wings_close"] + spec["gear_clips"]
-    comps = [comp("Rigidbody", mass=1, useGravity=False, isKinematic=False),
+    # The mass sets what the crash push does: 3000 or 5000 over one step are 3 or 5 units/s.
+    comps = [comp("Rigidbody", mass=20, useGravity=False, isKinematic=False),
              box_collider(spec["size"], spec["center"]),
              comp("Animation", clips=["clips/" + clip_file(c) for c in clips],
                   playAutomatically=False),
@@ -243,15 +244,16 @@ def airplane(i):
         # Wings start folded: "Wings_open" unfolds them once the airplane rolls.
         place("prefabs/models/Plane%d.json" % i, "Model", overrides={
             "WingL": {"rotation": folded("L")}, "WingR": {"rotation": folded("R")}}),
-        shadow("ShadowWithWings", spec["span"], L),
-        shadow("ShadowWithoutWings", 1.3, L),
+        # One parent, so that the crash detection hides both shapes at once.
+        obj("Shadows", children=[shadow("ShadowWithWings", spec["span"], L),
+                                 shadow("ShadowWithoutWings", 1.3, L)]),
         obj("SpeedParticles", (0, 0.3, -L / 2), (0, 180, 0), active=False, comps=[
             particles(emitting=True, rate=40, lifetime=0.35, speed=14, spread=25, sizeStart=0.12,
                       sizeEnd=0.05, colorStart=[1, 1, 1, 0.7], colorEnd=[1, 1, 1, 0], worldSpace=True)]),
         obj("AirParticles", (0, 0.3, L / 2 + 2), (0, 180, 0), active=False, comps=[
             particles(emitting=True, rate=12, lifetime=1.2, speed=6, spread=40, sizeStart=0.8,
                       sizeEnd=2.5, colorStart=[1, 1, 1, 0.25], colorEnd=[1, 1, 1, 0], worldSpace=True)]),
-        obj("Probe", (0, spec["center"][1] - spec["size"][1] / 2 - 0.15, 0)),
+        obj("Probe", (0, spec["center"][1] - spec["size"][1] / 2 - 0.15, 0), comps=[comp("rayCast")]),
         cockpit(spec),
         cameras(spec),
         obj("EngineAudio", comps=[audio(spec["engine"], loop=True, play_on_awake=True, mute=True,
@@ -263,6 +265,7 @@ def airplane(i):
     ]
     kids.append(obj("Center", spec["center"]))
     comps.append(flight_model(i))
+    comps.append(crash_detection())
     return obj("Plane%d" % i, (0, 0, 0), tag="Player", layer=2, active=(i == 0), comps=comps, children=kids)
 
 
@@ -275,7 +278,7 @@ def flight_model(i):
     airplane root is its own body (Rigidbody and the wing and gear clips), so a stall drops the
     whole airplane with its cameras. Mission values (isFly, boundry_val) are scene overrides."""
     spec = SPECS[i]
-    cams = ["Cameras/" + c for c in ("ChaseCamera", "CockpitCamera", "SideCamera", "FallCamera")]
+    cams = ["../FollowCamera"] + ["Cameras/" + c for c in ("CockpitCamera", "SideCamera", "FallCamera")]
     return comp(
         "HeliController", enabled=False,
         aircraft_obj=".", Anim_Car=".", gearAnim=".", gearAnim2=".",
@@ -295,11 +298,26 @@ def flight_model(i):
         counter_val=GP + "AreaWarning", alert_for_route=GP + "RouteAlert",
         counter_text=GP + "RouteAlert/Counter", alert_for_Altitude=GP + "AltitudeAlert",
         Speed_particles="SpeedParticles", air_particles="AirParticles",
-        shadow_with_Wings="ShadowWithWings", shadow_without_Wings="ShadowWithoutWings",
+        shadow_with_Wings="Shadows/ShadowWithWings", shadow_without_Wings="Shadows/ShadowWithoutWings",
         isPlane_Max=(i == 3),
         # Shadows show while the wheels are on the ground; the spread one once the wings are out.
         shadow_height=2.5, Delay_inopenwings=3.0)
 
 
+def crash_detection():
+    """The airplane's crash detection: solid hits on scenery or water end the mission."""
+    return comp("collisionDetect", planeObj=".", cameraHelper="Cameras/CameraHelper", plane_Shadow="Shadows",
+                explosionEffect="prefabs/Explosion.json", waterImpact="prefabs/Splash.json",
+                sF="../FollowCamera")
+
+
+def follow_camera():
+    """The gameplay camera behind the chosen airplane, outside the airplanes, so that the crash
+    detection can leave it standing while the airplane falls."""
+    return obj("FollowCamera", (0, 5, -10), (26.6, 0, 0), tag="MainCamera", comps=[
+        camera(True, 60, 0.3, 3000),
+        comp("SmoothFollowPlane", all_target=["../Plane%d" % i for i in range(4)])])
+
+
 def airplanes_prefab():
-    return {"root": obj("Airplanes", children=[airplane(i) for i in range(4)])}
+    return {"root": obj("Airplanes", children=[airplane(i) for i in range(4)] + [follow_camera()])}

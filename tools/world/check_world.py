@@ -57,6 +57,20 @@ for lvl, r in L.ROUTES.items():
                 break
     print("%s: route clearance >= %.1f" % (lvl, worst))
 
+    # Standing at the start must neither land (the zone) nor count as outside (the area).
+    s = L.strip(r["land"])
+    lo, hi = missions.zone_span(lvl)
+    a = math.radians(s["heading"])
+    dx, dz = r["start"][0] - s["c"][0], r["start"][2] - s["c"][1]
+    along, across = dx * math.sin(a) + dz * math.cos(a), dx * math.cos(a) - dz * math.sin(a)
+    reach = max(sp["size"][2] for sp in missions.SPECS) / 2
+    if abs(across) < s["wid"] / 2 + reach and lo - reach < along < hi + reach:
+        problems.append("%s: the airplane starts inside its landing zone" % lvl)
+    (cx, cz), radius = missions.mission_area(lvl)
+    radius = missions.boundary(lvl, radius)
+    if lvl != "Level9" and math.hypot(r["start"][0] - cx, r["start"][2] - cz) > radius - 100:
+        problems.append("%s: the start is within 100 of the mission area's edge" % lvl)
+
 for p in problems:
     print("PROBLEM:", p)
 sys.exit(1 if problems else 0)

@@ -83,7 +83,7 @@ def game_manager():
         Player_Collection=["/Airplanes/Plane%d" % i for i in range(4)],
         gamePlay="/HUD/GamePlay", pauseDialogue="/HUD/PauseDialog", completeDialogue="/HUD/CompleteDialog",
         failedDialogue="/HUD/FailedDialog", joyStick="/HUD/Joystick", loading="/HUD/LoadingLayer/Loading",
-        Camera_Start_anim="../StartCamera", main_Camera="/Airplanes/Plane0/Cameras/ChaseCamera",
+        Camera_Start_anim="../StartCamera", main_Camera="/Airplanes/FollowCamera",
         stars_on_Complete=["/HUD/CompleteDialog/Stars/Star%d" % i for i in (1, 2, 3)],
         cashEarned="/HUD/CompleteDialog/Rewards/CashEarned", lifeCash="/HUD/CompleteDialog/Rewards/LifeCash",
         throtle_Slider=GP + "Throttle", handle_anim=GP + "HandleAnim", hand=GP + "Hand",
@@ -99,7 +99,7 @@ def mission_systems_prefab():
             obj("FuelAlarm", comps=[audio("sounds/fuel_alarm.wav", loop=True, play_on_awake=True,
                                           mute=True, volume=0.7)])]),
         obj("PlaneActivator", comps=[comp("plane_activator")]),
-        obj("SoundManager", children=[
+        obj("SoundManager", comps=[comp("PlaySound")], children=[
             obj("Music", comps=[audio("sounds/music_loop.wav", loop=True, play_on_awake=True, volume=0.35)])]),
         obj("AdsManager"),
         obj("AudioSettings"),

@@ -7,7 +7,7 @@ from airplanes import SPECS
 from effects import MARKER_SIZE
 from wlib import (box_collider, camera, clip, comp, dist, heading_of, obj, part, pitch_of, place, track)
 
-CAMERAS = ["ChaseCamera", "CockpitCamera", "SideCamera", "FallCamera", "CrashCamera", "LandingCamera"]
+CAMERAS = ["CockpitCamera", "SideCamera", "FallCamera", "CrashCamera", "LandingCamera"]
 
 BRIEFS = {
     "Level1": ("First Flight",
@@ -113,11 +113,36 @@ def route_length(level):
 
 # ---- scene parts ----------------------------------------------------------------------------
 
+def zone_span(level):
+    """The stretch of the strip the landing zone covers, as (from, to) along the strip's heading
+    from its centre. A mission that starts on its landing strip would be landed at once (the
+    test is the speed only), so there the zone begins 12 units ahead of the airplane's nose."""
+    r = L.ROUTES[level]
+    s = L.strip(r["land"])
+    lo, hi = -(s["len"] / 2 - 2), s["len"] / 2 - 2
+    a = math.radians(s["heading"])
+    dx, dz = r["start"][0] - s["c"][0], r["start"][2] - s["c"][1]
+    along = dx * math.sin(a) + dz * math.cos(a)
+    across = dx * math.cos(a) - dz * math.sin(a)
+    if not r["fly"] and abs(across) < s["wid"] / 2 and lo - 10 < along < hi + 10:
+        nose = SPECS[3]["size"][2] / 2 + 12
+        same_way = math.cos(math.radians(r["heading"] - s["heading"])) > 0
+        if same_way:
+            lo = along + nose
+        else:
+            hi = along - nose
+    return lo, hi
+
+
 def landing_zone(level):
     s = L.strip(L.ROUTES[level]["land"])
-    zone = obj("LandingZone", (s["c"][0], 4.5, s["c"][1]), (0, s["heading"], 0), tag="landstay",
-               comps=[box_collider((s["wid"] - 2, 8, s["len"] - 4), trigger=True)],
-               children=[obj("Glow", (0, -3.47, 0), None, (s["wid"] - 2, 1, s["len"] - 4), [
+    lo, hi = zone_span(level)
+    mid, length = (lo + hi) / 2, hi - lo
+    a = math.radians(s["heading"])
+    c = (s["c"][0] + math.sin(a) * mid, s["c"][1] + math.cos(a) * mid)
+    zone = obj("LandingZone", (round(c[0], 3), 4.5, round(c[1], 3)), (0, s["heading"], 0), tag="landstay",
+               comps=[box_collider((s["wid"] - 2, 8, round(length, 3)), trigger=True)],
+               children=[obj("Glow", (0, -3.47, 0), None, (s["wid"] - 2, 1, round(length, 3)), [
                    comp("MeshRenderer", mesh="plane", color=[0.2, 1, 0.4, 0.12], unlit=True, transparent=True)])])
     return zone
 
@@ -252,7 +277,7 @@ def mission_scene(level):
     if "water" in sky:
         world_over["Sea"] = {"WaterRenderer": {"color": list(sky["water"]), "waveHeight": sky["waves"]}}
     centre, radius = mission_area(level)
-    plane_over = {}
+    plane_over = {"FollowCamera": {"Camera": sky_fields(sky)}}
     for i in range(4):
         for cam in CAMERAS:
             plane_over["Plane%d/Cameras/%s" % (i, cam)] = {"Camera": sky_fields(sky)}

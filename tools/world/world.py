@@ -392,6 +392,23 @@ DEFAULT_SKY = dict(ambientColor=[0.45, 0.45, 0.5, 1], fogEnabled=True, fogColor=
                    fogStart=400, fogEnd=1800)
 
 
+SEA_SIZE, SEA_TILE = 9000, 1500
+
+
+def sea_colliders():
+    """The sea's solid surface, top at -0.05, in tiles: the physics places a ray's hit on one
+    huge box only to within about a unit, enough to find the sea above a runway's surface."""
+    n = SEA_SIZE // SEA_TILE
+    tiles = []
+    for i in range(n):
+        for j in range(n):
+            x = -SEA_SIZE / 2 + (i + 0.5) * SEA_TILE
+            z = -SEA_SIZE / 2 + (j + 0.5) * SEA_TILE
+            tiles.append(obj("Tile%d_%d" % (i, j), (x, 0, z), None, (SEA_TILE, 2, SEA_TILE), [box_collider()],
+                             tag="Water"))
+    return obj("SeaCollider", (0, -1.05, 0), children=tiles, tag="Water")
+
+
 def world_prefab():
     terrain_obj = obj("Terrain", (T.ORIGIN_X, T.BASE_Y, T.ORIGIN_Z), tag="Environment", comps=[
         comp("TerrainRenderer", heightField="terrain/world.pgm", heightScale=T.HEIGHT_SCALE,
@@ -401,7 +418,7 @@ def world_prefab():
              cellSize=T.CELL)])
     sea = obj("Sea", (0, 0, 0), tag="Water", comps=[
         comp("WaterRenderer", size=[9000, 9000], color=[0.1, 0.35, 0.55, 0.9], waveHeight=0.15)],
-        children=[obj("SeaCollider", (0, -1.05, 0), None, (9000, 2, 9000), [box_collider()], tag="Water")])
+        children=[sea_colliders()])
     sun = obj("Sun", (0, 200, 0), (50, 35, 0), comps=[comp("Light", color=[1, 0.97, 0.9, 1], intensity=1.0)])
     settings = obj("RenderSettings", comps=[dict(comp("RenderSettings"), **DEFAULT_SKY)])
     fields = [home_airfield(),

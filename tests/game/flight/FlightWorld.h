@@ -4,11 +4,13 @@
 #include <memory>
 #include <string>
 
+#include "game/audio/PlaySound.h"
 #include "game/flight/Aircraft_Handle.h"
 #include "game/flight/HeliController.h"
 #include "game/flight/plane_activator.h"
 #include "game/flight/rayCast.h"
 #include "game/mission/Game_Manager.h"
+#include "game/mission/collisionDetect.h"
 #include "game/register.h"
 #include "game/store/Store_Manager.h"
 #include "platform/anim/Animation.h"
@@ -17,6 +19,7 @@
 #include "platform/audio/RecordingAudioBackend.h"
 #include "platform/audio/register.h"
 #include "platform/input/Input.h"
+#include "platform/physics/PhysicsWorld.h"
 #include "platform/physics/Rigidbody.h"
 #include "platform/physics/register.h"
 #include "platform/render/SceneComponents.h"
@@ -51,6 +54,7 @@ struct AirplaneSetup {
     bool isFly = false;
     float throttle = 0;  // the slider's value in the scene (scene start zeroes it unless isFly)
     std::string scene = "Level1";
+    bool physics = false;  // a physics world, for triggers, collisions and rays
 };
 
 struct FlightWorld {
@@ -80,6 +84,7 @@ struct FlightWorld {
     explicit FlightWorld(const AirplaneSetup& s = {}, void (*tune)(HeliController&) = nullptr) {
         register_everything(w.registry);
         w.registry.reset_class_values();  // class-wide values outlive scenes; start fresh
+        if (s.physics) install_physics(w.runtime);
         input = &w.runtime.add_module(std::make_unique<Input>());
         auto backend = std::make_unique<RecordingAudioBackend>();
         audio = backend.get();

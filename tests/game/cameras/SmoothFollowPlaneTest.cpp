@@ -1,0 +1,69 @@
+// The follow camera behind the chosen airplane.
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "game/cameras/SmoothFollowPlane.h"
+#include "game/register.h"
+#include "game/store/Store_Manager.h"
+#include "platform/core/Object.h"
+#include "platform/math/Quat.h"
+#include "tests/support/ExpectNear.h"
+#include "tests/support/TestWorld.h"
+
+namespace td::testing {
+namespace {
+
+struct FollowWorld {
+    TestWorld w;
+    Object* target[4] = {};
+    Object* cam = nullptr;
+    SmoothFollowPlane* follow = nullptr;
+
+    explicit FollowWorld(int plane_number) {
+        register_game(w.registry);
+        Store_Manager::plane_number = plane_number;
+        for (int i = 0; i < 4; ++i) {
+            target[i] = &w.make("Plane" + std::to_string(i));
+            target[i]->set_position({float(10 * i), 3, 20});
+            target[i]->set_euler({0, 30, 0});
+        }
+        cam = &w.make("FollowCamera");
+        cam->set_position({-40, 30, -40});
+        follow = &cam->add_component<SmoothFollowPlane>();
+        for (Object* t : target)
+            follow->all_target.emplace_back(t);
+    }
+    ~FollowWorld() { Store_Manager::plane_number = 0; }
+};
+
+TEST(SmoothFollowPlane, SettlesBehindAndAboveTheChosenAirplaneLookingAtIt) {
+    FollowWorld f(2);
+    f.w.step_seconds(10);
+    const Object& t = *f.target[2];
+    const Vec3 behind = t.position() - Quat::from_euler({0, 30, 0}) * Vec3::forward() * 10;
+    expect_near(f.cam->position(), Vec3{behind.x, t.position().y + 5, behind.z}, 1e-2f);
+    expect_near(f.cam->forward(), (t.position() - f.cam->position()).normalized(), 1e-3f);
+}
+
+TEST(SmoothFollowPlane, AnIndexTheListDoesNotHoldLeavesTheCameraWhereItIs) {
+    for (int n : {4, 7, -1}) {
+        FollowWorld f(n);
+        f.w.step_seconds(1);
+        EXPECT_EQ(f.cam->position(), (Vec3{-40, 30, -40})) << n;
+        EXPECT_FALSE(f.follow->target) << n;
+    }
+}
+
+TEST(SmoothFollowPlane, DisabledItNoLongerMoves) {
+    FollowWorld f(0);
+    f.w.step_seconds(2);
+    f.follow->set_enabled(false);
+    const Vec3 at = f.cam->position();
+    f.target[0]->set_position({100, 50, 100});
+    f.w.step_seconds(2);
+    EXPECT_EQ(f.cam->position(), at);
+}
+
+}  // namespace
+}  // namespace td::testing
