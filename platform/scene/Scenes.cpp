@@ -1,3 +1,14 @@
+// Scene and prefab files: reading, building objects, references, the scene list, loading,
+// checking every asset and copying live objects.
+//
+// Sections (marked "// ---- name ----"):
+//   File helpers          asset JSON, scene-file and prefab problems, vectors
+//   Builder               objects from specs, components, fields, prefab placements,
+//                         deferred references and class checks
+//   Prefab field codec    prefabs as field values
+//   Scene list and loads  the list, building scene files and prefabs, load_scene
+//   Checking assets       check_all_assets (touchdown --check)
+//   Copies                object_to_json, clone_object, instantiate
 #include "platform/scene/Scenes.h"
 
 #include <algorithm>
@@ -16,6 +27,8 @@ namespace td {
 
 using Json = nlohmann::json;
 namespace fs = std::filesystem;
+
+// ---- file helpers ----
 
 namespace {
 
@@ -55,6 +68,8 @@ std::string read_vec3(const Json& j, Vec3& v) {
 }
 
 // Builds object trees from JSON, collecting problems and deferred references.
+// ---- builder ----
+
 class Builder : public FieldReader {
 public:
     Builder(Runtime& rt, BuildOptions opt, bool survivors_only = false)
@@ -442,6 +457,8 @@ private:
 
 namespace td {
 
+// ---- prefab field codec ----
+
 std::string FieldCodec<std::shared_ptr<Prefab>>::read(const Json& j, std::shared_ptr<Prefab>& v,
                                                       FieldReader& r) {
     if (j.is_null()) {
@@ -464,6 +481,8 @@ int SceneList::index_of(const std::string& name) const {
         if (names[i] == name) return int(i);
     return -1;
 }
+
+// ---- scene list and loads ----
 
 bool load_scene_list(Assets& assets, SceneList& out, std::vector<std::string>& errors) {
     const std::string rel = "scenes/scenes.json";
@@ -580,6 +599,8 @@ bool load_scene(Runtime& rt, const SceneList& list, const SceneRequest& req) {
     return true;
 }
 
+// ---- checking assets ----
+
 std::vector<std::string> check_all_assets(Runtime& rt) {
     std::vector<std::string> errors;
     SceneList list;
@@ -620,6 +641,8 @@ std::vector<std::string> check_all_assets(Runtime& rt) {
     }
     return errors;
 }
+
+// ---- copies ----
 
 static void rewrite_internal_refs(Json& value, const std::string& root_path) {
     auto fix = [&](Json& s) {
