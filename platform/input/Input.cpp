@@ -80,15 +80,13 @@ void Input::push(Event e) {
 }
 
 Touch* Input::find_touch(int id) {
-    for (auto& t : touches_)
-        if (t.finger_id == id) return &t;
-    return nullptr;
+    auto it = touch_index_.find(id);
+    return it == touch_index_.end() ? nullptr : &touches_[it->second];
 }
 
 const Touch* Input::touch(int id) const {
-    for (auto& t : touches_)
-        if (t.finger_id == id) return &t;
-    return nullptr;
+    auto it = touch_index_.find(id);
+    return it == touch_index_.end() ? nullptr : &touches_[it->second];
 }
 
 void Input::advance(double now) {
@@ -100,9 +98,12 @@ void Input::advance(double now) {
                                              t.phase == TouchPhase::Cancelled;
                                   }),
                    touches_.end());
-    for (auto& t : touches_) {
+    touch_index_.clear();
+    for (size_t i = 0; i < touches_.size(); ++i) {
+        Touch& t = touches_[i];
         t.phase = TouchPhase::Stationary;
         t.delta = {};
+        touch_index_[t.finger_id] = i;
     }
     keys_down_.clear();
     keys_up_.clear();
@@ -160,6 +161,7 @@ void Input::apply(const Event& e, double now, std::vector<Event>& later,
             if (have_last_end_ && now - last_end_time_ <= kTapTime + 1e-9 &&
                 d.length() <= kTapDistance)
                 t.tap_count = last_tap_count_ + 1;
+            touch_index_[t.finger_id] = touches_.size();
             touches_.push_back(t);
             changed.insert(key);
             break;

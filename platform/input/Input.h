@@ -12,6 +12,7 @@
 #include <set>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "platform/core/Runtime.h"
@@ -110,6 +111,7 @@ private:
 
     std::vector<Event> queue_;
     std::vector<Touch> touches_;
+    std::unordered_map<int, size_t> touch_index_;            // finger id -> index in touches_
     std::set<std::string> keys_held_, keys_down_, keys_up_;  // lower-case names
     bool mouse_held_[3] = {false, false, false};
     bool mouse_down_[3] = {false, false, false};
