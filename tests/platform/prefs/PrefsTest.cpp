@@ -4,10 +4,13 @@
 #include <sqlite3.h>
 
 #include <signal.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <csignal>
+#include <cstdio>
 #include <cstdlib>
 #include <functional>
 #include <optional>
@@ -51,7 +54,8 @@ std::vector<fs::path> broken_files(const fs::path& profile) {
     const std::string prefix = profile.filename().string() + ".broken-";
     for (const auto& e : fs::directory_iterator(profile.parent_path())) {
         std::string name = e.path().filename().string();
-        if (name.rfind(prefix, 0) == 0 && name.find("-journal") == std::string::npos)
+        if (name.rfind(prefix, 0) == 0 && name.find("-journal") == std::string::npos &&
+            name.find("-wal") == std::string::npos)
             out.push_back(e.path());
     }
     std::sort(out.begin(), out.end());
@@ -297,14 +301,135 @@ TEST_F(PrefsFile, AnEmptyFileIsANewProfile) {
 }
 
 TEST_F(PrefsFile, NoProfileAtAnUnusablePathIsAnError) {
-    write_file(dir_ / "plain-file", "x");
-    for (const fs::path& p : {dir_ / "plain-file" / "profile.sqlite", dir_, fs::path()}) {
+    for (const fs::path& p : {dir_, fs::path()}) {
         std::string error;
         EXPECT_FALSE(Prefs::open(p, log_, &error)) << p;
         EXPECT_FALSE(error.empty());
         EXPECT_NE(error.find("profile " + p.string()), std::string::npos) << error;
     }
-    EXPECT_EQ(slurp(dir_ / "plain-file"), "x");
+}
+
+// The error lines of the log; the player is told once per run of failures.
+std::vector<std::string> errors(const Log& log) {
+    std::vector<std::string> out;
+    for (const LogLine& line : log.lines())
+        if (line.level == LogLevel::Error) out.push_back(line.text);
+    return out;
+}
+
+TEST_F(PrefsFile, WithNowhereToWriteTheGameGoesOnInMemoryAndSavesWhenItCan) {
+    // A folder that cannot be made, even by root: its "parent" is a plain file.
+    write_file(dir_ / "blocked", "x");
+    const fs::path path = dir_ / "blocked" / "profile.sqlite";
+    std::string error;
+    auto prefs = Prefs::open(path, log_, &error);
+    ASSERT_TRUE(prefs) << error;
+    ASSERT_EQ(errors(log_).size(), 1u);
+    const std::string message = errors(log_)[0];
+    EXPECT_NE(message.find("profile " + path.string() + ": cannot save ("), std::string::npos)
+        << message;
+    EXPECT_NE(message.find("goes on with its values in memory"), std::string::npos) << message;
+
+    prefs->set_int("p_Cash", 500000);
+    prefs->set_string("lastTime", "now");
+    EXPECT_FALSE(prefs->flush());
+    EXPECT_FALSE(prefs->flush());
+    EXPECT_TRUE(prefs->dirty());
+    EXPECT_EQ(prefs->get_int("p_Cash"), 500000);
+    EXPECT_EQ(errors(log_).size(), 1u);  // still the one message
+    EXPECT_EQ(slurp(dir_ / "blocked"), "x");
+
+    fs::remove(dir_ / "blocked");
+    EXPECT_TRUE(prefs->flush());
+    EXPECT_FALSE(prefs->dirty());
+    EXPECT_TRUE(log_.contains("profile " + path.string() + ": saved again"));
+    prefs.reset();
+    prefs = Prefs::open(path, log_, &error);
+    ASSERT_TRUE(prefs) << error;
+    EXPECT_EQ(prefs->get_int("p_Cash"), 500000);
+    EXPECT_EQ(prefs->get_string("lastTime"), "now");
+    EXPECT_EQ(errors(log_).size(), 1u);
+}
+
+TEST_F(PrefsFile, AReadOnlyFolderKeepsChangesPendingUntilItIsWritable) {
+    {
+        auto prefs = open();
+        ASSERT_TRUE(prefs);
+        prefs->set_int("p_Cash", 1);
+        ASSERT_TRUE(prefs->flush());
+    }
+    const fs::path folder = path_.parent_path();
+    fs::permissions(folder, fs::perms::owner_read | fs::perms::owner_exec);
+    struct Restore {
+        fs::path folder;
+        ~Restore() { fs::permissions(folder, fs::perms::owner_all); }
+    } restore{folder};
+    if (std::FILE* probe = std::fopen((folder / "probe").c_str(), "w")) {
+        std::fclose(probe);
+        GTEST_SKIP() << "permissions are not enforced for this user (root?)";
+    }
+    auto prefs = open();
+    ASSERT_TRUE(prefs);
+    EXPECT_EQ(prefs->get_int("p_Cash"), 1);  // reading needs no journal
+    prefs->set_int("p_Cash", 2);
+    EXPECT_FALSE(prefs->flush());
+    prefs->set_int("Demo", 1);
+    EXPECT_FALSE(prefs->flush());
+    EXPECT_EQ(errors(log_).size(), 1u);
+
+    fs::permissions(folder, fs::perms::owner_all);
+    EXPECT_TRUE(prefs->flush());
+    prefs.reset();
+    prefs = open();
+    ASSERT_TRUE(prefs);
+    EXPECT_EQ(prefs->get_int("p_Cash"), 2);
+    EXPECT_EQ(prefs->get_int("Demo"), 1);
+}
+
+TEST_F(PrefsFile, AFullDiskKeepsChangesPendingAndTheFileIntact) {
+    {
+        auto prefs = open();
+        ASSERT_TRUE(prefs);
+        prefs->set_int("p_Cash", 1);
+        ASSERT_TRUE(prefs->flush());
+    }
+    auto prefs = open();
+    ASSERT_TRUE(prefs);
+    // The file size limit stands in for a full disk: writes past it fail like ENOSPC does.
+    rlimit saved{};
+    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &saved), 0);
+    auto old_handler = std::signal(SIGXFSZ, SIG_IGN);
+    rlimit full = saved;
+    full.rlim_cur = static_cast<rlim_t>(fs::file_size(path_));
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &full), 0);
+    prefs->set_int("p_Cash", 2);
+    prefs->set_string("lastTime", std::string(20000, 't'));  // needs new pages
+    const bool full_flush = prefs->flush();
+    const bool second_flush = prefs->flush();
+    setrlimit(RLIMIT_FSIZE, &saved);
+    std::signal(SIGXFSZ, old_handler);
+
+    EXPECT_FALSE(full_flush);
+    EXPECT_FALSE(second_flush);
+    EXPECT_EQ(errors(log_).size(), 1u);
+    EXPECT_EQ(prefs->get_int("p_Cash"), 2);
+    {
+        // What was saved before is still there, undamaged.
+        Log other;
+        other.set_echo(false);
+        std::string error;
+        auto reader = Prefs::open(path_, other, &error);
+        ASSERT_TRUE(reader) << error;
+        EXPECT_EQ(reader->get_int("p_Cash"), 1);
+        EXPECT_TRUE(other.lines().empty());
+    }
+    EXPECT_TRUE(prefs->flush());
+    prefs.reset();
+    prefs = open();
+    ASSERT_TRUE(prefs);
+    EXPECT_EQ(prefs->get_int("p_Cash"), 2);
+    EXPECT_EQ(prefs->get_string("lastTime").size(), 20000u);
+    EXPECT_TRUE(broken_files(path_).empty());
 }
 
 TEST_F(PrefsFile, AFailedFlushIsLoggedAndRetriedLater) {
