@@ -100,7 +100,8 @@ std::string describe(sqlite3* db) {
     return why;
 }
 
-// Reads one integer pragma; a damaged file yields Damaged, a busy or I/O error Failed.
+// Reads one integer pragma; a file that is not SQLite yields Foreign, a damaged one Damaged,
+// a busy or I/O error Failed.
 Check read_int(sqlite3* db, const char* sql, int64_t* out) {
     Stmt st;
     int rc = sqlite3_prepare_v2(db, sql, -1, &st.s, nullptr);
@@ -111,6 +112,8 @@ Check read_int(sqlite3* db, const char* sql, int64_t* out) {
             return {Verdict::Ours, ""};
         }
     }
+    if ((rc & 0xff) == SQLITE_CORRUPT)
+        return {Verdict::Damaged, std::string("damaged: ") + sqlite3_errstr(rc)};
     if (is_damage(rc))
         return {Verdict::Foreign,
                 std::string("not a readable SQLite database (") + sqlite3_errstr(rc) + ")"};

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 #include <sqlite3.h>
+#include <nlohmann/json.hpp>
 
 #include <signal.h>
 #include <sys/resource.h>
@@ -13,6 +14,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
+#include <map>
 #include <optional>
 #include <string>
 #include <vector>
@@ -262,6 +264,137 @@ TEST_F(PrefsFile, AFileThatIsNotOurProfileIsMovedAsideAndAFreshOneStarts) {
         EXPECT_EQ(prefs->get_int("p_Cash"), 10000);
         EXPECT_EQ(log.lines().size(), 1u);
     }
+}
+
+// A profile of ours with enough rows to span several pages.
+void make_big_profile(const fs::path& p) {
+    Log log;
+    log.set_echo(false);
+    std::string error;
+    auto prefs = Prefs::open(p, log, &error);
+    ASSERT_TRUE(prefs) << error;
+    for (int i = 0; i < 200; ++i)
+        prefs->set_string("key" + std::to_string(i), std::string(100, 'x'));
+    ASSERT_TRUE(prefs->flush());
+}
+
+// Overwrites one whole page (4096 bytes, SQLite's default) with `byte`.
+void damage_page(const fs::path& p, int page, char byte) {
+    std::string bytes = slurp(p);
+    ASSERT_GE(bytes.size(), size_t(page + 1) * 4096);
+    std::fill_n(bytes.begin() + page * 4096, 4096, byte);
+    write_file(p, bytes);
+}
+
+TEST_F(PrefsFile, ADamagedProfileIsMovedAsideWithItsJournalExactlyAsFound) {
+    struct Case {
+        const char* what;
+        std::function<void(const fs::path&)> make;
+        std::vector<std::string> sides;  // files beside it: "-journal", "-wal"
+        const char* message;
+    } cases[] = {
+        {"a page overwritten",
+         [](const fs::path& p) { damage_page(p, 3, '\xff'); },
+         {},
+         "is damaged (damaged: "},
+        {"a page zeroed, with an orphan journal",
+         [](const fs::path& p) { damage_page(p, 2, '\0'); },
+         {"-journal"},
+         "is damaged (damaged: "},
+        {"cut short, with an orphan journal",
+         [](const fs::path& p) { fs::resize_file(p, fs::file_size(p) / 2); },
+         {"-journal"},
+         "is damaged"},
+        {"garbage with an orphan journal",
+         [](const fs::path& p) { write_file(p, std::string(8192, 'g')); },
+         {"-journal"},
+         "is not a Touchdown profile"},
+        {"another program's database with its WAL",
+         [](const fs::path& p) {
+             write_file(p, "");
+             exec_sql(p, "PRAGMA journal_mode=WAL; CREATE TABLE contacts(name TEXT);");
+         },
+         {"-wal"},
+         "is not a Touchdown profile"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        fs::remove_all(path_.parent_path());
+        make_big_profile(path_);
+        c.make(path_);
+        std::map<std::string, std::string> found = {{"", slurp(path_)}};
+        for (const std::string& side : c.sides) {
+            // A journal SQLite would replay (or drop) if it were left beside the profile.
+            std::string journal(4096, '\x5a');
+            journal.replace(0, 8, "\xd9\xd5\x05\xf9\x20\xa1\x63\xd7");
+            write_file(fs::path(path_.string() + side), journal);
+            found[side] = journal;
+        }
+
+        Log log;
+        log.set_echo(false);
+        std::string error;
+        auto prefs = Prefs::open(path_, log, &error);
+        ASSERT_TRUE(prefs) << error;
+        EXPECT_TRUE(prefs->entries().empty());
+
+        auto moved = broken_files(path_);
+        ASSERT_EQ(moved.size(), 1u);
+        ASSERT_EQ(log.lines().size(), 1u);
+        const std::string& line = log.lines()[0].text;
+        EXPECT_NE(line.find(path_.string() + " " + c.message), std::string::npos) << line;
+        EXPECT_NE(line.find("moved it to " + moved[0].string()), std::string::npos) << line;
+        for (const auto& [side, bytes] : found) {
+            fs::path kept(moved[0].string() + side);
+            EXPECT_EQ(slurp(kept), bytes) << kept;  // nothing replayed into it, nothing lost
+            if (!side.empty()) {
+                EXPECT_NE(line.find(kept.string()), std::string::npos) << line;
+                EXPECT_FALSE(fs::exists(fs::path(path_.string() + side))) << side;
+            }
+        }
+        for (const auto& e : fs::directory_iterator(path_.parent_path()))
+            EXPECT_EQ(e.path().string().find(".opening"), std::string::npos) << e.path();
+
+        prefs->set_int("p_Cash", 10000);
+        ASSERT_TRUE(prefs->flush());
+        prefs.reset();
+        prefs = Prefs::open(path_, log, &error);
+        ASSERT_TRUE(prefs) << error;
+        EXPECT_EQ(prefs->entries().size(), 1u);
+        EXPECT_EQ(log.lines().size(), 1u);
+    }
+}
+
+TEST_F(PrefsFile, TextsThatAreNotUtf8AreRepairedOnReading) {
+    {
+        auto prefs = open();
+        ASSERT_TRUE(prefs);
+        prefs->set_string("fine", "ключ ✈ \u202F");
+        ASSERT_TRUE(prefs->flush());
+    }
+    exec_sql(path_,
+             "INSERT INTO profile VALUES('lastTime', 1, NULL, CAST(X'31C3283AEDA0803A' AS TEXT));"
+             "INSERT INTO profile VALUES('cut', 1, NULL, CAST(X'41E29C' AS TEXT));"
+             "INSERT INTO profile VALUES('long', 1, NULL, CAST(X'C0AFF4908080' AS TEXT));"
+             "INSERT INTO profile VALUES(CAST(X'6BFF' AS TEXT), 0, 5, NULL);");
+    auto prefs = open();
+    ASSERT_TRUE(prefs);
+    const std::string bad = "\xEF\xBF\xBD";
+    EXPECT_EQ(prefs->get_string("fine"), "ключ ✈ \u202F");
+    EXPECT_EQ(prefs->get_string("lastTime"), "1" + bad + "(:" + bad + bad + bad + ":");
+    EXPECT_EQ(prefs->get_string("cut"), "A" + bad + bad);
+    EXPECT_EQ(prefs->get_string("long"), bad + bad + bad + bad + bad + bad);
+    EXPECT_EQ(prefs->entries().size(), 4u);  // the key that is not UTF-8 is left out
+    EXPECT_TRUE(log_.contains("entry \"lastTime\": text_value is not valid UTF-8"));
+    EXPECT_TRUE(log_.contains("entry \"k" + bad + "\": the key is not valid UTF-8; ignored"));
+
+    // What a headless run's summary does with the profile and the log.
+    nlohmann::json summary;
+    for (const auto& [key, value] : prefs->entries())
+        summary["profile"][key] = std::get<std::string>(value);
+    for (const LogLine& line : log_.lines())
+        summary["log"].push_back(line.text);
+    EXPECT_NO_THROW(summary.dump());
 }
 
 TEST_F(PrefsFile, MovingAsideNeverOverwritesAnEarlierBrokenFile) {
