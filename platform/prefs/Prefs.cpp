@@ -1,3 +1,12 @@
+// The profile store on SQLite.
+//
+// Sections:
+//   Storage             the connection and its prepared statements
+//   Checking a file     ours, fresh, foreign or damaged; creating a fresh one
+//   Moving aside        a broken profile and its journal, kept exactly as found
+//   Reading rows        one entry per row; texts made valid UTF-8
+//   Connecting          open, check, move aside, start fresh
+//   The profile         open, reads and writes in memory, flush
 #include "platform/prefs/Prefs.h"
 
 #include <sqlite3.h>
@@ -32,6 +41,8 @@ std::string quote_key(std::string_view key) {
     out += '"';
     return out;
 }
+
+// ---- Storage ----
 
 // Statement that finalises itself.
 struct Stmt {
@@ -77,6 +88,8 @@ struct Prefs::Storage {
                        "VALUES(?1, ?2, ?3, ?4)");
     }
 };
+
+// ---- Checking a file ----
 
 namespace {
 
@@ -178,7 +191,7 @@ bool initialise(sqlite3* db) {
     return false;
 }
 
-// ---- Moving a broken profile aside ----
+// ---- Moving aside ----
 
 // The files SQLite keeps beside a database; a journal or WAL belongs to the file of its name.
 constexpr const char* kSides[] = {"-journal", "-wal"};
@@ -489,6 +502,8 @@ Connection connect(const fs::path& path, Log& log) {
 }
 
 }  // namespace
+
+// ---- The profile ----
 
 Prefs::Prefs() = default;
 Prefs::~Prefs() = default;  // never flushes: see the header

@@ -1,3 +1,11 @@
+// The profile store against real files.
+//
+// Sections, in order:
+//   helpers and the PrefsFile fixture
+//   values: flush and reopen, int or text, literal keys, erase all
+//   broken files: not ours, damaged, orphan journals, texts that are not UTF-8, names taken
+//   unusable places: no path, nowhere to write, a read-only folder, a full disk, a locked file
+//   a killed process (the long version is ProfileKillTest.cpp), in memory, the default path
 #include "platform/prefs/Prefs.h"
 
 #include <gtest/gtest.h>
