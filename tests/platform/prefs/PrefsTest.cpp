@@ -499,11 +499,28 @@ TEST_F(PrefsFile, AReadOnlyFolderKeepsChangesPendingUntilItIsWritable) {
         prefs->set_int("p_Cash", 1);
         ASSERT_TRUE(prefs->flush());
     }
+    // Root ignores permissions: run as nobody then, in a folder nobody owns.
+    struct RunAs {
+        bool dropped = false;
+        ~RunAs() {
+            if (dropped && seteuid(0) != 0) std::abort();
+        }
+    } run_as;
+    if (geteuid() == 0) {
+        const uid_t nobody = 65534;
+        bool owned = ::chown(dir_.c_str(), nobody, nobody) == 0;
+        for (const auto& e : fs::recursive_directory_iterator(dir_))
+            owned = owned && ::chown(e.path().c_str(), nobody, nobody) == 0;
+        run_as.dropped = owned && seteuid(nobody) == 0;
+    }
     const fs::path folder = path_.parent_path();
     fs::permissions(folder, fs::perms::owner_read | fs::perms::owner_exec);
     struct Restore {
         fs::path folder;
-        ~Restore() { fs::permissions(folder, fs::perms::owner_all); }
+        ~Restore() {
+            std::error_code ec;
+            fs::permissions(folder, fs::perms::owner_all, ec);
+        }
     } restore{folder};
     if (std::FILE* probe = std::fopen((folder / "probe").c_str(), "w")) {
         std::fclose(probe);
