@@ -93,7 +93,7 @@ TEST(ProfileKill, AKilledWriterLeavesTheLastFlushedOrTheCommittedState) {
     SCOPED_TRACE("TD_PREFS_KILL_SEED=" + std::to_string(seed));
     std::mt19937 rng(static_cast<uint32_t>(seed));
     // Mostly somewhere in a run of flushes; now and then while the child is still opening.
-    std::uniform_int_distribution<int> late(0, 3000), early(0, 300), pick(0, 7);
+    std::uniform_int_distribution<int> late(0, 2000), early(0, 300), pick(0, 7);
 
     TempDir tmp("td-prefs-kill");
     const fs::path path = tmp.path / "profile.sqlite";
@@ -111,16 +111,21 @@ TEST(ProfileKill, AKilledWriterLeavesTheLastFlushedOrTheCommittedState) {
             child(path, fds[1]);
         }
         close(fds[1]);
-        usleep(static_cast<useconds_t>(pick(rng) == 0 ? early(rng) : late(rng)));
+        int begun = saved, ended = saved;
+        auto take = [&](const Report& r) { (r.what == 'B' ? begun : ended) = r.gen; };
+        Report r{};
+        if (pick(rng) == 0) {
+            usleep(static_cast<useconds_t>(early(rng)));  // likely still opening
+        } else {
+            // From the child's first flush on, however fast this machine is.
+            if (read(fds[0], &r, sizeof r) == sizeof r) take(r);
+            usleep(static_cast<useconds_t>(late(rng)));
+        }
         kill(pid, SIGKILL);
         int status = 0;
         waitpid(pid, &status, 0);
-
-        int begun = saved, ended = saved;
-        Report r{};
-        ssize_t n = 0;
-        while ((n = read(fds[0], &r, sizeof r)) == sizeof r)
-            (r.what == 'B' ? begun : ended) = r.gen;
+        while (read(fds[0], &r, sizeof r) == sizeof r)
+            take(r);
         close(fds[0]);
         ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL)
             << "the child stopped by itself, exit status " << WEXITSTATUS(status);
