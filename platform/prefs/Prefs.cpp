@@ -532,7 +532,8 @@ std::unique_ptr<Prefs> Prefs::open(const fs::path& path, Log& log, std::string* 
     }
     prefs->storage_ = std::move(c.storage);
     prefs->values_ = std::move(c.rows);
-    if (sqlite3_db_readonly(prefs->storage_->db, "main") == 1) prefs->unsaved("read-only");
+    if (sqlite3_db_readonly(prefs->storage_->db, "main") == 1)
+        prefs->unsaved("the file is read-only");
     return prefs;
 }
 
@@ -608,7 +609,7 @@ bool Prefs::flush() {
         Connection c = connect(path_, *log_);
         if (!c.storage) return unsaved(c.error);
         storage_ = std::move(c.storage);
-        if (sqlite3_db_readonly(storage_->db, "main") == 1) return unsaved("read-only");
+        if (sqlite3_db_readonly(storage_->db, "main") == 1) return unsaved("the file is read-only");
         if (c.fresh) {
             for (const auto& [key, value] : values_)
                 pending_.insert(key);

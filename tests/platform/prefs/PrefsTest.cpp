@@ -492,13 +492,7 @@ TEST_F(PrefsFile, WithNowhereToWriteTheGameGoesOnInMemoryAndSavesWhenItCan) {
     EXPECT_EQ(errors(log_).size(), 1u);
 }
 
-TEST_F(PrefsFile, AReadOnlyFolderKeepsChangesPendingUntilItIsWritable) {
-    {
-        auto prefs = open();
-        ASSERT_TRUE(prefs);
-        prefs->set_int("p_Cash", 1);
-        ASSERT_TRUE(prefs->flush());
-    }
+TEST_F(PrefsFile, AReadOnlyFolderOrFileKeepsChangesPendingUntilItIsWritable) {
     // Root ignores permissions: run as nobody then, in a folder nobody owns.
     struct RunAs {
         bool dropped = false;
@@ -506,42 +500,58 @@ TEST_F(PrefsFile, AReadOnlyFolderKeepsChangesPendingUntilItIsWritable) {
             if (dropped && seteuid(0) != 0) std::abort();
         }
     } run_as;
+    const fs::path folder = path_.parent_path();
+    fs::create_directories(folder);
     if (geteuid() == 0) {
         const uid_t nobody = 65534;
-        bool owned = ::chown(dir_.c_str(), nobody, nobody) == 0;
-        for (const auto& e : fs::recursive_directory_iterator(dir_))
-            owned = owned && ::chown(e.path().c_str(), nobody, nobody) == 0;
-        run_as.dropped = owned && seteuid(nobody) == 0;
+        run_as.dropped = ::chown(dir_.c_str(), nobody, nobody) == 0 &&
+                         ::chown(folder.c_str(), nobody, nobody) == 0 && seteuid(nobody) == 0;
     }
-    const fs::path folder = path_.parent_path();
-    fs::permissions(folder, fs::perms::owner_read | fs::perms::owner_exec);
     struct Restore {
-        fs::path folder;
+        fs::path folder, file;
         ~Restore() {
             std::error_code ec;
             fs::permissions(folder, fs::perms::owner_all, ec);
+            fs::permissions(file, fs::perms::owner_read | fs::perms::owner_write, ec);
         }
-    } restore{folder};
-    if (std::FILE* probe = std::fopen((folder / "probe").c_str(), "w")) {
-        std::fclose(probe);
-        GTEST_SKIP() << "permissions are not enforced for this user (root?)";
-    }
-    auto prefs = open();
-    ASSERT_TRUE(prefs);
-    EXPECT_EQ(prefs->get_int("p_Cash"), 1);  // reading needs no journal
-    prefs->set_int("p_Cash", 2);
-    EXPECT_FALSE(prefs->flush());
-    prefs->set_int("Demo", 1);
-    EXPECT_FALSE(prefs->flush());
-    EXPECT_EQ(errors(log_).size(), 1u);
+    } restore{folder, path_};
+    const fs::perms read_only_folder = fs::perms::owner_read | fs::perms::owner_exec;
+    const fs::perms read_only_file = fs::perms::owner_read;
 
-    fs::permissions(folder, fs::perms::owner_all);
-    EXPECT_TRUE(prefs->flush());
-    prefs.reset();
-    prefs = open();
-    ASSERT_TRUE(prefs);
-    EXPECT_EQ(prefs->get_int("p_Cash"), 2);
-    EXPECT_EQ(prefs->get_int("Demo"), 1);
+    for (const fs::path& locked : {folder, path_}) {
+        SCOPED_TRACE(locked == folder ? "read-only folder" : "read-only file");
+        fs::remove(path_);
+        const size_t errors_before = errors(log_).size();
+        {
+            auto prefs = open();
+            ASSERT_TRUE(prefs);
+            prefs->set_int("p_Cash", 1);
+            ASSERT_TRUE(prefs->flush());
+        }
+        fs::permissions(locked, locked == folder ? read_only_folder : read_only_file);
+        if (std::FILE* probe =
+                std::fopen((locked == folder ? folder / "probe" : path_).c_str(), "a")) {
+            std::fclose(probe);
+            GTEST_SKIP() << "permissions are not enforced for this user";
+        }
+        auto prefs = open();
+        ASSERT_TRUE(prefs);
+        EXPECT_EQ(prefs->get_int("p_Cash"), 1);  // reading needs no journal
+        prefs->set_int("p_Cash", 2);
+        EXPECT_FALSE(prefs->flush());
+        prefs->set_int("Demo", 1);
+        EXPECT_FALSE(prefs->flush());
+        EXPECT_EQ(errors(log_).size(), errors_before + 1);
+
+        fs::permissions(locked, locked == folder ? fs::perms::owner_all
+                                                 : fs::perms::owner_read | fs::perms::owner_write);
+        EXPECT_TRUE(prefs->flush());
+        prefs.reset();
+        prefs = open();
+        ASSERT_TRUE(prefs);
+        EXPECT_EQ(prefs->get_int("p_Cash"), 2);
+        EXPECT_EQ(prefs->get_int("Demo"), 1);
+    }
 }
 
 TEST_F(PrefsFile, AFullDiskKeepsChangesPendingAndTheFileIntact) {
