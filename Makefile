@@ -3,7 +3,7 @@ BUILD ?= build
 JOBS ?= $(shell nproc)
 CMAKE_FLAGS ?= -DCMAKE_BUILD_TYPE=RelWithDebInfo
 
-.PHONY: play test setup configure build check bench format assets
+.PHONY: play test setup configure build check bench format assets sanitize
 
 # Options for the game, such as ARGS="--scene Level1".
 ARGS ?=
@@ -39,3 +39,21 @@ format:
 assets:
 	bash scripts/setup scripts/packages-assets.txt
 	bash tools/make_assets.sh
+
+# The whole suite under AddressSanitizer and UndefinedBehaviorSanitizer, in its own build folder
+# (with g++, the default). Leaks inside the GL driver and D-Bus are suppressed by
+# tools/sanitize/lsan.supp. The tests run with Mesa's driver preloaded: SDL unloads it at exit,
+# and LeakSanitizer could then no longer name it in a leak's stack.
+SANITIZE_BUILD ?= build-sanitize
+SANITIZE_ENV = ASAN_OPTIONS=detect_leaks=1:strict_init_order=1 \
+	LSAN_OPTIONS=suppressions=$(CURDIR)/tools/sanitize/lsan.supp:print_suppressions=0 \
+	UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
+SANITIZE_PRELOAD = $(shell $(CXX) -print-file-name=libasan.so) \
+	$(firstword $(wildcard /usr/lib/*/dri/swrast_dri.so /usr/lib64/dri/swrast_dri.so))
+
+sanitize: setup
+	cmake -S . -B $(SANITIZE_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTD_SANITIZE=ON
+	$(SANITIZE_ENV) cmake --build $(SANITIZE_BUILD) -j $(JOBS)
+	cd $(SANITIZE_BUILD) && $(if $(DISPLAY),,xvfb-run -a -s "-screen 0 1280x720x24") \
+		env $(SANITIZE_ENV) LD_PRELOAD="$(strip $(SANITIZE_PRELOAD))" \
+		ctest --output-on-failure -j $(JOBS) --timeout 600

@@ -1,3 +1,12 @@
+// The profile store on SQLite.
+//
+// Sections:
+//   Storage             the connection and its prepared statements
+//   Checking a file     ours, fresh, foreign or damaged; creating a fresh one
+//   Moving aside        a broken profile and its journal, kept exactly as found
+//   Reading rows        one entry per row; texts made valid UTF-8
+//   Connecting          open, check, move aside, start fresh
+//   The profile         open, reads and writes in memory, flush
 #include "platform/prefs/Prefs.h"
 
 #include <sqlite3.h>
@@ -7,6 +16,7 @@
 
 #include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #include <ctime>
 #include <limits>
 #include <system_error>
@@ -31,6 +41,8 @@ std::string quote_key(std::string_view key) {
     out += '"';
     return out;
 }
+
+// ---- Storage ----
 
 // Statement that finalises itself.
 struct Stmt {
@@ -77,9 +89,11 @@ struct Prefs::Storage {
     }
 };
 
+// ---- Checking a file ----
+
 namespace {
 
-enum class Verdict { Ours, Fresh, Foreign, Failed };
+enum class Verdict { Ours, Fresh, Foreign, Damaged, Failed };
 
 struct Check {
     Verdict verdict = Verdict::Failed;
@@ -91,7 +105,16 @@ bool is_damage(int rc) {
     return primary == SQLITE_NOTADB || primary == SQLITE_CORRUPT;
 }
 
-// Reads one integer pragma; a damaged file yields Foreign, a busy or I/O error Failed.
+// SQLite's message plus the system's, which says "read-only" or "no space" more plainly.
+std::string describe(sqlite3* db) {
+    if (!db) return "cannot open";
+    std::string why = sqlite3_errmsg(db);
+    if (int e = sqlite3_system_errno(db); e != 0) why += std::string(": ") + std::strerror(e);
+    return why;
+}
+
+// Reads one integer pragma; a file that is not SQLite yields Foreign, a damaged one Damaged,
+// a busy or I/O error Failed.
 Check read_int(sqlite3* db, const char* sql, int64_t* out) {
     Stmt st;
     int rc = sqlite3_prepare_v2(db, sql, -1, &st.s, nullptr);
@@ -102,18 +125,39 @@ Check read_int(sqlite3* db, const char* sql, int64_t* out) {
             return {Verdict::Ours, ""};
         }
     }
+    if ((rc & 0xff) == SQLITE_CORRUPT)
+        return {Verdict::Damaged, std::string("damaged: ") + sqlite3_errstr(rc)};
     if (is_damage(rc))
         return {Verdict::Foreign,
                 std::string("not a readable SQLite database (") + sqlite3_errstr(rc) + ")"};
-    return {Verdict::Failed, sqlite3_errmsg(db)};
+    return {Verdict::Failed, describe(db)};
+}
+
+// Page structure of the whole file; the table is tiny, so this costs next to nothing.
+Check quick_check(sqlite3* db) {
+    Stmt st;
+    int rc = sqlite3_prepare_v2(db, "PRAGMA quick_check(1)", -1, &st.s, nullptr);
+    if (rc == SQLITE_OK) rc = sqlite3_step(st.s);
+    if (rc == SQLITE_ROW) {
+        const char* text = reinterpret_cast<const char*>(sqlite3_column_text(st.s, 0));
+        std::string result = text ? text : "";
+        for (char& ch : result)
+            if (ch == '\n') ch = ' ';  // "*** in database main ***\nPage 4: ..."
+        if (result == "ok") return {Verdict::Ours, ""};
+        return {Verdict::Damaged, "damaged: " + result};
+    }
+    if (is_damage(rc)) return {Verdict::Damaged, std::string("damaged: ") + sqlite3_errstr(rc)};
+    return {Verdict::Failed, describe(db)};
 }
 
 Check examine(sqlite3* db) {
     int64_t app = 0, version = 0, objects = 0;
-    for (auto [sql, out] :
-         {std::pair{"PRAGMA application_id", &app}, std::pair{"PRAGMA user_version", &version},
-          std::pair{"SELECT count(*) FROM sqlite_master", &objects}}) {
-        Check c = read_int(db, sql, out);
+    const std::pair<const char*, int64_t*> reads[] = {
+        {"PRAGMA application_id", &app},
+        {"PRAGMA user_version", &version},
+        {"SELECT count(*) FROM sqlite_master", &objects}};
+    for (const auto& read : reads) {
+        Check c = read_int(db, read.first, read.second);
         if (c.verdict != Verdict::Ours) return c;
     }
     if (app == 0 && version == 0 && objects == 0) return {Verdict::Fresh, ""};
@@ -129,7 +173,7 @@ Check examine(sqlite3* db) {
     if (version < kSchemaVersion) {
         return {Verdict::Foreign, "unknown schema version " + std::to_string(version)};
     }
-    return {Verdict::Ours, ""};
+    return quick_check(db);
 }
 
 bool initialise(sqlite3* db) {
@@ -145,6 +189,20 @@ bool initialise(sqlite3* db) {
     if (sqlite3_exec(db, sql, nullptr, nullptr, nullptr) == SQLITE_OK) return true;
     if (!sqlite3_get_autocommit(db)) sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
     return false;
+}
+
+// ---- Moving aside ----
+
+// The files SQLite keeps beside a database; a journal or WAL belongs to the file of its name.
+constexpr const char* kSides[] = {"-journal", "-wal"};
+
+fs::path with_suffix(const fs::path& p, std::string_view suffix) {
+    return fs::path(p.string() + std::string(suffix));
+}
+
+bool exists_quietly(const fs::path& p) {
+    std::error_code ec;
+    return fs::exists(fs::symlink_status(p, ec));
 }
 
 std::string utc_stamp() {
@@ -176,35 +234,125 @@ bool rename_no_replace(const fs::path& from, const fs::path& to, std::error_code
     return !ec;
 }
 
-// Moves the file (and SQLite's journal files beside it) to a free "<path>.broken-<stamp>[-n]".
-bool move_aside(const fs::path& path, fs::path* moved_to, std::string* error) {
+// SQLite replays (or drops) a journal it finds beside a database as soon as it reads it, so a
+// broken profile would be moved aside changed and its journal lost. While a journal or WAL is
+// there, the files are copied to "<path>.opening[-journal|-wal]" first, and a broken profile is
+// moved aside from these copies, exactly as it was found.
+struct Snapshot {
+    fs::path path;  // the profile
+    bool taken = false;
+
+    fs::path copy_of(std::string_view side) const {
+        return with_suffix(path, std::string(".opening") + std::string(side));
+    }
+
+    void remove() const {
+        std::error_code ec;
+        fs::remove(copy_of(""), ec);
+        for (const char* side : kSides)
+            fs::remove(copy_of(side), ec);
+    }
+
+    static Snapshot take(const fs::path& path) {
+        Snapshot snap{path, false};
+        snap.remove();  // a copy left by a process killed while opening is stale
+        bool any_side = false;
+        for (const char* side : kSides)
+            any_side = any_side || exists_quietly(with_suffix(path, side));
+        if (!any_side || !exists_quietly(path)) return snap;
+        std::error_code ec;
+        bool ok = fs::copy_file(path, snap.copy_of(""), ec);
+        for (const char* side : kSides) {
+            if (ok && exists_quietly(with_suffix(path, side)))
+                ok = fs::copy_file(with_suffix(path, side), snap.copy_of(side), ec);
+        }
+        // Without room for copies SQLite cannot replay a journal either; go on without them.
+        if (!ok) snap.remove();
+        snap.taken = ok;
+        return snap;
+    }
+};
+
+// Moves the profile and its journal or WAL (from the snapshot when one was taken) to a free
+// "<path>.broken-<stamp>[-n]". Nothing is deleted that was not first kept under the new name.
+bool move_aside(const Snapshot& snap, fs::path* moved_to, std::vector<fs::path>* sides_to,
+                std::string* error) {
+    const fs::path& path = snap.path;
+    auto source = [&](std::string_view side) {
+        return snap.taken ? snap.copy_of(side) : with_suffix(path, side);
+    };
     const std::string base = path.string() + ".broken-" + utc_stamp();
     std::error_code ec;
     for (int n = 0; n < 1000; ++n) {
         fs::path target = n == 0 ? fs::path(base) : fs::path(base + "-" + std::to_string(n));
-        if (fs::exists(fs::path(target.string() + "-journal")) ||
-            fs::exists(fs::path(target.string() + "-wal"))) {
-            continue;
+        bool taken = false;
+        for (const char* side : kSides)
+            taken = taken || exists_quietly(with_suffix(target, side));
+        if (taken) continue;
+        if (!rename_no_replace(source(""), target, ec)) {
+            if (ec.value() == EEXIST) continue;
+            break;
         }
-        if (rename_no_replace(path, target, ec)) {
-            // A stale journal left beside a fresh profile would be replayed into it.
-            for (const char* side : {"-journal", "-wal"}) {
-                fs::path from(path.string() + side);
-                if (fs::exists(from)) {
-                    std::error_code side_ec;
-                    rename_no_replace(from, fs::path(target.string() + side), side_ec);
-                    if (side_ec) fs::remove(from, side_ec);
-                }
+        *moved_to = target;
+        for (const char* side : kSides) {
+            if (!exists_quietly(source(side))) continue;
+            fs::path to = with_suffix(target, side);
+            if (!rename_no_replace(source(side), to, ec)) {
+                *error = "could not move " + source(side).string() + " to " + to.string() + ": " +
+                         ec.message();
+                return false;
             }
-            std::error_code shm_ec;
-            fs::remove(fs::path(path.string() + "-shm"), shm_ec);
-            *moved_to = target;
-            return true;
+            sides_to->push_back(to);
         }
-        if (ec.value() != EEXIST) break;
+        if (snap.taken) {
+            // What SQLite left at the old names is kept above as it was before SQLite read it.
+            fs::remove(path, ec);
+            for (const char* side : kSides)
+                fs::remove(with_suffix(path, side), ec);
+        }
+        fs::remove(with_suffix(path, "-shm"), ec);  // an index of the WAL, rebuilt from it
+        return true;
     }
     *error = ec ? ec.message() : "no free name";
     return false;
+}
+
+// ---- Reading rows ----
+
+// Length of the valid UTF-8 sequence at the start of `s`, or 0 when it is not one.
+size_t utf8_sequence(std::string_view s) {
+    auto byte = [&](size_t i) { return static_cast<unsigned char>(s[i]); };
+    unsigned char b = byte(0);
+    if (b < 0x80) return 1;
+    size_t len = b >= 0xF0 ? 4 : b >= 0xE0 ? 3 : b >= 0xC2 ? 2 : 0;
+    if (len == 0 || b > 0xF4 || s.size() < len) return 0;
+    for (size_t i = 1; i < len; ++i)
+        if ((byte(i) & 0xC0) != 0x80) return 0;
+    unsigned char c = byte(1);
+    if (b == 0xE0 && c < 0xA0) return 0;  // overlong
+    if (b == 0xED && c > 0x9F) return 0;  // surrogates
+    if (b == 0xF0 && c < 0x90) return 0;  // overlong
+    if (b == 0xF4 && c > 0x8F) return 0;  // above U+10FFFF
+    return len;
+}
+
+// `s` with every byte that starts no valid UTF-8 sequence replaced by U+FFFD; true if changed.
+bool repair_utf8(std::string& s) {
+    std::string out;
+    bool changed = false;
+    for (size_t i = 0; i < s.size();) {
+        size_t len = utf8_sequence(std::string_view(s).substr(i));
+        if (len == 0) {
+            out += "\xEF\xBF\xBD";
+            changed = true;
+            ++i;
+        } else {
+            out.append(s, i, len);
+            i += len;
+        }
+    }
+    if (changed) s = std::move(out);
+    return changed;
 }
 
 // Adds one stored row to `values`; a row that makes no sense is skipped with a warning.
@@ -215,11 +363,18 @@ void load_row(sqlite3_stmt* row, Prefs::Values& values, Log& log, const fs::path
     }
     std::string key(reinterpret_cast<const char*>(sqlite3_column_text(row, 0)),
                     static_cast<size_t>(sqlite3_column_bytes(row, 0)));
-    int64_t kind = sqlite3_column_int64(row, 1);
+    std::string shown = key;
+    // No game key is such a text, and the log line must stay valid UTF-8 itself.
+    bool bad_key = repair_utf8(shown);
     auto ignore = [&](const std::string& what) {
-        log.warning("profile " + path.string() + ": entry " + quote_key(key) + ": " + what +
+        log.warning("profile " + path.string() + ": entry " + quote_key(shown) + ": " + what +
                     "; ignored");
     };
+    if (bad_key) {
+        ignore("the key is not valid UTF-8");
+        return;
+    }
+    int64_t kind = sqlite3_column_int64(row, 1);
     if (kind == kKindInt) {
         int64_t v = sqlite3_column_int64(row, 2);
         if (sqlite3_column_type(row, 2) != SQLITE_INTEGER ||
@@ -233,14 +388,122 @@ void load_row(sqlite3_stmt* row, Prefs::Values& values, Log& log, const fs::path
             ignore("text_value is not a text");
             return;
         }
-        values[key] = std::string(reinterpret_cast<const char*>(sqlite3_column_text(row, 3)),
-                                  static_cast<size_t>(sqlite3_column_bytes(row, 3)));
+        std::string text(reinterpret_cast<const char*>(sqlite3_column_text(row, 3)),
+                         static_cast<size_t>(sqlite3_column_bytes(row, 3)));
+        if (repair_utf8(text)) {
+            log.warning("profile " + path.string() + ": entry " + quote_key(key) +
+                        ": text_value is not valid UTF-8; the bad bytes read as U+FFFD");
+        }
+        values[key] = std::move(text);
     } else {
         ignore("unknown kind " + std::to_string(kind));
     }
 }
 
+// ---- Connecting ----
+
+struct Connection {
+    std::unique_ptr<Prefs::Storage> storage;  // null when nothing could be opened
+    Prefs::Values rows;
+    bool fresh = false;  // a new, empty profile
+    std::string error;
+    bool nothing_there = false;  // no file existed: running without one loses nothing
+};
+
+// Opens the file at `path`: checks it, moves a broken one aside (logged) and starts a fresh one.
+Connection connect(const fs::path& path, Log& log) {
+    Connection out;
+    std::error_code ec;
+    if (path.has_parent_path()) {
+        fs::create_directories(path.parent_path(), ec);
+        if (ec) {
+            out.error =
+                "cannot create the folder " + path.parent_path().string() + ": " + ec.message();
+            out.nothing_there = !exists_quietly(path);
+            return out;
+        }
+    }
+    out.nothing_there = !exists_quietly(path);
+    Snapshot snap = Snapshot::take(path);
+
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        auto storage = std::make_unique<Prefs::Storage>();
+        int rc = sqlite3_open_v2(path.c_str(), &storage->db,
+                                 SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
+        if (rc != SQLITE_OK) {
+            out.error = "cannot open: " + describe(storage->db);
+            return out;
+        }
+        sqlite3_extended_result_codes(storage->db, 1);
+        sqlite3_busy_timeout(storage->db, 2000);
+
+        Check check = examine(storage->db);
+        if (check.verdict == Verdict::Failed) {
+            out.error = check.reason;
+            return out;
+        }
+        if (check.verdict == Verdict::Fresh) {
+            if (!initialise(storage->db) || !storage->prepare_all()) {
+                out.error = "cannot create a new profile: " + describe(storage->db);
+                out.nothing_there = true;  // the file holds nothing yet
+                return out;
+            }
+            snap.remove();
+            out.storage = std::move(storage);
+            out.fresh = true;
+            return out;
+        }
+        if (check.verdict == Verdict::Ours) {
+            Stmt select;
+            if (!storage->prepare_all() ||
+                !storage->prepare(select, "SELECT key, kind, int_value, text_value FROM profile")) {
+                check = {Verdict::Foreign,
+                         "no usable profile table (" + describe(storage->db) + ")"};
+            } else {
+                int step = SQLITE_OK;
+                while ((step = sqlite3_step(select.s)) == SQLITE_ROW)
+                    load_row(select.s, out.rows, log, path);
+                if (step == SQLITE_DONE) {
+                    snap.remove();
+                    out.storage = std::move(storage);
+                    return out;
+                }
+                if (!is_damage(step)) {
+                    out.error = "cannot read: " + describe(storage->db);
+                    return out;
+                }
+                check = {Verdict::Damaged, std::string("damaged: ") + sqlite3_errstr(step)};
+            }
+            out.rows.clear();
+        }
+
+        // Not ours or damaged: keep it for the player under another name and start again.
+        storage.reset();
+        fs::path moved_to;
+        std::vector<fs::path> sides_to;
+        std::string move_error;
+        const std::string what = check.verdict == Verdict::Damaged
+                                     ? "is damaged (" + check.reason + ")"
+                                     : "is not a Touchdown profile (" + check.reason + ")";
+        if (!move_aside(snap, &moved_to, &sides_to, &move_error)) {
+            out.error = what + " and could not be moved aside: " + move_error;
+            return out;
+        }
+        snap.remove();
+        snap.taken = false;
+        std::string line =
+            "profile " + path.string() + " " + what + "; moved it to " + moved_to.string();
+        for (const fs::path& side : sides_to)
+            line += " and " + side.string();
+        log.warning(line + " and started a fresh profile");
+    }
+    out.error = "a fresh profile could not be created";
+    return out;
+}
+
 }  // namespace
+
+// ---- The profile ----
 
 Prefs::Prefs() = default;
 Prefs::~Prefs() = default;  // never flushes: see the header
@@ -255,80 +518,32 @@ std::unique_ptr<Prefs> Prefs::open(const fs::path& path, Log& log, std::string* 
         return nullptr;
     };
     if (path.empty()) return fail("empty path");
-
     std::error_code ec;
-    if (path.has_parent_path()) {
-        fs::create_directories(path.parent_path(), ec);
-        if (ec)
-            return fail("cannot create directory " + path.parent_path().string() + ": " +
-                        ec.message());
-    }
     if (fs::is_directory(path, ec)) return fail("is a directory");
 
     std::unique_ptr<Prefs> prefs(new Prefs());
     prefs->path_ = path;
     prefs->log_ = &log;
-
-    for (int attempt = 0; attempt < 2; ++attempt) {
-        auto storage = std::make_unique<Storage>();
-        int rc = sqlite3_open_v2(path.c_str(), &storage->db,
-                                 SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
-        if (rc != SQLITE_OK) return fail("cannot open: " + storage->message());
-        sqlite3_extended_result_codes(storage->db, 1);
-        sqlite3_busy_timeout(storage->db, 2000);
-
-        Check check = examine(storage->db);
-        if (check.verdict == Verdict::Failed) return fail(check.reason);
-        if (check.verdict == Verdict::Fresh) {
-            if (!initialise(storage->db)) {
-                return fail("cannot create a new profile: " + storage->message());
-            }
-            check.verdict = Verdict::Ours;
-        }
-        if (check.verdict == Verdict::Ours) {
-            if (!storage->prepare_all()) {
-                check = {Verdict::Foreign, "no usable profile table (" + storage->message() + ")"};
-            } else {
-                std::string bad;
-                Stmt select;
-                int step = SQLITE_OK;
-                if (!storage->prepare(select,
-                                      "SELECT key, kind, int_value, text_value FROM profile")) {
-                    bad = "no usable profile table (" + storage->message() + ")";
-                } else {
-                    while ((step = sqlite3_step(select.s)) == SQLITE_ROW) {
-                        load_row(select.s, prefs->values_, log, path);
-                    }
-                    if (step != SQLITE_DONE) {
-                        if (!is_damage(step)) return fail("cannot read: " + storage->message());
-                        bad = std::string("damaged (") + sqlite3_errstr(step) + ")";
-                    }
-                }
-                if (bad.empty()) {
-                    if (sqlite3_db_readonly(storage->db, "main") == 1) {
-                        log.warning("profile " + path.string() +
-                                    " is read-only; changes will not be saved");
-                    }
-                    prefs->storage_ = std::move(storage);
-                    return prefs;
-                }
-                prefs->values_.clear();
-                check = {Verdict::Foreign, bad};
-            }
-        }
-
-        // Not ours: keep it for the player under another name and start again.
-        storage.reset();
-        fs::path moved_to;
-        std::string move_error;
-        if (!move_aside(path, &moved_to, &move_error)) {
-            return fail("is not a Touchdown profile (" + check.reason +
-                        ") and could not be moved aside: " + move_error);
-        }
-        log.warning("profile " + path.string() + " is not a Touchdown profile (" + check.reason +
-                    "); moved it to " + moved_to.string() + " and started a fresh profile");
+    Connection c = connect(path, log);
+    if (!c.storage) {
+        if (!c.nothing_there) return fail(c.error);
+        prefs->unsaved(c.error);
+        return prefs;
     }
-    return fail("a fresh profile could not be created");
+    prefs->storage_ = std::move(c.storage);
+    prefs->values_ = std::move(c.rows);
+    if (sqlite3_db_readonly(prefs->storage_->db, "main") == 1)
+        prefs->unsaved("the file is read-only");
+    return prefs;
+}
+
+bool Prefs::unsaved(const std::string& why) {
+    if (!failing_) {
+        log_->error("profile " + path_.string() + ": cannot save (" + why +
+                    "); the game goes on with its values in memory and saves them when it can");
+        failing_ = true;
+    }
+    return false;
 }
 
 bool Prefs::has_key(std::string_view key) const {
@@ -383,10 +598,22 @@ void Prefs::delete_all() {
 
 bool Prefs::flush() {
     if (!dirty()) return true;
-    if (!storage_) {
+    if (path_.empty()) {
         pending_.clear();
         cleared_ = false;
         return true;
+    }
+    if (!storage_ || sqlite3_db_readonly(storage_->db, "main") == 1) {
+        // No file could be opened or written before; it may be possible now.
+        storage_.reset();
+        Connection c = connect(path_, *log_);
+        if (!c.storage) return unsaved(c.error);
+        storage_ = std::move(c.storage);
+        if (sqlite3_db_readonly(storage_->db, "main") == 1) return unsaved("the file is read-only");
+        if (c.fresh) {
+            for (const auto& [key, value] : values_)
+                pending_.insert(key);
+        }
     }
     Storage& s = *storage_;
     bool ok = s.run(s.begin);
@@ -411,15 +638,17 @@ bool Prefs::flush() {
     }
     if (ok) ok = s.run(s.commit);
     if (!ok) {
-        std::string why = s.message();
+        std::string why = describe(s.db);
         if (!sqlite3_get_autocommit(s.db)) s.run(s.rollback);
-        log_->error("profile " + path_.string() + ": could not save " +
-                    std::to_string(pending_.size() + (cleared_ ? 1 : 0)) + " change(s): " + why +
-                    "; they stay pending");
-        return false;
+        return unsaved(std::to_string(pending_.size() + (cleared_ ? 1 : 0)) +
+                       " change(s) pending: " + why);
     }
     pending_.clear();
     cleared_ = false;
+    if (failing_) {
+        log_->info("profile " + path_.string() + ": saved again");
+        failing_ = false;
+    }
     return true;
 }
 

@@ -27,11 +27,18 @@ class Prefs {
 public:
     using Value = std::variant<int32_t, std::string>;
 
-    // Opens (or creates, with its parent directories) the profile at `path`. A file that is not
-    // one of our profiles (not SQLite, another program's database, a newer version) is moved
-    // aside to "<path>.broken-<UTC yyyymmddThhmmss>" (never overwriting: "-1", "-2", ... are
-    // added when taken), a warning naming both paths goes to `log`, and a fresh profile starts.
-    // Returns nullptr with `error` set only when no profile can be opened at that path at all.
+    // Opens (or creates, with its parent directories) the profile at `path`, checking its pages
+    // (SQLite's quick_check). A file that is not one of our profiles (not SQLite, another
+    // program's database, a newer version) or a damaged one is moved aside, together with any
+    // journal beside it and exactly as it was found, to "<path>.broken-<UTC yyyymmddThhmmss>"
+    // (never overwriting: "-1", "-2", ... are added when taken); a warning naming both paths goes
+    // to `log` and a fresh profile starts. Texts read from the file that are not valid UTF-8 get
+    // U+FFFD in place of the bad bytes, with a warning.
+    //
+    // When there is no file yet and none can be made (a read-only or full folder), the profile
+    // starts empty in memory with one error in `log`, and every flush() tries again.
+    // Returns nullptr with `error` set only when an existing file cannot be read, or the path
+    // is empty or a directory: starting empty then would overwrite the player's profile later.
     // `log` must outlive the Prefs (flush failures are logged there).
     static std::unique_ptr<Prefs> open(const std::filesystem::path& path, Log& log,
                                        std::string* error);
@@ -52,9 +59,10 @@ public:
     void set_string(std::string_view key, std::string_view value);
     void delete_all();
 
-    // Writes every pending change in one transaction; a no-op when nothing is pending. A
-    // failure is logged and the changes stay pending so a later flush retries them.
-    // Returns false only on such a failure.
+    // Writes every pending change in one transaction; a no-op when nothing is pending. When the
+    // file cannot be written (read-only, disk full, locked) the changes stay pending, the game
+    // goes on with the values in memory and a later flush retries them; only the first failure
+    // in a row is logged, and the first success after it says so. Returns false on a failure.
     bool flush();
     bool dirty() const { return cleared_ || !pending_.empty(); }
 
@@ -69,6 +77,7 @@ public:
 private:
     Prefs();
     void set(std::string_view key, Value value);
+    bool unsaved(const std::string& why);  // logs the first failure in a row; returns false
 
     std::filesystem::path path_;
     Log* log_ = nullptr;
@@ -77,6 +86,7 @@ private:
     // Keys written since the last flush; their current value is in values_.
     std::set<std::string, std::less<>> pending_;
     bool cleared_ = false;  // delete_all() since the last flush
+    bool failing_ = false;  // the last flush failed and said so
 };
 
 // $XDG_DATA_HOME/touchdown/profile.sqlite, else ~/.local/share/touchdown/profile.sqlite.

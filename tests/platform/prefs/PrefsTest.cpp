@@ -1,15 +1,28 @@
+// The profile store against real files.
+//
+// Sections, in order:
+//   helpers and the PrefsFile fixture
+//   values: flush and reopen, int or text, literal keys, erase all
+//   broken files: not ours, damaged, orphan journals, texts that are not UTF-8, names taken
+//   unusable places: no path, nowhere to write, a read-only folder, a full disk, a locked file
+//   a killed process (the long version is ProfileKillTest.cpp), in memory, the default path
 #include "platform/prefs/Prefs.h"
 
 #include <gtest/gtest.h>
 #include <sqlite3.h>
+#include <nlohmann/json.hpp>
 
 #include <signal.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <csignal>
+#include <cstdio>
 #include <cstdlib>
 #include <functional>
+#include <map>
 #include <optional>
 #include <string>
 #include <vector>
@@ -51,7 +64,8 @@ std::vector<fs::path> broken_files(const fs::path& profile) {
     const std::string prefix = profile.filename().string() + ".broken-";
     for (const auto& e : fs::directory_iterator(profile.parent_path())) {
         std::string name = e.path().filename().string();
-        if (name.rfind(prefix, 0) == 0 && name.find("-journal") == std::string::npos)
+        if (name.rfind(prefix, 0) == 0 && name.find("-journal") == std::string::npos &&
+            name.find("-wal") == std::string::npos)
             out.push_back(e.path());
     }
     std::sort(out.begin(), out.end());
@@ -260,6 +274,137 @@ TEST_F(PrefsFile, AFileThatIsNotOurProfileIsMovedAsideAndAFreshOneStarts) {
     }
 }
 
+// A profile of ours with enough rows to span several pages.
+void make_big_profile(const fs::path& p) {
+    Log log;
+    log.set_echo(false);
+    std::string error;
+    auto prefs = Prefs::open(p, log, &error);
+    ASSERT_TRUE(prefs) << error;
+    for (int i = 0; i < 200; ++i)
+        prefs->set_string("key" + std::to_string(i), std::string(100, 'x'));
+    ASSERT_TRUE(prefs->flush());
+}
+
+// Overwrites one whole page (4096 bytes, SQLite's default) with `byte`.
+void damage_page(const fs::path& p, int page, char byte) {
+    std::string bytes = slurp(p);
+    ASSERT_GE(bytes.size(), size_t(page + 1) * 4096);
+    std::fill_n(bytes.begin() + page * 4096, 4096, byte);
+    write_file(p, bytes);
+}
+
+TEST_F(PrefsFile, ADamagedProfileIsMovedAsideWithItsJournalExactlyAsFound) {
+    struct Case {
+        const char* what;
+        std::function<void(const fs::path&)> make;
+        std::vector<std::string> sides;  // files beside it: "-journal", "-wal"
+        const char* message;
+    } cases[] = {
+        {"a page overwritten",
+         [](const fs::path& p) { damage_page(p, 3, '\xff'); },
+         {},
+         "is damaged (damaged: "},
+        {"a page zeroed, with an orphan journal",
+         [](const fs::path& p) { damage_page(p, 2, '\0'); },
+         {"-journal"},
+         "is damaged (damaged: "},
+        {"cut short, with an orphan journal",
+         [](const fs::path& p) { fs::resize_file(p, fs::file_size(p) / 2); },
+         {"-journal"},
+         "is damaged"},
+        {"garbage with an orphan journal",
+         [](const fs::path& p) { write_file(p, std::string(8192, 'g')); },
+         {"-journal"},
+         "is not a Touchdown profile"},
+        {"another program's database with its WAL",
+         [](const fs::path& p) {
+             write_file(p, "");
+             exec_sql(p, "PRAGMA journal_mode=WAL; CREATE TABLE contacts(name TEXT);");
+         },
+         {"-wal"},
+         "is not a Touchdown profile"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        fs::remove_all(path_.parent_path());
+        make_big_profile(path_);
+        c.make(path_);
+        std::map<std::string, std::string> found = {{"", slurp(path_)}};
+        for (const std::string& side : c.sides) {
+            // A journal SQLite would replay (or drop) if it were left beside the profile.
+            std::string journal(4096, '\x5a');
+            journal.replace(0, 8, "\xd9\xd5\x05\xf9\x20\xa1\x63\xd7");
+            write_file(fs::path(path_.string() + side), journal);
+            found[side] = journal;
+        }
+
+        Log log;
+        log.set_echo(false);
+        std::string error;
+        auto prefs = Prefs::open(path_, log, &error);
+        ASSERT_TRUE(prefs) << error;
+        EXPECT_TRUE(prefs->entries().empty());
+
+        auto moved = broken_files(path_);
+        ASSERT_EQ(moved.size(), 1u);
+        ASSERT_EQ(log.lines().size(), 1u);
+        const std::string& line = log.lines()[0].text;
+        EXPECT_NE(line.find(path_.string() + " " + c.message), std::string::npos) << line;
+        EXPECT_NE(line.find("moved it to " + moved[0].string()), std::string::npos) << line;
+        for (const auto& [side, bytes] : found) {
+            fs::path kept(moved[0].string() + side);
+            EXPECT_EQ(slurp(kept), bytes) << kept;  // nothing replayed into it, nothing lost
+            if (!side.empty()) {
+                EXPECT_NE(line.find(kept.string()), std::string::npos) << line;
+                EXPECT_FALSE(fs::exists(fs::path(path_.string() + side))) << side;
+            }
+        }
+        for (const auto& e : fs::directory_iterator(path_.parent_path()))
+            EXPECT_EQ(e.path().string().find(".opening"), std::string::npos) << e.path();
+
+        prefs->set_int("p_Cash", 10000);
+        ASSERT_TRUE(prefs->flush());
+        prefs.reset();
+        prefs = Prefs::open(path_, log, &error);
+        ASSERT_TRUE(prefs) << error;
+        EXPECT_EQ(prefs->entries().size(), 1u);
+        EXPECT_EQ(log.lines().size(), 1u);
+    }
+}
+
+TEST_F(PrefsFile, TextsThatAreNotUtf8AreRepairedOnReading) {
+    {
+        auto prefs = open();
+        ASSERT_TRUE(prefs);
+        prefs->set_string("fine", "ключ ✈ \u202F");
+        ASSERT_TRUE(prefs->flush());
+    }
+    exec_sql(path_,
+             "INSERT INTO profile VALUES('lastTime', 1, NULL, CAST(X'31C3283AEDA0803A' AS TEXT));"
+             "INSERT INTO profile VALUES('cut', 1, NULL, CAST(X'41E29C' AS TEXT));"
+             "INSERT INTO profile VALUES('long', 1, NULL, CAST(X'C0AFF4908080' AS TEXT));"
+             "INSERT INTO profile VALUES(CAST(X'6BFF' AS TEXT), 0, 5, NULL);");
+    auto prefs = open();
+    ASSERT_TRUE(prefs);
+    const std::string bad = "\xEF\xBF\xBD";
+    EXPECT_EQ(prefs->get_string("fine"), "ключ ✈ \u202F");
+    EXPECT_EQ(prefs->get_string("lastTime"), "1" + bad + "(:" + bad + bad + bad + ":");
+    EXPECT_EQ(prefs->get_string("cut"), "A" + bad + bad);
+    EXPECT_EQ(prefs->get_string("long"), bad + bad + bad + bad + bad + bad);
+    EXPECT_EQ(prefs->entries().size(), 4u);  // the key that is not UTF-8 is left out
+    EXPECT_TRUE(log_.contains("entry \"lastTime\": text_value is not valid UTF-8"));
+    EXPECT_TRUE(log_.contains("entry \"k" + bad + "\": the key is not valid UTF-8; ignored"));
+
+    // What a headless run's summary does with the profile and the log.
+    nlohmann::json summary;
+    for (const auto& [key, value] : prefs->entries())
+        summary["profile"][key] = std::get<std::string>(value);
+    for (const LogLine& line : log_.lines())
+        summary["log"].push_back(line.text);
+    EXPECT_NO_THROW(summary.dump());
+}
+
 TEST_F(PrefsFile, MovingAsideNeverOverwritesAnEarlierBrokenFile) {
     fs::create_directories(path_.parent_path());
     for (int i = 0; i < 3; ++i) {
@@ -297,14 +442,162 @@ TEST_F(PrefsFile, AnEmptyFileIsANewProfile) {
 }
 
 TEST_F(PrefsFile, NoProfileAtAnUnusablePathIsAnError) {
-    write_file(dir_ / "plain-file", "x");
-    for (const fs::path& p : {dir_ / "plain-file" / "profile.sqlite", dir_, fs::path()}) {
+    for (const fs::path& p : {dir_, fs::path()}) {
         std::string error;
         EXPECT_FALSE(Prefs::open(p, log_, &error)) << p;
         EXPECT_FALSE(error.empty());
         EXPECT_NE(error.find("profile " + p.string()), std::string::npos) << error;
     }
-    EXPECT_EQ(slurp(dir_ / "plain-file"), "x");
+}
+
+// The error lines of the log; the player is told once per run of failures.
+std::vector<std::string> errors(const Log& log) {
+    std::vector<std::string> out;
+    for (const LogLine& line : log.lines())
+        if (line.level == LogLevel::Error) out.push_back(line.text);
+    return out;
+}
+
+TEST_F(PrefsFile, WithNowhereToWriteTheGameGoesOnInMemoryAndSavesWhenItCan) {
+    // A folder that cannot be made, even by root: its "parent" is a plain file.
+    write_file(dir_ / "blocked", "x");
+    const fs::path path = dir_ / "blocked" / "profile.sqlite";
+    std::string error;
+    auto prefs = Prefs::open(path, log_, &error);
+    ASSERT_TRUE(prefs) << error;
+    ASSERT_EQ(errors(log_).size(), 1u);
+    const std::string message = errors(log_)[0];
+    EXPECT_NE(message.find("profile " + path.string() + ": cannot save ("), std::string::npos)
+        << message;
+    EXPECT_NE(message.find("goes on with its values in memory"), std::string::npos) << message;
+
+    prefs->set_int("p_Cash", 500000);
+    prefs->set_string("lastTime", "now");
+    EXPECT_FALSE(prefs->flush());
+    EXPECT_FALSE(prefs->flush());
+    EXPECT_TRUE(prefs->dirty());
+    EXPECT_EQ(prefs->get_int("p_Cash"), 500000);
+    EXPECT_EQ(errors(log_).size(), 1u);  // still the one message
+    EXPECT_EQ(slurp(dir_ / "blocked"), "x");
+
+    fs::remove(dir_ / "blocked");
+    EXPECT_TRUE(prefs->flush());
+    EXPECT_FALSE(prefs->dirty());
+    EXPECT_TRUE(log_.contains("profile " + path.string() + ": saved again"));
+    prefs.reset();
+    prefs = Prefs::open(path, log_, &error);
+    ASSERT_TRUE(prefs) << error;
+    EXPECT_EQ(prefs->get_int("p_Cash"), 500000);
+    EXPECT_EQ(prefs->get_string("lastTime"), "now");
+    EXPECT_EQ(errors(log_).size(), 1u);
+}
+
+TEST_F(PrefsFile, AReadOnlyFolderOrFileKeepsChangesPendingUntilItIsWritable) {
+    // Root ignores permissions: run as nobody then, in a folder nobody owns.
+    struct RunAs {
+        bool dropped = false;
+        ~RunAs() {
+            if (dropped && seteuid(0) != 0) std::abort();
+        }
+    } run_as;
+    const fs::path folder = path_.parent_path();
+    fs::create_directories(folder);
+    if (geteuid() == 0) {
+        const uid_t nobody = 65534;
+        run_as.dropped = ::chown(dir_.c_str(), nobody, nobody) == 0 &&
+                         ::chown(folder.c_str(), nobody, nobody) == 0 && seteuid(nobody) == 0;
+    }
+    struct Restore {
+        fs::path folder, file;
+        ~Restore() {
+            std::error_code ec;
+            fs::permissions(folder, fs::perms::owner_all, ec);
+            fs::permissions(file, fs::perms::owner_read | fs::perms::owner_write, ec);
+        }
+    } restore{folder, path_};
+    const fs::perms read_only_folder = fs::perms::owner_read | fs::perms::owner_exec;
+    const fs::perms read_only_file = fs::perms::owner_read;
+
+    for (const fs::path& locked : {folder, path_}) {
+        SCOPED_TRACE(locked == folder ? "read-only folder" : "read-only file");
+        fs::remove(path_);
+        const size_t errors_before = errors(log_).size();
+        {
+            auto prefs = open();
+            ASSERT_TRUE(prefs);
+            prefs->set_int("p_Cash", 1);
+            ASSERT_TRUE(prefs->flush());
+        }
+        fs::permissions(locked, locked == folder ? read_only_folder : read_only_file);
+        if (std::FILE* probe =
+                std::fopen((locked == folder ? folder / "probe" : path_).c_str(), "a")) {
+            std::fclose(probe);
+            GTEST_SKIP() << "permissions are not enforced for this user";
+        }
+        auto prefs = open();
+        ASSERT_TRUE(prefs);
+        EXPECT_EQ(prefs->get_int("p_Cash"), 1);  // reading needs no journal
+        prefs->set_int("p_Cash", 2);
+        EXPECT_FALSE(prefs->flush());
+        prefs->set_int("Demo", 1);
+        EXPECT_FALSE(prefs->flush());
+        EXPECT_EQ(errors(log_).size(), errors_before + 1);
+
+        fs::permissions(locked, locked == folder ? fs::perms::owner_all
+                                                 : fs::perms::owner_read | fs::perms::owner_write);
+        EXPECT_TRUE(prefs->flush());
+        prefs.reset();
+        prefs = open();
+        ASSERT_TRUE(prefs);
+        EXPECT_EQ(prefs->get_int("p_Cash"), 2);
+        EXPECT_EQ(prefs->get_int("Demo"), 1);
+    }
+}
+
+TEST_F(PrefsFile, AFullDiskKeepsChangesPendingAndTheFileIntact) {
+    {
+        auto prefs = open();
+        ASSERT_TRUE(prefs);
+        prefs->set_int("p_Cash", 1);
+        ASSERT_TRUE(prefs->flush());
+    }
+    auto prefs = open();
+    ASSERT_TRUE(prefs);
+    // The file size limit stands in for a full disk: writes past it fail like ENOSPC does.
+    rlimit saved{};
+    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &saved), 0);
+    auto old_handler = std::signal(SIGXFSZ, SIG_IGN);
+    rlimit full = saved;
+    full.rlim_cur = static_cast<rlim_t>(fs::file_size(path_));
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &full), 0);
+    prefs->set_int("p_Cash", 2);
+    prefs->set_string("lastTime", std::string(20000, 't'));  // needs new pages
+    const bool full_flush = prefs->flush();
+    const bool second_flush = prefs->flush();
+    setrlimit(RLIMIT_FSIZE, &saved);
+    std::signal(SIGXFSZ, old_handler);
+
+    EXPECT_FALSE(full_flush);
+    EXPECT_FALSE(second_flush);
+    EXPECT_EQ(errors(log_).size(), 1u);
+    EXPECT_EQ(prefs->get_int("p_Cash"), 2);
+    {
+        // What was saved before is still there, undamaged.
+        Log other;
+        other.set_echo(false);
+        std::string error;
+        auto reader = Prefs::open(path_, other, &error);
+        ASSERT_TRUE(reader) << error;
+        EXPECT_EQ(reader->get_int("p_Cash"), 1);
+        EXPECT_TRUE(other.lines().empty());
+    }
+    EXPECT_TRUE(prefs->flush());
+    prefs.reset();
+    prefs = open();
+    ASSERT_TRUE(prefs);
+    EXPECT_EQ(prefs->get_int("p_Cash"), 2);
+    EXPECT_EQ(prefs->get_string("lastTime").size(), 20000u);
+    EXPECT_TRUE(broken_files(path_).empty());
 }
 
 TEST_F(PrefsFile, AFailedFlushIsLoggedAndRetriedLater) {
