@@ -671,7 +671,8 @@ static Json to_json(const Registry& reg, const Object& o, const std::string& roo
     j["scale"] = FieldCodec<Vec3>::write(o.local_scale());
     Json comps = Json::array();
     for (auto& c : o.components()) {
-        const ClassInfo* info = c->class_info() ? c->class_info() : reg.find(typeid(*c));
+        const Component& comp = *c;  // typeid of a plain reference: no side effect to warn about
+        const ClassInfo* info = comp.class_info() ? comp.class_info() : reg.find(typeid(comp));
         if (!info || !info->create) continue;
         Json cj;
         cj["class"] = info->name;

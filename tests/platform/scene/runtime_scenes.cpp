@@ -100,7 +100,7 @@ TEST(Scenes, LoadAtTheEndOfTheFrameKeepsClassValuesAndSurvivorsOnly) {
     // A marked child survives as a root, where it was in the world.
     ASSERT_TRUE(lift);
     EXPECT_EQ(lift->parent(), nullptr);
-    EXPECT_EQ(lift->position(), Vec3(5, 1, 0));
+    EXPECT_EQ(lift->position(), (Vec3{5, 1, 0}));
     EXPECT_NE(w.runtime.find_path("/Arrival/Gate"), nullptr);
     EXPECT_EQ(w.runtime.roots().size(), 3u);  // Stay, Lift, Arrival
 
@@ -224,7 +224,7 @@ TEST(Scenes, PrefabInstancesTakeOverridesAndKeepTheirOwnReferences) {
     Object* outside = w.runtime.find_path("/Outside");
     ASSERT_TRUE(c1 && c2 && outside);
     EXPECT_EQ(c1->tag, "Big");
-    EXPECT_EQ(c1->position(), Vec3(1, 0, 0));
+    EXPECT_EQ(c1->position(), (Vec3{1, 0, 0}));
     EXPECT_EQ(c2->tag, "Untagged");
 
     auto& h1 = w.get<Holder>("/C1");
@@ -253,7 +253,7 @@ TEST(Scenes, CopiesPointInsideThemselvesAndOutsideWhereTheOriginalDid) {
     ASSERT_EQ(h.list.size(), 2u);
     EXPECT_EQ(h.list[0].get(), copy);
     EXPECT_EQ(h.list[1].get(), w.runtime.find_path("/Outside"));
-    EXPECT_EQ(copy->position(), Vec3(0, 0, 10));
+    EXPECT_EQ(copy->position(), (Vec3{0, 0, 10}));
 
     // A placed prefab file likewise.
     auto prefab = w.assets.get<Prefab>("prefabs/Crate.json");
