@@ -2,6 +2,7 @@
 
 #include "game/audio/register.h"
 #include "game/flight/register.h"
+#include "game/frontend/register.h"
 #include "game/mission/register.h"
 #include "game/state/register.h"
 #include "game/store/register.h"
@@ -15,6 +16,7 @@ void register_game(Registry& r) {
     register_store(r);
     register_flight(r);
     register_mission(r);
+    register_frontend(r);
 }
 
 }  // namespace td

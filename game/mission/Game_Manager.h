@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "game/flight/HeliController.h"
-#include "game/mission/AdClient.h"
+#include "game/ads/AdClient.h"
 #include "platform/anim/Animation.h"
 #include "platform/audio/Audio.h"
 #include "platform/core/Component.h"
