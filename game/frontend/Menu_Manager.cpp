@@ -118,6 +118,7 @@ void Menu_Manager::describe(ClassBuilder<Menu_Manager>& c) {
     c.op("noButton", &Menu_Manager::noButton);
     c.op("yesButton", &Menu_Manager::yesButton);
     c.op("Cancel_more", &Menu_Manager::Cancel_more);
+    c.op("show_more_games", &Menu_Manager::show_more_games);
     c.op("play_click_anim", &Menu_Manager::play_click_anim);
     c.op("storeToMenu_anim_play", &Menu_Manager::storeToMenu_anim_play);
     c.op("level_2_menu", &Menu_Manager::level_2_menu);
@@ -329,6 +330,11 @@ void Menu_Manager::yesButton() {
 
 void Menu_Manager::Cancel_more() {
     show(More_obj, false);
+}
+
+void Menu_Manager::show_more_games() {
+    click_sound();
+    show(More_obj, true);
 }
 
 // ---- closing starters and finishers ----

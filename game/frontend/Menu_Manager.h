@@ -80,6 +80,7 @@ public:
     void noButton();
     void yesButton();
     void Cancel_more();
+    void show_more_games();  // the main menu's More: opens the more-games panel
 
     // Closing starters and their finishers (delayed calls).
     void play_click_anim();
