@@ -3,6 +3,8 @@
 // into. Controls are pressed by their paths, as a player's finger would press them.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <map>
 #include <string>
 #include <utility>
 #include <vector>
@@ -14,8 +16,8 @@
 #include "game/store/Store_Manager.h"
 #include "platform/clock/Clock.h"
 #include "platform/core/Links.h"
-#include "platform/prefs/Prefs.h"
 #include "platform/input/Input.h"
+#include "platform/prefs/Prefs.h"
 #include "platform/ui/UiSystem.h"
 #include "platform/ui/Widgets.h"
 #include "tests/support/HeadlessGame.h"
@@ -24,6 +26,11 @@ namespace td::testing {
 
 inline std::string slurp_menu() {
     return slurp(std::filesystem::path(TD_ASSETS_DIR) / "scenes" / "Menu.json");
+}
+
+inline std::string level_path(int n) {
+    return "/Canvas/Levels/Carousel/Content/Page" + std::to_string((n - 1) / 3 + 1) + "/Level" +
+           std::to_string(n);
 }
 
 struct MenuScene {
@@ -85,14 +92,14 @@ struct MenuScene {
     size_t sounds(const std::string& name) {
         return size_t(std::count(PlaySound::played.begin(), PlaySound::played.end(), name));
     }
+    // Taps the level button of level n on the level panel (its page need not be in view).
+    void step_levels_to(int n) {
+        Object* o = g.find(level_path(n));
+        ASSERT_TRUE(o);
+        o->get_component<Button>()->click();
+        g.step();
+    }
     std::string scene() { return g.runtime().scene_name; }
 };
-
-inline const char* level_path(int n) {
-    static std::string paths[10];
-    paths[n] = "/Canvas/Levels/Carousel/Content/Page" + std::to_string((n - 1) / 3 + 1) +
-               "/Level" + std::to_string(n);
-    return paths[n].c_str();
-}
 
 }  // namespace td::testing
