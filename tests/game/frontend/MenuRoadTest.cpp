@@ -234,7 +234,9 @@ TEST(LevelStart, LifeCheckThenTheDelayedLoad) {
         m.store().select_level_dialogue();
         m.step_levels_to(c.level);
         ASSERT_TRUE(m.tap(kStart));
-        if (!c.loads) EXPECT_TRUE(m.shown(kLife));
+        if (!c.loads) {
+            EXPECT_TRUE(m.shown(kLife));
+        }
         EXPECT_EQ(m.shown("/Canvas/LoadingLayer/Loading"), c.loads);
         m.seconds(5.8);
         EXPECT_EQ(m.scene(), "Menu");

@@ -19,7 +19,9 @@ TEST(StoreBuying, CashEqualToThePriceBuysAndOneBelowChangesNothing) {
         ASSERT_TRUE(m.tap("/Canvas/Store/Footer/PriceContainer/Buy"));
         EXPECT_EQ(m.prefs().get_int(profile::kCash), buys ? 0 : 19999);
         EXPECT_EQ(m.prefs().has_key(profile::kPlane1), buys);
-        if (buys) EXPECT_EQ(m.prefs().get_int(profile::kPlane1), 1);
+        if (buys) {
+            EXPECT_EQ(m.prefs().get_int(profile::kPlane1), 1);
+        }
         EXPECT_EQ(m.shown(kAlert), !buys);
         EXPECT_EQ(m.shown("/Canvas/Store/Footer/Owned"), buys);
         EXPECT_EQ(m.shown("/Canvas/Store/Footer/SelectToLevel"), buys);  // play mode
