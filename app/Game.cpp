@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 
+#include "app/Links.h"
 #include "game/register.h"
 #include "platform/ads/Ads.h"
 #include "platform/ads/HouseAdNetwork.h"
@@ -75,6 +76,13 @@ std::string Game::init(const GameConfig& cfg) {
     runtime->time().screen_height = cfg.height;
     runtime->set_service<Culture>(culture.get());
     runtime->set_service<Settings>(&settings);
+    const StoreLinks& sl = settings.store_links;
+    Links::Opener opener;
+    if (!cfg.headless) opener = [this](const std::string& url) { return open_link(url, log); };
+    links = std::make_unique<Links>(
+        std::vector<std::string>{sl.more_games, sl.developer, sl.airplane_game, sl.sibling_game},
+        std::move(opener));
+    runtime->set_service<Links>(links.get());
 
     register_ui(registry);
     register_physics(registry);

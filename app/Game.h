@@ -8,6 +8,7 @@
 
 #include "platform/ads/Settings.h"
 #include "platform/clock/Clock.h"
+#include "platform/core/Links.h"
 #include "platform/core/Runtime.h"
 #include "platform/log/Log.h"
 #include "platform/math/Random.h"
@@ -62,6 +63,7 @@ public:
     std::unique_ptr<Assets> assets;
     Random random;
     Settings settings;
+    std::unique_ptr<Links> links;  // the store links of the settings; headless only records
     std::unique_ptr<Runtime> runtime;
     std::shared_ptr<SceneList> scenes;
     GameConfig config;

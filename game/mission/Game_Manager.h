@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "game/mission/AdClient.h"
+#include "game/ads/AdClient.h"
 #include "platform/core/Component.h"
 #include "platform/core/Registry.h"
 

@@ -1,9 +1,425 @@
 #include "game/store/Store_Manager.h"
 
+#include <algorithm>
+#include <cmath>
+
+#include "game/audio/PlaySound.h"
+#include "game/frontend/Menu_Manager.h"
+#include "game/mission/Game_Manager.h"
+#include "game/state/Profile.h"
+#include "platform/core/Runtime.h"
+#include "platform/log/Log.h"
+#include "platform/prefs/Prefs.h"
+
 namespace td {
 
+namespace {
+
+// Scene references are optional to the code: an unset one is skipped, not followed.
+void show(const Ref<Object>& o, bool on) {
+    if (Object* p = o.get()) p->set_active(on);
+}
+bool is_shown(const Ref<Object>& o) {
+    Object* p = o.get();
+    return p && p->shown();
+}
+void set_text(const Ref<Text>& t, const std::string& s) {
+    if (Text* p = t.get()) p->text = s;
+}
+
+constexpr int kLifeForVideo = 10000;
+constexpr int kBonusLife = 10000;   // per whole bonus period, at most three periods
+constexpr double kBonusPeriod = 6;  // minutes
+constexpr int kLowLife = 10000;     // below this at scene start the store counts 0
+
+}  // namespace
+
 void Store_Manager::describe(ClassBuilder<Store_Manager>& c) {
+    c.field("players", &Store_Manager::players);
+    c.field("level", &Store_Manager::level);
+    c.field("plane_specifications", &Store_Manager::plane_specifications);
+    c.field("ad_life_dialogue", &Store_Manager::ad_life_dialogue);
+    c.field("store_dialogue", &Store_Manager::store_dialogue);
+    c.field("select_to_level", &Store_Manager::select_to_level);
+    c.field("plane_Price", &Store_Manager::plane_Price);
+    c.field("prices_Val", &Store_Manager::prices_Val);
+    c.field("owned", &Store_Manager::owned);
+    c.field("price_container", &Store_Manager::price_container);
+    c.field("cash_Menu", &Store_Manager::cash_Menu);
+    c.field("cash", &Store_Manager::cash);
+    c.field("owned_Plane", &Store_Manager::owned_Plane);
+    c.field("alert_cash", &Store_Manager::alert_cash);
+    c.field("cash_not_enough", &Store_Manager::cash_not_enough);
+    c.field("life_cash_menu", &Store_Manager::life_cash_menu);
+    c.field("life_cash_Store", &Store_Manager::life_cash_Store);
+    c.field("life_cash_Levels", &Store_Manager::life_cash_Levels);
+    c.field("health_val", &Store_Manager::health_val);
+    c.field("next", &Store_Manager::next);
+    c.field("previous", &Store_Manager::previous);
+    c.field("buy_All_plane", &Store_Manager::buy_All_plane);
+
+    // The catalogue is airplanes 0..3: each needs its model, its panel and its price.
+    c.check([](const Store_Manager& s) -> std::string {
+        if (s.players.size() < 4)
+            return "players: needs an airplane for each index 0..3, has " +
+                   std::to_string(s.players.size());
+        if (s.plane_specifications.size() < 4)
+            return "plane_specifications: needs a panel for each index 0..3, has " +
+                   std::to_string(s.plane_specifications.size());
+        if (s.prices_Val.size() < 4)
+            return "prices_Val: needs a price for each index 0..3, has " +
+                   std::to_string(s.prices_Val.size());
+        for (int p : s.prices_Val)
+            if (p < 0) return "prices_Val: a price is below 0: " + std::to_string(p);
+        return "";
+    });
+
     c.class_value("plane_number", &Store_Manager::plane_number);
+    c.class_value("coin_reward", &Store_Manager::coin_reward);
+    c.instance(&Store_Manager::instance);
+
+    c.op("plane_price_refresh", &Store_Manager::plane_price_refresh);
+    c.op("active_plane_acessaries", &Store_Manager::active_plane_acessaries);
+    c.op("select_level_dialogue", &Store_Manager::select_level_dialogue);
+    c.op("enable_plane_OnBack", &Store_Manager::enable_plane_OnBack);
+    c.op("plane0_click", &Store_Manager::plane0_click);
+    c.op("plane1_click", &Store_Manager::plane1_click);
+    c.op("plane2_click", &Store_Manager::plane2_click);
+    c.op("plane3_click", &Store_Manager::plane3_click);
+    c.op("Next_player", &Store_Manager::Next_player);
+    c.op("Previous_player", &Store_Manager::Previous_player);
+    c.op("buy_plane", &Store_Manager::buy_plane);
+    c.op("Show_ad_life_dialogue", &Store_Manager::Show_ad_life_dialogue);
+    c.op("close_ad_life_dialogue", &Store_Manager::close_ad_life_dialogue);
+    c.op("buy_life_From_View_add", &Store_Manager::buy_life_From_View_add);
+    c.op("buy_Coins_From_View_add", &Store_Manager::buy_Coins_From_View_add);
+    c.op("reward_life", &Store_Manager::reward_life);
+    c.op("Update_Cash", &Store_Manager::Update_Cash);
+    c.op("caluculate_Time_for_bonus", &Store_Manager::caluculate_Time_for_bonus);
+    c.op("disable_Alert", &Store_Manager::disable_Alert);
+}
+
+// ---- creation, scene start, frames ----
+
+void Store_Manager::created() {
+    instance = this;
+    plane_number = 0;
+    Prefs& prefs = runtime().prefs();
+    if (buy_All_plane)
+        for (int i = 1; i <= 4; ++i)
+            prefs.set_int(profile::plane_key(i), 1);
+    owned_Plane.assign(7, 0);
+    for (int i = 1; i <= 6; ++i)
+        owned_Plane[size_t(i)] = prefs.get_int(profile::plane_key(i));
+    profile::create_if_absent(prefs, profile::kLife, health_val);
+    profile::create_if_absent(prefs, profile::kCash, profile::kFirstCash);
+    health_val = prefs.get_int(profile::kLife);
+    if (!prefs.has_key(profile::kLastTime)) {
+        thisTime = runtime().clock().now();
+        prefs.set_string(profile::kLastTime, time_text(thisTime));
+        load_last_time();
+    }
+    cash = prefs.get_int(profile::kCash);
+}
+
+void Store_Manager::started() {
+    if (runtime().prefs().has_key(profile::kLastTime)) load_last_time();
+
+    if (health_val < kLowLife) {
+        health_val = 0;  // in memory only: the saved life stays until the next grant
+        show_life(0);
+        show(ad_life_dialogue, true);
+    } else {
+        show_life(health_val);
+        show(ad_life_dialogue, false);
+    }
+
+    plane_acessaries(plane_number);
+    if (plane_number >= 0 && size_t(plane_number) < players.size())
+        show(players[size_t(plane_number)], true);
+    show(previous, false);
+    plane_prices(plane_number);
+
+    show_cash();
+    show(alert_cash, false);
+
+    // The timed bonus: once the store is set up, then every minute while the menu is open.
+    caluculate_Time_for_bonus();
+    invoke_repeating("caluculate_Time_for_bonus", kBonusCheckInterval, kBonusCheckInterval);
+}
+
+void Store_Manager::frame() {
+    cash = runtime().prefs().get_int(profile::kCash);
+    show_cash();
+    if (!players.empty() && is_shown(players[0]))
+        show(previous, false);
+    else if (players.size() > 3 && is_shown(players[3]))
+        show(next, false);
+}
+
+// ---- the catalogue ----
+
+void Store_Manager::plane_price_refresh() {
+    plane_prices(plane_number);
+}
+
+void Store_Manager::active_plane_acessaries() {
+    plane_acessaries(plane_number);
+}
+
+void Store_Manager::plane_prices(int p) {
+    if (p < 0 || p > 3) return;
+    const bool is_owned = p == 0 || owned_Plane[size_t(p)] != 0;
+    if (p == 0 || !is_owned)
+        if (size_t(p) < prices_Val.size())
+            set_text(plane_Price, std::to_string(prices_Val[size_t(p)]));
+    show(owned, is_owned);
+    show(select_to_level, is_owned && Menu_Manager::isPlay);
+    show(price_container, !is_owned);
+}
+
+void Store_Manager::plane_acessaries(int p) {
+    if (p < 0 || p > 3) return;
+    for (size_t i = 0; i < plane_specifications.size() && i < 4; ++i)
+        show(plane_specifications[i], int(i) == p);
+}
+
+void Store_Manager::plane_selection() {
+    const int p = plane_number;
+    if (p < 0 || p > 3 || size_t(p) >= players.size()) return;
+    show(players[size_t(p)], true);
+    plane_prices(p);
+    plane_acessaries(p);
+    deactive_players(p);
+}
+
+void Store_Manager::deactive_players(int k) {
+    for (size_t i = 0; i < players.size(); ++i)
+        if (int(i) != k) show(players[i], false);
+}
+
+void Store_Manager::select(int p) {
+    click_sound();
+    plane_number = p;
+    plane_selection();
+}
+
+void Store_Manager::plane0_click() {
+    select(0);
+}
+void Store_Manager::plane1_click() {
+    select(1);
+}
+void Store_Manager::plane2_click() {
+    select(2);
+}
+void Store_Manager::plane3_click() {
+    select(3);
+}
+
+void Store_Manager::Next_player() {
+    // The arrows are hidden at the ends; a press that still arrives there does nothing.
+    if (plane_number < 0 || plane_number + 1 >= int(players.size())) return;
+    show(players[size_t(plane_number)], false);
+    show(next, plane_number < int(players.size()) - 2);
+    show(previous, true);
+    ++plane_number;
+    show(players[size_t(plane_number)], true);
+    plane_selection();
+    click_sound();
+}
+
+void Store_Manager::Previous_player() {
+    if (plane_number < 1 || plane_number >= int(players.size())) return;
+    show(players[size_t(plane_number)], false);
+    show(previous, plane_number > 1);
+    show(next, true);
+    --plane_number;
+    show(players[size_t(plane_number)], true);
+    plane_selection();
+    click_sound();
+}
+
+void Store_Manager::buy_plane() {
+    Ad.show_rewarded(runtime());  // the purchase neither waits for it nor depends on it
+    click_sound();
+    if (plane_number < 1 || plane_number > 3 || size_t(plane_number) >= prices_Val.size()) return;
+    const int price = prices_Val[size_t(plane_number)];
+    if (cash < price) {
+        show(alert_cash, true);
+        set_text(cash_not_enough, "Not Enough Cash !");
+        invoke("disable_Alert", 0.5f);
+        return;
+    }
+    Prefs& prefs = runtime().prefs();
+    cash -= price;
+    prefs.set_int(profile::kCash, cash);
+    owned_Plane[size_t(plane_number)] = 1;
+    prefs.set_int(profile::plane_key(plane_number), 1);
+    show(owned, true);
+    if (Menu_Manager::isPlay) show(select_to_level, true);
+    show(price_container, false);
+}
+
+void Store_Manager::disable_Alert() {
+    show(alert_cash, false);
+    set_text(cash_not_enough, "Not Enough Cash !");
+}
+
+void Store_Manager::enable_plane_OnBack() {
+    if (plane_number < 1 || plane_number > 4) return;
+    if (size_t(plane_number) < players.size() && owned_Plane[size_t(plane_number)] == 1) {
+        show(players[size_t(plane_number)], true);
+        deactive_players(plane_number);
+    } else {
+        deactive_players(0);
+        if (!players.empty()) show(players[0], true);
+        plane_number = 0;
+    }
+}
+
+// ---- on to the level panel ----
+
+void Store_Manager::select_level_dialogue() {
+    click_sound();
+    show(store_dialogue, false);
+    show(level, true);
+    log().game("admob");
+    if (instance) instance->active_plane_acessaries();
+
+    Object* main_menu = runtime().find("Main_Menu");
+    std::string message = "level1_Button";
+    if (Game_Manager::isLevel_Continue) {
+        const int next_level = Game_Manager::current_Level_unlocked;
+        if (next_level < 2 || next_level > 6) return;
+        message = "level" + std::to_string(next_level) + "_Button";
+    }
+    if (main_menu) send_message(*main_menu, message);
+}
+
+// ---- life ----
+
+void Store_Manager::Update_Life(int bar_Number) {
+    health_val += bar_Number;
+    runtime().prefs().set_int(profile::kLife, health_val);
+    if (health_val >= 1) {
+        show_life(health_val);
+        if (is_shown(ad_life_dialogue)) show(ad_life_dialogue, false);
+    } else {
+        health_val = 0;  // the saved value keeps the sum
+        show_life(0);
+        if (!is_shown(ad_life_dialogue)) show(ad_life_dialogue, true);
+    }
+}
+
+void Store_Manager::Show_ad_life_dialogue() {
+    click_sound();
+    show(ad_life_dialogue, true);
+}
+
+void Store_Manager::close_ad_life_dialogue() {
+    click_sound();
+    show(ad_life_dialogue, false);
+    hideAdmobBanner();
+}
+
+void Store_Manager::reward_life() {
+    Update_Life(kLifeForVideo);
+    close_ad_life_dialogue();
+    hideAdmobBanner();
+}
+
+void Store_Manager::buy_life_From_View_add() {
+    click_sound();
+    coin_reward = false;
+    popUpAd();
+    reward_life();
+}
+
+// ---- the timed bonus ----
+
+std::string Store_Manager::time_text(const LocalDateTime& t) const {
+    const Culture* culture = runtime().service<Culture>();
+    return culture ? culture->format(t) : format_iso(t);
+}
+
+std::optional<LocalDateTime> Store_Manager::parse_time(const std::string& text) const {
+    const Culture* culture = runtime().service<Culture>();
+    return culture ? culture->parse(text) : parse_iso(text);
+}
+
+void Store_Manager::load_last_time() {
+    Prefs& prefs = runtime().prefs();
+    const std::string saved = prefs.get_string(profile::kLastTime);
+    if (std::optional<LocalDateTime> t = parse_time(saved)) {
+        lastTime = *t;
+        return;
+    }
+    // Written under another culture (the phone's language changed) or damaged: the bonus
+    // counts from now rather than never again.
+    lastTime = runtime().clock().now();
+    prefs.set_string(profile::kLastTime, time_text(lastTime));
+    log().warning("the saved lastTime '" + saved +
+                  "' does not read as a date and time here; the timed bonus counts from now");
+}
+
+void Store_Manager::caluculate_Time_for_bonus() {
+    thisTime = runtime().clock().now();
+    diffTime = seconds_between(lastTime, thisTime);
+    // Whole minutes, halves to even, then whole periods truncated toward zero.
+    const double minutes = std::nearbyint(diffTime / 60.0);
+    const long long m = static_cast<long long>(minutes);
+    const long long periods = m / static_cast<long long>(kBonusPeriod);
+    if (periods == 0) return;
+    lastTime = thisTime;
+    runtime().prefs().set_string(profile::kLastTime, time_text(thisTime));
+    const int k = int(std::clamp<long long>(periods, 1, 3));
+    Update_Life(k * kBonusLife);
+}
+
+// ---- cash ----
+
+void Store_Manager::Update_Cash(int pass_coins) {
+    Prefs& prefs = runtime().prefs();
+    cash = prefs.get_int(profile::kCash) + pass_coins;
+    prefs.set_int(profile::kCash, cash);
+    prefs.flush();
+    coin_reward = false;
+    show_cash();
+}
+
+void Store_Manager::buy_Coins_From_View_add() {
+    click_sound();
+    coin_reward = true;
+    Ad.show_rewarded(runtime());
+    Update_Cash(kCoinsForVideo);  // the reward never waits for the video
+}
+
+// ---- labels, sound, advert hooks ----
+
+void Store_Manager::show_life(int value) {
+    const std::string s = std::to_string(value);
+    set_text(life_cash_menu, s);
+    set_text(life_cash_Store, s);
+    set_text(life_cash_Levels, s);
+}
+
+void Store_Manager::show_cash() {
+    const std::string s = std::to_string(cash);
+    for (const Ref<Text>& t : cash_Menu)
+        set_text(t, s);
+}
+
+void Store_Manager::click_sound() {
+    if (PlaySound::instance) PlaySound::instance->PlayButtonSound();
+}
+
+void Store_Manager::hideAdmobBanner() {
+    log().game("hide banner = = ");
+}
+
+void Store_Manager::popUpAd() {
+    (void)profile::ads_on(runtime().prefs());
 }
 
 }  // namespace td

@@ -86,7 +86,7 @@ SPEC_TEXT = [
     ("UTILITY", "Big wing on floats.\nSteady over the sea."),
     ("JET", "Twin engines, swept wing.\nFive times the speed."),
 ]
-PRICES = [0, 20000, 45000, 90000]
+PRICES = [0, 20000, 40000, 80000]  # the store's prices_Val
 
 
 def header_items(title, fsize):
@@ -208,10 +208,11 @@ def settings_panel():
     def switch(name, y, on_icon, off_icon):
         return ui(name, "center", (0, y), (460, 90), children=[
             label("Caption", name.upper(), "left", (20, 0), (200, 60), 30, bold=True, pivot=(0, 0.5), align="MiddleLeft"),
-            button("Toggle", "right", (-20, 0), (90, 80), pivot=(1, 0.5), children=[
-                ui(name + "On", "center", (0, 0), (60, 60), comps=[image(ICON % on_icon, (0.5, 1, 0.6, 1))]),
-                ui(name + "Off", "center", (0, 0), (60, 60), active=False,
-                   comps=[image(ICON % off_icon, (1, 0.5, 0.5, 1))])])])
+            # One place, two faces: each face is its own control and says which state it asks for.
+            ui("Toggle", "right", (-20, 0), (90, 80), pivot=(1, 0.5), children=[
+                button(name + "On", "center", (0, 0), (90, 80), ICON % on_icon, icon_color=(0.5, 1, 0.6, 1)),
+                button(name + "Off", "center", (0, 0), (90, 80), ICON % off_icon, icon_color=(1, 0.5, 0.5, 1),
+                       active=False)])])
     return dialog("Settings", "setting_anim 1", (560, 420), [
         label("Title", "SETTINGS", "top", (0, -20), (500, 60), 40, GOLD, bold=True, pivot=(0.5, 1)),
         switch("Music", 40, "music_on", "music_off"),
@@ -276,12 +277,125 @@ def menu_scene(briefs):
             ui("TopShade", "top", (0, 0), (1280, 140), pivot=(0.5, 1), comps=[image(None, (0.02, 0.04, 0.08, 0.6))]),
             ui("BottomShade", "bottom", (0, 0), (1280, 300), pivot=(0.5, 0), comps=[image(None, (0.02, 0.04, 0.08, 0.6))])]),
         main_menu(), store_panel(), levels_panel(briefs), settings_panel(), quit_panel(), more_panel(),
-        life_dialog(), place("prefabs/Loading.json", "LoadingLayer")])
+        # The splash's progress bar waits unused here; switched off, it does not take the store's taps.
+        life_dialog(), place("prefabs/Loading.json", "LoadingLayer",
+                             overrides={"SliderMgr": {"Slider": {"enabled": False}}})])
     systems = obj("Systems", children=[
         obj("SoundManager", children=[obj("Music", comps=[audio("sounds/music_loop.wav", loop=True,
                                                                 play_on_awake=True, volume=0.4)])]),
         obj("AdsManager"), obj("AudioSettings")])
-    return {"objects": [obj("Main_Menu"), obj("StoreManager"), systems, stage, canvas]}
+    systems["children"][0]["components"] = [comp("PlaySound")]
+    bind_menu(canvas)
+    return {"objects": [obj("Main_Menu", comps=[menu_manager(briefs)]),
+                        obj("StoreManager", comps=[store_manager()]), systems, stage, canvas]}
+
+
+# ---- the menu's behaviours and their controls ------------------------------------------------
+
+C = "/Canvas"
+MENU, STORE, LEVELS = C + "/MainMenu", C + "/Store", C + "/Levels"
+SETTINGS, QUIT, MORE, LIFE = C + "/Settings/Panel", C + "/Quit/Panel", C + "/MoreGames/Panel", C + "/LifeDialog/Panel"
+BRIEFING = LEVELS + "/Briefing"
+MENU_MANAGER, STORE_MANAGER = "/Main_Menu", "/StoreManager"
+
+
+def level_path(n):
+    return "%s/Carousel/Content/Page%d/Level%d" % (LEVELS, (n - 1) // 3 + 1, n)
+
+
+def menu_manager(briefs):
+    return comp("Menu_Manager",
+                menu=MENU, store_obj=STORE, levelsDialogue=LEVELS, settingDialogue=C + "/Settings",
+                quitDialogue=C + "/Quit", More_obj=C + "/MoreGames", loading=C + "/LoadingLayer/Loading",
+                ad_life_dialogue=C + "/LifeDialog", bg_Menu_Sprite=C + "/MenuBackground",
+                bg_Store_Sprite=C + "/StoreBackground", store_manager_=STORE_MANAGER,
+                soundOn=SETTINGS + "/Sound/Toggle/SoundOn", soundOff=SETTINGS + "/Sound/Toggle/SoundOff",
+                musicOn=SETTINGS + "/Music/Toggle/MusicOn", musicOff=SETTINGS + "/Music/Toggle/MusicOff",
+                levels_buttons=[level_path(n) + "/Selected" for n in range(1, 10)],
+                levels_disable_buttons=[level_path(n) + "/Unselected" for n in range(1, 10)],
+                plane_images=[BRIEFING + "/PlaneImages/Image%d" % k for k in range(1, 4)],
+                missions_Text=BRIEFING + "/PriceLine", level_Number_Text=BRIEFING + "/LevelNumberBox/LevelNumber",
+                start=BRIEFING + "/Start", start_disable=BRIEFING + "/StartDisabled",
+                locked_level1=LEVELS + "/Carousel/Content/Page1/LockedLevel1",
+                locked_level2=LEVELS + "/Carousel/Content/Page2/LockedLevel2",
+                mission=[BRIEFING + "/Missions/Mission%d" % n for n in range(1, 10)],
+                all_objective_text=[briefs["Level%d" % n]["briefing"] for n in range(1, 10)],
+                # Quicker than one character in five seconds: a briefing types in about ten seconds.
+                letterPause=0.04)
+
+
+def store_manager():
+    return comp("Store_Manager",
+                players=["/Stage/Turntable/Plane%d" % i for i in range(4)], level=LEVELS,
+                plane_specifications=[STORE + "/Specs/Spec%d" % i for i in range(4)],
+                ad_life_dialogue=C + "/LifeDialog", store_dialogue=STORE,
+                select_to_level=STORE + "/Footer/SelectToLevel",
+                plane_Price=STORE + "/Footer/PriceContainer/Price", prices_Val=PRICES,
+                owned=STORE + "/Footer/Owned", price_container=STORE + "/Footer/PriceContainer",
+                cash_Menu=[MENU + "/CashBar/Cash/Value", STORE + "/Header/Cash/Value", LEVELS + "/Header/Cash/Value"],
+                alert_cash=STORE + "/AlertCash", cash_not_enough=STORE + "/AlertCash/Text",
+                life_cash_menu=MENU + "/CashBar/Life/Value", life_cash_Store=STORE + "/Header/Life/Value",
+                life_cash_Levels=LEVELS + "/Header/Life/Value",
+                next=STORE + "/Next", previous=STORE + "/Previous")
+
+
+# Control path (below the canvas) → (behaviour object, class, operation[, argument]).
+def menu_bindings():
+    m, s = (MENU_MANAGER, "Menu_Manager"), (STORE_MANAGER, "Store_Manager")
+    b = {
+        "/MainMenu/Buttons/Play": m + ("play",), "/MainMenu/Buttons/Store": m + ("store_View",),
+        "/MainMenu/Buttons/Settings": m + ("setting",), "/MainMenu/Buttons/MoreGames": m + ("show_more_games",),
+        "/MainMenu/Buttons/Share": m + ("share",), "/MainMenu/DevCash": m + ("Onclick_1",),
+        "/Store/Header/Back": m + ("storeToMenu",), "/Store/Header/LifeButton": s + ("Show_ad_life_dialogue",),
+        "/Store/Previous": s + ("Previous_player",), "/Store/Next": s + ("Next_player",),
+        "/Store/Footer/PriceContainer/Buy": s + ("buy_plane",),
+        "/Store/Footer/SelectToLevel": s + ("select_level_dialogue",),
+        "/Levels/Header/Back": m + ("levelToMenu",), "/Levels/Briefing/Start": m + ("load_level",),
+        "/Levels/Briefing/StartDisabled": m + ("click_sound",),
+        # The page arrows sound here; the carousel moves the pages itself.
+        "/Levels/PrevPage": m + ("click_sound",), "/Levels/NextPage": m + ("click_sound",),
+        "/Settings/Panel/Music/Toggle/MusicOn": m + ("MenuMusic_click", False),
+        "/Settings/Panel/Music/Toggle/MusicOff": m + ("MenuMusic_click", True),
+        "/Settings/Panel/Sound/Toggle/SoundOn": m + ("MenuSound_click", False),
+        "/Settings/Panel/Sound/Toggle/SoundOff": m + ("MenuSound_click", True),
+        "/Settings/Panel/Back": m + ("backToMenu",),
+        "/Quit/Panel/Yes": m + ("yesButton",), "/Quit/Panel/No": m + ("noButton",),
+        "/MoreGames/Panel/AllGames": m + ("OnClick_More",), "/MoreGames/Panel/MoreLink": m + ("more_Link",),
+        "/MoreGames/Panel/AirplaneGame": m + ("Onclick_Airplane_icon",),
+        "/MoreGames/Panel/SiblingGame": m + ("Onclick_Marvolt",), "/MoreGames/Panel/Close": m + ("Cancel_more",),
+        "/LifeDialog/Panel/WatchVideo": s + ("buy_life_From_View_add",),
+        "/LifeDialog/Panel/Coins": s + ("buy_Coins_From_View_add",),
+        "/LifeDialog/Panel/Close": s + ("close_ad_life_dialogue",),
+    }
+    for i in range(4):
+        b["/Store/PlaneButtons/Plane%d" % i] = s + ("plane%d_click" % i,)
+    for n in range(1, 10):
+        b[level_path(n)[len(C):]] = m + ("level%d_Button" % n,)
+    return b
+
+
+def bind_menu(canvas):
+    """Binds every button of the menu's canvas; a button left without a binding is an error."""
+    def walk(o, path):
+        yield path, o
+        for ch in o.get("children", []):
+            yield from walk(ch, path + "/" + ch["name"])
+    wanted = menu_bindings()
+    for path, o in walk(canvas, ""):
+        path = path[len("/Canvas"):] if path.startswith("/Canvas") else path
+        for c in o.get("components", []):
+            if c["class"] != "Button":
+                continue
+            if path not in wanted:
+                raise ValueError("menu button %s has no binding" % path)
+            target, cls, op = wanted.pop(path)[:3]
+            call = {"target": target, "class": cls, "op": op}
+            arg = menu_bindings()[path][3:]
+            if arg:
+                call["arg"] = arg[0]
+            c["onClick"].append(call)
+    if wanted:
+        raise ValueError("bindings for missing buttons: %s" % ", ".join(sorted(wanted)))
 
 
 def menu_clips():

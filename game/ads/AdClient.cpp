@@ -1,4 +1,4 @@
-#include "game/mission/AdClient.h"
+#include "game/ads/AdClient.h"
 
 #include "platform/ads/Settings.h"
 #include "platform/core/Runtime.h"
@@ -33,6 +33,19 @@ void AdClient::request_banner(Runtime& rt) {
         log->game("HandleFailedToReceiveAd event received with message: " + message);
     };
     banner_->load(AdRequest{});
+}
+
+bool AdClient::show_rewarded(Runtime& rt) {
+    Ads* ads = rt.module<Ads>();
+    if (!ads) return false;
+    RewardedVideoAd& video = ads->shared_rewarded_video();
+    if (video.is_loaded()) {
+        video.show();
+        return true;
+    }
+    const AdvertisingSettings* ids = advertising(rt);
+    video.load(AdRequest{}, ids ? ids->rewarded_unit : "");
+    return false;
 }
 
 }  // namespace td

@@ -1,0 +1,693 @@
+// Index: creation and scene start · the back key · navigation · closing starters and finishers ·
+// switches and links · the level panel · starting a mission.
+#include "game/frontend/Menu_Manager.h"
+
+#include <string>
+
+#include "game/audio/PlaySound.h"
+#include "game/mission/Game_Manager.h"
+#include "game/state/Profile.h"
+#include "game/store/Store_Manager.h"
+#include "platform/ads/Settings.h"
+#include "platform/core/Links.h"
+#include "platform/core/Runtime.h"
+#include "platform/input/Input.h"
+#include "platform/log/Log.h"
+#include "platform/prefs/Prefs.h"
+
+namespace td {
+
+namespace {
+
+void show(const Ref<Object>& o, bool on) {
+    if (Object* p = o.get()) p->set_active(on);
+}
+bool is_shown(const Ref<Object>& o) {
+    Object* p = o.get();
+    return p && p->shown();
+}
+void set_text(const Ref<Text>& t, const std::string& s) {
+    if (Text* p = t.get()) p->text = s;
+}
+Ref<Animation> player_of(const Ref<Object>& o) {
+    return o ? o->get_component<Animation>() : nullptr;
+}
+
+constexpr int kPrices[] = {10000, 10000, 20000, 30000, 40000, 50000, 70000, 90000, 110000};
+constexpr float kFinisherDelay = 1;     // a closing clip's finisher, whatever the clip's length
+constexpr float kBackKeyGuard = 2;      // the back key rests this long after it acted
+constexpr float kMissionLoadDelay = 6;  // the loading screen before the mission scene
+
+constexpr const char* kMenuClip = "menu_anim";
+constexpr const char* kStoreClip = "store_anim";
+constexpr const char* kLevelsClip = "levels_anim";
+constexpr const char* kSettingClip = "setting_anim 1";
+constexpr const char* kQuitClip = "quit_anim";
+
+}  // namespace
+
+int Menu_Manager::level_price(int level) {
+    return level >= 1 && level <= 9 ? kPrices[level - 1] : 0;
+}
+
+void Menu_Manager::describe(ClassBuilder<Menu_Manager>& c) {
+    c.field("menu", &Menu_Manager::menu);
+    c.field("store_obj", &Menu_Manager::store_obj);
+    c.field("levelsDialogue", &Menu_Manager::levelsDialogue);
+    c.field("settingDialogue", &Menu_Manager::settingDialogue);
+    c.field("quitDialogue", &Menu_Manager::quitDialogue);
+    c.field("More_obj", &Menu_Manager::More_obj);
+    c.field("loading", &Menu_Manager::loading);
+    c.field("ad_life_dialogue", &Menu_Manager::ad_life_dialogue);
+    c.field("bg_Menu_Sprite", &Menu_Manager::bg_Menu_Sprite);
+    c.field("bg_Store_Sprite", &Menu_Manager::bg_Store_Sprite);
+    c.field("store_manager_", &Menu_Manager::store_manager_);
+    c.field("soundOn", &Menu_Manager::soundOn);
+    c.field("soundOff", &Menu_Manager::soundOff);
+    c.field("musicOn", &Menu_Manager::musicOn);
+    c.field("musicOff", &Menu_Manager::musicOff);
+    c.field("deletePrefs", &Menu_Manager::deletePrefs);
+    c.field("unlock_All_levels", &Menu_Manager::unlock_All_levels);
+    c.field("levels_buttons", &Menu_Manager::levels_buttons);
+    c.field("levels_disable_buttons", &Menu_Manager::levels_disable_buttons);
+    c.field("plane_images", &Menu_Manager::plane_images);
+    c.field("missions_Text", &Menu_Manager::missions_Text);
+    c.field("level_Number_Text", &Menu_Manager::level_Number_Text);
+    c.field("start", &Menu_Manager::start);
+    c.field("start_disable", &Menu_Manager::start_disable);
+    c.field("locked_level1", &Menu_Manager::locked_level1);
+    c.field("locked_level2", &Menu_Manager::locked_level2);
+    c.field("mission", &Menu_Manager::mission);
+    c.field("all_objective_text", &Menu_Manager::all_objective_text);
+    c.field("letterPause", &Menu_Manager::letterPause);
+    c.field("isEscape", &Menu_Manager::isEscape);
+    c.field("anim_played", &Menu_Manager::anim_played);
+    c.field("isSound", &Menu_Manager::isSound);
+    c.field("isMusic", &Menu_Manager::isMusic);
+    c.field("level_number", &Menu_Manager::level_number);
+    c.field("level_unlocked", &Menu_Manager::level_unlocked);
+    c.field("level_played", &Menu_Manager::level_played);
+
+    // Each of the nine levels has its two button looks, its briefing label and its text.
+    c.check([](const Menu_Manager& m) -> std::string {
+        auto count = [](const char* name, size_t have, size_t need) -> std::string {
+            if (have >= need) return "";
+            return std::string(name) + ": needs " + std::to_string(need) + " entries, has " +
+                   std::to_string(have);
+        };
+        for (std::string e : {count("levels_buttons", m.levels_buttons.size(), 9),
+                              count("levels_disable_buttons", m.levels_disable_buttons.size(), 9),
+                              count("plane_images", m.plane_images.size(), 3),
+                              count("mission", m.mission.size(), 9),
+                              count("all_objective_text", m.all_objective_text.size(), 9)})
+            if (!e.empty()) return e;
+        if (!(m.letterPause >= 0))
+            return "letterPause: must be 0 seconds or more, is " + std::to_string(m.letterPause);
+        return "";
+    });
+
+    c.class_value("isPlay", &Menu_Manager::isPlay);
+
+    c.op("play", &Menu_Manager::play);
+    c.op("store_View", &Menu_Manager::store_View);
+    c.op("storeToMenu", &Menu_Manager::storeToMenu);
+    c.op("select_level_dialogue", &Menu_Manager::select_level_dialogue);
+    c.op("levelToMenu", &Menu_Manager::levelToMenu);
+    c.op("setting", &Menu_Manager::setting);
+    c.op("backToMenu", &Menu_Manager::backToMenu);
+    c.op("noButton", &Menu_Manager::noButton);
+    c.op("yesButton", &Menu_Manager::yesButton);
+    c.op("Cancel_more", &Menu_Manager::Cancel_more);
+    c.op("show_more_games", &Menu_Manager::show_more_games);
+    c.op("play_click_anim", &Menu_Manager::play_click_anim);
+    c.op("storeToMenu_anim_play", &Menu_Manager::storeToMenu_anim_play);
+    c.op("level_2_menu", &Menu_Manager::level_2_menu);
+    c.op("back_2_menu", &Menu_Manager::back_2_menu);
+    c.op("play_quit", &Menu_Manager::play_quit);
+    c.op("delay_play", &Menu_Manager::delay_play);
+    c.op("store_2_menu", &Menu_Manager::store_2_menu);
+    c.op("level_2_menu_activation", &Menu_Manager::level_2_menu_activation);
+    c.op("back_2_menu_anim", &Menu_Manager::back_2_menu_anim);
+    c.op("play_click_anim_active", &Menu_Manager::play_click_anim_active);
+    c.op("quit_reverse_anim", &Menu_Manager::quit_reverse_anim);
+    c.op("anim_played_set", &Menu_Manager::anim_played_set);
+    c.op("sound", &Menu_Manager::sound);
+    c.op("music", &Menu_Manager::music);
+    c.op("MenuSound_click", &Menu_Manager::MenuSound_click);
+    c.op("MenuMusic_click", &Menu_Manager::MenuMusic_click);
+    c.op("share", &Menu_Manager::share);
+    c.op("fbShare", &Menu_Manager::fbShare);
+    c.op("OnClick_More", &Menu_Manager::OnClick_More);
+    c.op("more_Link", &Menu_Manager::more_Link);
+    c.op("Onclick_Airplane_icon", &Menu_Manager::Onclick_Airplane_icon);
+    c.op("Onclick_Marvolt", &Menu_Manager::Onclick_Marvolt);
+    c.op("Onclick_1", &Menu_Manager::Onclick_1);
+    c.op("click_sound", &Menu_Manager::click_sound);
+    c.op("level1_Button", &Menu_Manager::level1_Button);
+    c.op("level2_Button", &Menu_Manager::level2_Button);
+    c.op("level3_Button", &Menu_Manager::level3_Button);
+    c.op("level4_Button", &Menu_Manager::level4_Button);
+    c.op("level5_Button", &Menu_Manager::level5_Button);
+    c.op("level6_Button", &Menu_Manager::level6_Button);
+    c.op("level7_Button", &Menu_Manager::level7_Button);
+    c.op("level8_Button", &Menu_Manager::level8_Button);
+    c.op("level9_Button", &Menu_Manager::level9_Button);
+    c.op("level_selection_pannel", &Menu_Manager::level_selection_pannel);
+    c.op("print_text", &Menu_Manager::print_text);
+    c.op("disable_text", &Menu_Manager::disable_text);
+    c.op("load_level", &Menu_Manager::load_level);
+    c.op("activate_loading", &Menu_Manager::activate_loading);
+    c.op("level1", &Menu_Manager::level1);
+    c.op("level2", &Menu_Manager::level2);
+    c.op("level3", &Menu_Manager::level3);
+    c.op("level4", &Menu_Manager::level4);
+    c.op("level5", &Menu_Manager::level5);
+    c.op("level6", &Menu_Manager::level6);
+    c.op("level7", &Menu_Manager::level7);
+    c.op("level8", &Menu_Manager::level8);
+    c.op("level9", &Menu_Manager::level9);
+    c.op("startLevel", &Menu_Manager::startLevel);
+}
+
+// ---- creation and scene start ----
+
+void Menu_Manager::created() {
+    Prefs& prefs = runtime().prefs();
+    profile::create_if_absent(prefs, profile::kAdStatus, profile::kFirstAdStatus);
+    profile::create_if_absent(prefs, profile::kLevelUnlocked, profile::kFirstLevelUnlocked);
+    if (unlock_All_levels) prefs.set_int(profile::kLevelUnlocked, 9);
+    profile::create_if_absent(prefs, profile::kLevelPlayed, level_played);
+    level_played = prefs.get_int(profile::kLevelPlayed);
+    if (prefs.has_key(profile::kLevelUnlocked)) {
+        level_unlocked = prefs.get_int(profile::kLevelUnlocked);
+        set_text(level_Number_Text, "1");
+        if (level_unlocked >= 2) {
+            show(locked_level1, false);
+            show(locked_level2, false);
+        }
+    }
+    store_ani = player_of(store_obj);
+    quit_ani = player_of(quitDialogue);
+    level_ani = player_of(levelsDialogue);
+    setting_ani = player_of(settingDialogue);
+    menu_ani = player_of(menu);
+    obj_text = all_objective_text;
+}
+
+void Menu_Manager::started() {
+    runtime().time().time_scale = 1;
+    isEscape = false;
+    level_number = 1;
+    isPlay = false;
+
+    const int music_on = sound_switch(true), sound_on = sound_switch(false);
+    if (music_on == 1 || music_on == 0) {
+        show(musicOn, music_on == 1);
+        show(musicOff, music_on == 0);
+    }
+    if (sound_on == 1 || sound_on == 0) {
+        show(soundOn, sound_on == 1);
+        show(soundOff, sound_on == 0);
+    }
+
+    if (Game_Manager::isLevel_Continue) {
+        show(menu, false);
+        if (Store_Manager* store =
+                store_manager_ ? store_manager_->get_component<Store_Manager>() : nullptr)
+            store->select_level_dialogue();
+        Game_Manager::isLevel_Continue = false;
+    } else {
+        show(menu, true);
+        show(store_obj, false);
+        isPlay = true;
+        if (Store_Manager::instance) Store_Manager::instance->plane_price_refresh();
+    }
+    show(More_obj, false);
+}
+
+// ---- the back key ----
+
+void Menu_Manager::frame() {
+    if (deletePrefs) runtime().prefs().delete_all();
+    const Input* input = runtime().module<Input>();
+    if (!input || !input->key_down("Escape") || !anim_played) return;
+
+    const bool old = isEscape;
+    anim_played = false;
+    isEscape = !old;
+    if (old) {
+        play_quit();
+    } else if (is_shown(menu) && !is_shown(More_obj)) {
+        show(ad_life_dialogue, false);
+        reverse_play(menu_ani, kMenuClip);
+        invoke("play_click_anim_active", kFinisherDelay);
+    } else if (is_shown(menu)) {
+        show(More_obj, false);
+        isEscape = false;
+    } else if (is_shown(levelsDialogue)) {
+        isEscape = false;
+        level_2_menu();
+        show(ad_life_dialogue, false);
+    } else if (is_shown(store_obj)) {
+        isEscape = false;
+        storeToMenu_anim_play();
+        show(ad_life_dialogue, false);
+    } else if (is_shown(settingDialogue)) {
+        isEscape = false;
+        back_2_menu();
+    }
+    invoke("anim_played_set", kBackKeyGuard);
+}
+
+// ---- navigation ----
+
+void Menu_Manager::play() {
+    request_interstitial();
+    click_sound();
+    isPlay = true;
+    anim_played = false;
+    invoke("anim_played_set", kBackKeyGuard);
+    if (Store_Manager::instance) Store_Manager::instance->plane_price_refresh();
+    play_click_anim();
+}
+
+void Menu_Manager::store_View() {
+    request_interstitial();
+    click_sound();
+    isPlay = false;
+    play_click_anim();
+    show(bg_Store_Sprite, true);
+    show(bg_Menu_Sprite, false);
+    if (Store_Manager::instance) Store_Manager::instance->plane_price_refresh();
+}
+
+void Menu_Manager::storeToMenu() {
+    click_sound();
+    storeToMenu_anim_play();
+    show(bg_Store_Sprite, false);
+    show(bg_Menu_Sprite, true);
+    if (Store_Manager::instance) Store_Manager::instance->enable_plane_OnBack();
+    isPlay = false;
+}
+
+void Menu_Manager::select_level_dialogue() {
+    click_sound();
+    show(store_obj, false);
+    show(levelsDialogue, true);
+    if (Store_Manager::instance) Store_Manager::instance->active_plane_acessaries();
+}
+
+void Menu_Manager::levelToMenu() {
+    click_sound();
+    isEscape = false;
+    level_2_menu();
+    isPlay = false;
+}
+
+void Menu_Manager::setting() {
+    click_sound();
+    show(menu, false);
+    show(settingDialogue, true);
+}
+
+void Menu_Manager::backToMenu() {
+    click_sound();
+    isEscape = false;
+    back_2_menu();
+    isPlay = false;
+}
+
+void Menu_Manager::noButton() {
+    click_sound();
+    isEscape = false;
+    play_quit();
+}
+
+void Menu_Manager::yesButton() {
+    click_sound();
+    runtime().quit();
+}
+
+void Menu_Manager::Cancel_more() {
+    show(More_obj, false);
+}
+
+void Menu_Manager::show_more_games() {
+    click_sound();
+    show(More_obj, true);
+}
+
+// ---- closing starters and finishers ----
+
+void Menu_Manager::reverse_play(const Ref<Animation>& player, const char* clip) {
+    if (Animation* a = player.get()) {
+        if (AnimationState* s = a->find_state(clip)) {
+            s->speed = -1;
+            s->time = s->length;
+            a->play(clip);
+        }
+    }
+}
+
+void Menu_Manager::reset_clip(const Ref<Animation>& player, const char* clip) {
+    if (Animation* a = player.get())
+        if (AnimationState* s = a->find_state(clip)) s->speed = 1;
+}
+
+void Menu_Manager::play_click_anim() {
+    reverse_play(menu_ani, kMenuClip);
+    invoke("delay_play", kFinisherDelay);
+}
+
+void Menu_Manager::storeToMenu_anim_play() {
+    reverse_play(store_ani, kStoreClip);
+    invoke("store_2_menu", kFinisherDelay);
+}
+
+void Menu_Manager::level_2_menu() {
+    reverse_play(level_ani, kLevelsClip);
+    invoke("level_2_menu_activation", kFinisherDelay);
+}
+
+void Menu_Manager::back_2_menu() {
+    reverse_play(setting_ani, kSettingClip);
+    invoke("back_2_menu_anim", kFinisherDelay);
+}
+
+void Menu_Manager::play_quit() {
+    reverse_play(quit_ani, kQuitClip);
+    invoke("quit_reverse_anim", kFinisherDelay);
+}
+
+void Menu_Manager::delay_play() {
+    show(menu, false);
+    show(store_obj, true);
+    reset_clip(menu_ani, kMenuClip);
+}
+
+void Menu_Manager::store_2_menu() {
+    show(store_obj, false);
+    show(menu, true);
+    reset_clip(store_ani, kStoreClip);
+}
+
+void Menu_Manager::level_2_menu_activation() {
+    show(levelsDialogue, false);
+    show(store_obj, true);
+    reset_clip(level_ani, kLevelsClip);
+}
+
+void Menu_Manager::back_2_menu_anim() {
+    show(menu, true);
+    show(levelsDialogue, false);
+    show(settingDialogue, false);
+    reset_clip(setting_ani, kSettingClip);
+}
+
+void Menu_Manager::play_click_anim_active() {
+    show(quitDialogue, true);
+    show(menu, false);
+    reset_clip(menu_ani, kMenuClip);
+}
+
+void Menu_Manager::quit_reverse_anim() {
+    show(quitDialogue, false);
+    show(menu, true);
+    reset_clip(quit_ani, kQuitClip);
+}
+
+void Menu_Manager::anim_played_set() {
+    anim_played = true;
+}
+
+// ---- switches and links ----
+
+void Menu_Manager::sound() {
+    show(soundOff, isSound);
+    show(soundOn, !isSound);
+    isSound = !isSound;
+}
+
+void Menu_Manager::music() {
+    show(musicOff, isMusic);
+    show(musicOn, !isMusic);
+    isMusic = !isMusic;
+}
+
+// The saved switches belong to the audio settings; until they are reachable here the menu
+// reads and writes their entries itself, in these two helpers only.
+int Menu_Manager::sound_switch(bool music) const {
+    const Prefs& prefs = runtime().prefs();
+    const std::string_view key = music ? profile::kBackgroundSound : profile::kSfx;
+    return prefs.has_key(key) ? prefs.get_int(key) : 1;  // absent: on
+}
+
+void Menu_Manager::set_sound_switch(bool music, bool status) {
+    Prefs& prefs = runtime().prefs();
+    prefs.set_int(music ? profile::kBackgroundSound : profile::kSfx, status ? 1 : 0);
+    prefs.flush();
+    if (PlaySound* ps = PlaySound::instance) {
+        if (music) {
+            ps->BgMusicCheck();
+        } else {
+            ps->PlaneSoundCheck();
+            ps->flySoundCheck();
+        }
+    }
+}
+
+void Menu_Manager::MenuSound_click(bool status) {
+    show(soundOff, !status);
+    show(soundOn, status);
+    set_sound_switch(false, status);
+}
+
+void Menu_Manager::MenuMusic_click(bool status) {
+    show(musicOff, !status);
+    show(musicOn, status);
+    set_sound_switch(true, status);
+}
+
+void Menu_Manager::share() {
+    click_sound();
+}
+
+void Menu_Manager::fbShare() {
+    click_sound();
+}
+
+void Menu_Manager::open_store_link(const std::string& url) {
+    Links* links = runtime().service<Links>();
+    if (!links) {
+        log().warning("no way to open links here; not opening '" + url + "'");
+        return;
+    }
+    links->open(url, log());
+}
+
+namespace {
+const StoreLinks* store_links(Runtime& rt) {
+    const Settings* s = rt.service<Settings>();
+    return s ? &s->store_links : nullptr;
+}
+}  // namespace
+
+void Menu_Manager::OnClick_More() {
+    if (const StoreLinks* l = store_links(runtime())) open_store_link(l->more_games);
+}
+
+void Menu_Manager::more_Link() {
+    click_sound();
+    if (const StoreLinks* l = store_links(runtime())) open_store_link(l->developer);
+}
+
+void Menu_Manager::Onclick_Airplane_icon() {
+    if (const StoreLinks* l = store_links(runtime())) open_store_link(l->airplane_game);
+    log().game("1");
+}
+
+void Menu_Manager::Onclick_Marvolt() {
+    if (const StoreLinks* l = store_links(runtime())) open_store_link(l->sibling_game);
+    log().game("2");
+}
+
+void Menu_Manager::Onclick_1() {
+    Prefs& prefs = runtime().prefs();
+    prefs.set_int(profile::kCash, 500000);
+    prefs.flush();
+}
+
+void Menu_Manager::click_sound() {
+    if (PlaySound::instance) PlaySound::instance->PlayButtonSound();
+}
+
+void Menu_Manager::request_interstitial() {
+    Ad.request_interstitial(runtime());
+}
+
+// ---- the level panel ----
+
+void Menu_Manager::level1_Button() {
+    select_level(1);
+}
+void Menu_Manager::level2_Button() {
+    select_level(2);
+}
+void Menu_Manager::level3_Button() {
+    select_level(3);
+}
+void Menu_Manager::level4_Button() {
+    select_level(4);
+}
+void Menu_Manager::level5_Button() {
+    select_level(5);
+}
+void Menu_Manager::level6_Button() {
+    select_level(6);
+}
+void Menu_Manager::level7_Button() {
+    select_level(7);
+}
+void Menu_Manager::level8_Button() {
+    select_level(8);
+}
+void Menu_Manager::level9_Button() {
+    select_level(9);
+}
+
+void Menu_Manager::select_level(int n) {
+    level_number = n;
+    set_text(level_Number_Text, std::to_string(n));
+    level_selection_pannel();
+    obj_text = all_objective_text;
+    stop_all_routines();
+    print_text();
+
+    auto enable_start = [this](bool on) {
+        show(start, on);
+        show(start_disable, !on);
+    };
+    switch (n) {
+        case 1:
+            if (level_unlocked > 0) enable_start(true);
+            break;
+        case 3:
+        case 6:
+            enable_start(level_unlocked >= n);
+            if (level_unlocked >= n) show(n == 3 ? locked_level1 : locked_level2, false);
+            break;
+        case 8:
+        case 9:
+            enable_start(true);
+            break;
+        default:
+            enable_start(level_unlocked >= n);
+            break;
+    }
+    click_sound();
+}
+
+void Menu_Manager::level_selection_pannel() {
+    const int n = level_number;
+    if (n < 1 || n > 9) return;
+    const int first = (n - 1) / 3 * 3;  // list index of the group's first level
+    for (int i = first; i < first + 3; ++i) {
+        if (size_t(i) < levels_buttons.size()) show(levels_buttons[size_t(i)], i == n - 1);
+        if (size_t(i) < levels_disable_buttons.size())
+            show(levels_disable_buttons[size_t(i)], i != n - 1);
+    }
+    if (n == 1)
+        for (size_t i = 0; i < plane_images.size() && i < 3; ++i)
+            show(plane_images[i], i == 0);
+    set_text(missions_Text, level_played == n - 1
+                                ? "Level Price : " + std::to_string(level_price(n))
+                                : std::string());
+}
+
+void Menu_Manager::print_text() {
+    start_routine(type_briefing());
+}
+
+Routine Menu_Manager::type_briefing() {
+    for (const Ref<Text>& t : mission)
+        set_text(t, "");
+    const size_t at = size_t(level_number - 1);
+    if (level_number < 1 || at >= mission.size() || at >= obj_text.size()) co_return;
+    Ref<Text> target = mission[at];
+    if (target) {
+        target->object().set_active(true);
+        target->set_enabled(true);
+    }
+    disable_text();
+    const std::string text = obj_text[at];
+    for (char ch : text) {
+        // Characters that come due while the panel is hidden are dropped.
+        if (target && is_shown(levelsDialogue)) target->text += ch;
+        co_await next_frame();
+        co_await seconds(letterPause);
+    }
+}
+
+void Menu_Manager::disable_text() {
+    for (size_t i = 0; i < mission.size(); ++i)
+        if (Text* t = mission[i].get(); t && int(i) != level_number - 1) t->set_enabled(false);
+}
+
+// ---- starting a mission ----
+
+void Menu_Manager::load_level() {
+    const int n = level_number;
+    request_interstitial();
+    if (level_played == n - 1 && runtime().prefs().get_int(profile::kLife) < level_price(n)) {
+        show(ad_life_dialogue, true);
+        click_sound();
+        return;
+    }
+    if (n < 1 || n > 9) return;
+    activate_loading();
+    invoke("level" + std::to_string(n), kMissionLoadDelay);
+    click_sound();
+}
+
+void Menu_Manager::activate_loading() {
+    show(loading, true);
+}
+
+void Menu_Manager::load_mission(int n) {
+    runtime().request_scene({"Level" + std::to_string(n)});
+}
+
+void Menu_Manager::level1() {
+    load_mission(1);
+}
+void Menu_Manager::level2() {
+    load_mission(2);
+}
+void Menu_Manager::level3() {
+    load_mission(3);
+}
+void Menu_Manager::level4() {
+    load_mission(4);
+}
+void Menu_Manager::level5() {
+    load_mission(5);
+}
+void Menu_Manager::level6() {
+    load_mission(6);
+}
+void Menu_Manager::level7() {
+    load_mission(7);
+}
+void Menu_Manager::level8() {
+    load_mission(8);
+}
+void Menu_Manager::level9() {
+    load_mission(9);
+}
+
+void Menu_Manager::startLevel() {
+    // The splash's loading bar; no receiver is required, as with any message.
+    if (Object* slider = runtime().find("SliderMgr")) send_message(*slider, "enableSlider", 1);
+}
+
+}  // namespace td

@@ -1,0 +1,137 @@
+#include "tests/game/frontend/MenuScene.h"
+
+namespace td::testing {
+namespace {
+
+const char* kAlert = "/Canvas/Store/AlertCash";
+const char* kLife = "/Canvas/LifeDialog";
+
+TEST(StoreBuying, CashEqualToThePriceBuysAndOneBelowChangesNothing) {
+    for (int cash : {20000, 19999}) {
+        SCOPED_TRACE(cash);
+        const bool buys = cash == 20000;
+        MenuScene m(nlohmann::json{{"profile", {{"p_Cash", cash}}}});
+        ASSERT_TRUE(m.tap("/Canvas/MainMenu/Buttons/Play"));
+        m.seconds(1.1);
+        ASSERT_TRUE(m.tap("/Canvas/Store/PlaneButtons/Plane1"));
+        EXPECT_EQ(m.text("/Canvas/Store/Footer/PriceContainer/Price"), "20000");
+        EXPECT_FALSE(m.shown("/Canvas/Store/Footer/SelectToLevel"));
+        ASSERT_TRUE(m.tap("/Canvas/Store/Footer/PriceContainer/Buy"));
+        EXPECT_EQ(m.prefs().get_int(profile::kCash), buys ? 0 : 19999);
+        EXPECT_EQ(m.prefs().has_key(profile::kPlane1), buys);
+        if (buys) {
+            EXPECT_EQ(m.prefs().get_int(profile::kPlane1), 1);
+        }
+        EXPECT_EQ(m.shown(kAlert), !buys);
+        EXPECT_EQ(m.shown("/Canvas/Store/Footer/Owned"), buys);
+        EXPECT_EQ(m.shown("/Canvas/Store/Footer/SelectToLevel"), buys);  // play mode
+        m.seconds(0.6);
+        EXPECT_FALSE(m.shown(kAlert));
+        EXPECT_EQ(m.text("/Canvas/Store/Header/Cash/Value"), buys ? "0" : "19999");
+        // Leaving by Back keeps a bought airplane and drops a browsed one.
+        ASSERT_TRUE(m.tap("/Canvas/Store/Header/Back"));
+        EXPECT_EQ(Store_Manager::plane_number, buys ? 1 : 0);
+        EXPECT_TRUE(m.shown(buys ? "/Stage/Turntable/Plane1" : "/Stage/Turntable/Plane0"));
+    }
+}
+
+TEST(StoreBrowsing, ArrowsStopAtTheEnds) {
+    MenuScene m;
+    ASSERT_TRUE(m.tap("/Canvas/MainMenu/Buttons/Store"));
+    m.seconds(1.1);
+    EXPECT_FALSE(m.shown("/Canvas/Store/Previous"));
+    ASSERT_TRUE(m.tap("/Canvas/Store/Next"));
+    ASSERT_TRUE(m.tap("/Canvas/Store/Next"));
+    EXPECT_TRUE(m.shown("/Canvas/Store/Next"));
+    ASSERT_TRUE(m.tap("/Canvas/Store/Next"));  // from airplane 2 to 3
+    EXPECT_EQ(Store_Manager::plane_number, 3);
+    EXPECT_FALSE(m.shown("/Canvas/Store/Next"));
+    EXPECT_TRUE(m.shown("/Stage/Turntable/Plane3"));
+    EXPECT_TRUE(m.shown("/Canvas/Store/Specs/Spec3"));
+    EXPECT_FALSE(m.shown("/Canvas/Store/Specs/Spec0"));
+    EXPECT_FALSE(m.shown("/Canvas/Store/Footer/SelectToLevel"));  // browse mode
+    for (int i = 0; i < 2; ++i)
+        ASSERT_TRUE(m.tap("/Canvas/Store/Previous"));
+    ASSERT_TRUE(m.tap("/Canvas/Store/Previous"));  // from 1 to 0
+    EXPECT_EQ(Store_Manager::plane_number, 0);
+    EXPECT_FALSE(m.shown("/Canvas/Store/Previous"));
+}
+
+TEST(StoreLife, LowLifeAtStartCountsAsZeroUntilTheNextGrant) {
+    MenuScene m(nlohmann::json{{"profile", {{"health_Index", 9999}}}});
+    EXPECT_TRUE(m.shown(kLife));
+    EXPECT_EQ(m.text("/Canvas/MainMenu/CashBar/Life/Value"), "0");
+    EXPECT_EQ(m.prefs().get_int(profile::kLife), 9999);
+    ASSERT_TRUE(m.tap("/Canvas/LifeDialog/Panel/WatchVideo"));
+    EXPECT_EQ(m.prefs().get_int(profile::kLife), 10000);
+    EXPECT_FALSE(m.shown(kLife));
+    EXPECT_EQ(m.text("/Canvas/Store/Header/Life/Value"), "10000");
+}
+
+TEST(StoreCash, CoinsForAVideoCreditAtOnceAndFlush) {
+    MenuScene m(nlohmann::json{{"profile", {{"health_Index", 0}}}});
+    ASSERT_TRUE(m.tap("/Canvas/LifeDialog/Panel/Coins"));
+    EXPECT_EQ(m.prefs().get_int(profile::kCash), 15000);
+    EXPECT_FALSE(m.prefs().dirty());
+    EXPECT_FALSE(Store_Manager::coin_reward);
+    EXPECT_EQ(m.text("/Canvas/MainMenu/CashBar/Cash/Value"), "15000");
+}
+
+TEST(StoreBonus, WholeSixMinutePeriodsGrantLife) {
+    struct Case {
+        int seconds;
+        int life;
+        bool moves;  // the reference time moves to the check
+    };
+    const Case cases[] = {{5 * 60 + 29, 30000, false},
+                          {5 * 60 + 30, 40000, true},
+                          {17 * 60, 50000, true},
+                          {2 * 3600, 60000, true},
+                          {-10 * 60, 40000, true}};  // the clock set back counts as one
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.seconds);
+        const LocalDateTime ref{2026, 12, 23, 10, 0, 0};
+        MenuScene m(nlohmann::json{{"profile", {{"lastTime", "12/23/26, 10:00:00\u202fAM"}}},
+                                   {"clock", format_iso(add_seconds(ref, c.seconds))}});
+        EXPECT_EQ(m.prefs().get_int(profile::kLife), c.life);
+        EXPECT_EQ(m.prefs().get_string(profile::kLastTime) != "12/23/26, 10:00:00\u202fAM",
+                  c.moves);
+    }
+    // While the menu stays open the bonus is looked at every minute.
+    MenuScene m(nlohmann::json{{"profile", {{"lastTime", "12/23/26, 10:00:00\u202fAM"}}},
+                               {"events", {{{"at", 1}, {"advance_clock", 400}}}}});
+    EXPECT_EQ(m.prefs().get_int(profile::kLife), 30000);
+    m.seconds(59);
+    EXPECT_EQ(m.prefs().get_int(profile::kLife), 30000);
+    m.seconds(1.1);
+    EXPECT_EQ(m.prefs().get_int(profile::kLife), 40000);
+}
+
+TEST(StoreBonus, ATimeWrittenUnderAnotherCultureRestartsTheBonusFromNow) {
+    MenuScene m(nlohmann::json{{"profile", {{"lastTime", "23.12.26, 09:00:00"}}}});
+    EXPECT_EQ(m.prefs().get_string(profile::kLastTime), "12/23/26, 10:00:00\u202fAM");
+    EXPECT_EQ(m.prefs().get_int(profile::kLife), 30000);
+    bool logged = false;
+    for (auto& l : m.g.runtime().log().lines())
+        logged |= l.text.find("23.12.26, 09:00:00") != std::string::npos;
+    EXPECT_TRUE(logged);
+}
+
+TEST(StoreContinue, OpensTheLevelPanelAtTheNextMissionItNames) {
+    for (int next : {3, 7}) {
+        SCOPED_TRACE(next);
+        Game_Manager::isLevel_Continue = true;
+        Game_Manager::current_Level_unlocked = next;
+        MenuScene m(nlohmann::json{{"profile", {{"level_Unlocked", 7}, {"level_played", 6}}}});
+        EXPECT_FALSE(Game_Manager::isLevel_Continue);
+        EXPECT_FALSE(Menu_Manager::isPlay);
+        EXPECT_TRUE(m.shown("/Canvas/Levels"));
+        EXPECT_FALSE(m.shown("/Canvas/MainMenu"));
+        EXPECT_EQ(m.menu().level_number, next == 3 ? 3 : 1);  // 7 sends no message
+        EXPECT_EQ(m.text("/Canvas/Levels/Briefing/LevelNumberBox/LevelNumber"),
+                  next == 3 ? "3" : "1");
+    }
+}
+
+}  // namespace
+}  // namespace td::testing
