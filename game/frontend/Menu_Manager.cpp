@@ -80,13 +80,13 @@ void Menu_Manager::describe(ClassBuilder<Menu_Manager>& c) {
     c.field("mission", &Menu_Manager::mission);
     c.field("all_objective_text", &Menu_Manager::all_objective_text);
     c.field("letterPause", &Menu_Manager::letterPause);
-    c.field("isEscape", &Menu_Manager::isEscape);
-    c.field("anim_played", &Menu_Manager::anim_played);
-    c.field("isSound", &Menu_Manager::isSound);
-    c.field("isMusic", &Menu_Manager::isMusic);
-    c.field("level_number", &Menu_Manager::level_number);
-    c.field("level_unlocked", &Menu_Manager::level_unlocked);
-    c.field("level_played", &Menu_Manager::level_played);
+    c.state("isEscape", &Menu_Manager::isEscape);
+    c.state("anim_played", &Menu_Manager::anim_played);
+    c.state("isSound", &Menu_Manager::isSound);
+    c.state("isMusic", &Menu_Manager::isMusic);
+    c.state("level_number", &Menu_Manager::level_number);
+    c.state("level_unlocked", &Menu_Manager::level_unlocked);
+    c.state("level_played", &Menu_Manager::level_played);
 
     // Each of the nine levels has its two button looks, its briefing label and its text.
     c.check([](const Menu_Manager& m) -> std::string {

@@ -46,14 +46,14 @@ void Store_Manager::describe(ClassBuilder<Store_Manager>& c) {
     c.field("owned", &Store_Manager::owned);
     c.field("price_container", &Store_Manager::price_container);
     c.field("cash_Menu", &Store_Manager::cash_Menu);
-    c.field("cash", &Store_Manager::cash);
-    c.field("owned_Plane", &Store_Manager::owned_Plane);
+    c.state("cash", &Store_Manager::cash);
+    c.state("owned_Plane", &Store_Manager::owned_Plane);
     c.field("alert_cash", &Store_Manager::alert_cash);
     c.field("cash_not_enough", &Store_Manager::cash_not_enough);
     c.field("life_cash_menu", &Store_Manager::life_cash_menu);
     c.field("life_cash_Store", &Store_Manager::life_cash_Store);
     c.field("life_cash_Levels", &Store_Manager::life_cash_Levels);
-    c.field("health_val", &Store_Manager::health_val);
+    c.state("health_val", &Store_Manager::health_val);
     c.field("next", &Store_Manager::next);
     c.field("previous", &Store_Manager::previous);
     c.field("buy_All_plane", &Store_Manager::buy_All_plane);
