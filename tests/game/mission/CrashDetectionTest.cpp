@@ -47,7 +47,8 @@ struct CrashWorld : FlightWorld {
         Object& cam = w.make("FollowCamera");
         follow = &cam.add_component<SmoothFollowPlane>();
         follow->all_target = {plane};
-        w.make("SoundManager").add_component<PlaySound>();
+        Object& sound = w.make("SoundManager");
+        sound.add_component<PlaySound>();
         // The effects are the game's own prefabs.
         install_scenes(w.runtime, std::make_shared<SceneList>());
         add_audio_loader(w.assets);
