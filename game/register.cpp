@@ -1,6 +1,8 @@
 #include "game/register.h"
 
+#include "game/ambience/register.h"
 #include "game/audio/register.h"
+#include "game/cameras/register.h"
 #include "game/flight/register.h"
 #include "game/mission/register.h"
 #include "game/state/register.h"
@@ -15,6 +17,8 @@ void register_game(Registry& r) {
     register_store(r);
     register_flight(r);
     register_mission(r);
+    register_cameras(r);
+    register_ambience(r);
 }
 
 }  // namespace td
