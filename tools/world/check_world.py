@@ -8,9 +8,11 @@ import sys
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 
+import ambience  # noqa: E402
 import layout as L  # noqa: E402
 import missions  # noqa: E402
 import terrain as T  # noqa: E402
+import world  # noqa: E402
 
 problems = []
 
@@ -56,6 +58,8 @@ for lvl, r in L.ROUTES.items():
                 problems.append("%s leg %d: %.1f clearance at (%.0f, %.0f)" % (lvl, i, clear, x, z))
                 break
     print("%s: route clearance >= %.1f" % (lvl, worst))
+
+problems += ambience.check(ambience.moored_positions(world.world_prefab()))
 
 for p in problems:
     print("PROBLEM:", p)
