@@ -327,4 +327,22 @@ sox "$tmp/music.wav" "$tmp/music_rev.wav" pad 0 2 reverb 50 50 80
 loop_fold "$tmp/music_rev.wav" "$tmp/music_loop.wav" "$MLEN"
 fin "$tmp/music_loop.wav" "$out/music_loop.wav" "$MUSIC_PEAK"
 
+# engine_start: a piston engine starting: the starter whirrs up, the engine coughs twice and
+# catches into a putter that swells and settles.
+sox -n "${GEN[@]}" "$tmp/a.wav" synth 0.9 sawtooth 35:70 gain -12 lowpass 800 tremolo 18 60 fade q 0.05 0.9 0.15 vol 0.5
+parts=("$tmp/a.wav")
+i=0
+for at in 0.85 1.15; do
+  sox -n "${GEN[@]}" "$tmp/k$i.wav" synth 0.16 brownnoise gain -12 lowpass 500 fade q 0.005 0.16 0.12 pad "$at"
+  sox -n "${GEN[@]}" "$tmp/l$i.wav" synth 0.16 sine 70:45 gain -12 fade q 0.003 0.16 0.12 vol 0.7 pad "$at"
+  parts+=("$tmp/k$i.wav" "$tmp/l$i.wav")
+  i=$((i + 1))
+done
+sox -n "${GEN[@]}" "$tmp/r.wav" synth 1.4 sawtooth 40:62 gain -12 lowpass 900 tremolo 28 75 fade q 0.08 1.4 0.4 vol 0.6 pad 1.4
+sox -n "${GEN[@]}" "$tmp/s.wav" synth 1.4 brownnoise gain -12 lowpass 700 tremolo 28 80 fade q 0.08 1.4 0.4 vol 0.45 pad 1.4
+parts+=("$tmp/r.wav" "$tmp/s.wav")
+mix "$tmp/start.wav" "${parts[@]}"
+dc "$tmp/start.wav"
+fin "$tmp/start.wav" "$out/engine_start.wav"
+
 echo "make_sounds: wrote $(find "$out" -name '*.wav' | wc -l) files to $out"

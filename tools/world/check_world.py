@@ -8,9 +8,11 @@ import sys
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 
+import ambience  # noqa: E402
 import layout as L  # noqa: E402
 import missions  # noqa: E402
 import terrain as T  # noqa: E402
+import world  # noqa: E402
 
 problems = []
 
@@ -70,6 +72,8 @@ for lvl, r in L.ROUTES.items():
     radius = missions.boundary(lvl, radius)
     if lvl != "Level9" and math.hypot(r["start"][0] - cx, r["start"][2] - cz) > radius - 100:
         problems.append("%s: the start is within 100 of the mission area's edge" % lvl)
+
+problems += ambience.check(ambience.moored_positions(world.world_prefab()))
 
 for p in problems:
     print("PROBLEM:", p)

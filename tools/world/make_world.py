@@ -7,6 +7,7 @@ import sys
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 
 import airplanes  # noqa: E402
+import ambience  # noqa: E402
 import effects  # noqa: E402
 import frontend  # noqa: E402
 import hud  # noqa: E402
@@ -27,8 +28,8 @@ def main():
     wlib.written.append(("terrain/world.pgm", os.path.getsize(os.path.join(wlib.ASSETS, "terrain", "world.pgm"))))
 
     for i in range(4):
-        wlib.write("prefabs/models/Plane%d.json" % i, airplanes.model_prefab(i))
-    wlib.write("prefabs/Airplanes.json", airplanes.airplanes_prefab())
+        wlib.write("prefabs/models/Plane%d.json" % i, ambience.dress_model(airplanes.model_prefab(i)))
+    wlib.write("prefabs/Airplanes.json", ambience.dress_airplanes(airplanes.airplanes_prefab()))
     wlib.write("prefabs/HUD.json", hud.hud_prefab())
     wlib.write("prefabs/Loading.json", hud.loading_prefab())
     wlib.write("prefabs/Explosion.json", effects.explosion_prefab())
@@ -36,7 +37,7 @@ def main():
     wlib.write("prefabs/SmokeTrail.json", effects.smoke_trail_prefab())
     wlib.write("prefabs/Marker.json", effects.marker_prefab())
     wlib.write("prefabs/MissionSystems.json", effects.mission_systems_prefab())
-    wlib.write("prefabs/World.json", world.world_prefab())
+    wlib.write("prefabs/World.json", ambience.dress_world(world.world_prefab()))
 
     for c in airplanes.wing_clips() + airplanes.gear_clips() + hud.hud_clips() + frontend.menu_clips() + \
             [missions.seagull_clip()]:
@@ -45,7 +46,7 @@ def main():
     briefs = missions.missions_json()
     wlib.write("missions.json", briefs)
     wlib.write("scenes/Splash.json", frontend.splash_scene(briefs))
-    wlib.write("scenes/Menu.json", frontend.menu_scene(briefs))
+    wlib.write("scenes/Menu.json", ambience.dress_menu(frontend.menu_scene(briefs)))
     for lvl in LEVELS:
         wlib.write("scenes/%s.json" % lvl, missions.mission_scene(lvl))
     wlib.write("scenes/scenes.json", {"scenes": ["Splash", "Menu"] + LEVELS})

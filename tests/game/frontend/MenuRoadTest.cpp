@@ -17,7 +17,9 @@ TEST(MenuFirstRun, CreatesExactlyTheFirstRunProfile) {
     MenuScene m;
     auto entries = m.prefs().entries();
     std::map<std::string, Prefs::Value> got(entries.begin(), entries.end());
+    // The menu's turntable airplanes hold propeller spinners, which write "Failed" = 0.
     const std::map<std::string, Prefs::Value> want = {
+        {"Failed", 0},
         {"AdStatus", std::string("true")},
         {"level_Unlocked", 1},
         {"level_played", 0},

@@ -1,0 +1,23 @@
+#include "game/ambience/RotateProperller.h"
+
+#include "game/state/Profile.h"
+#include "platform/core/Object.h"
+#include "platform/core/Runtime.h"
+#include "platform/prefs/Prefs.h"
+
+namespace td {
+
+void RotateProperller::describe(ClassBuilder<RotateProperller>& c) {
+    c.field("speed", &RotateProperller::speed);
+}
+
+void RotateProperller::started() {
+    runtime().prefs().set_int(profile::kFailed, 0);
+}
+
+void RotateProperller::frame() {
+    if (runtime().prefs().get_int(profile::kFailed) != 0) return;
+    object().rotate(Vec3{0, 0, speed});
+}
+
+}  // namespace td
