@@ -98,6 +98,8 @@ public:
     void shadow_withoutWing();
     void off_bothshadows();
     void switch_cam();
+    // The camera button: the next camera of All_camera; the engine is heard from "MainCamera".
+    void switchCamera();
     void fuel_end_force();
     void comp();
     void play_Gear_anim();
