@@ -127,6 +127,7 @@ public:
     bool mission_done() const { return mov_status; }
     float time_outside_area() const { return boundry_alarming; }
     float route_count_down() const { return count_down; }
+    int camera_index() const { return camera_Index; }
 
 private:
     // Any of the four reasons the flight step does not run.
