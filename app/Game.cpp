@@ -120,6 +120,7 @@ void Game::install_modules() {
     std::unique_ptr<AudioBackend> backend;
     if (config.headless) {
         auto rec = std::make_unique<RecordingAudioBackend>();
+        if (config.mix_audio) rec->start_mix();
         recorded_audio_ = rec.get();
         backend = std::move(rec);
     } else {

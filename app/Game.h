@@ -27,6 +27,7 @@ struct GameConfig {
     std::filesystem::path user_settings;  // empty: the player's settings file (XDG)
     uint64_t seed = 0;
     bool echo_log = true;
+    bool mix_audio = false;  // headless: the recording backend also mixes what it plays
 };
 
 // The default assets folder: $TOUCHDOWN_ASSETS, else the one the build was made from.

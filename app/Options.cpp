@@ -28,6 +28,7 @@ Headless only:
                         summary at the end; needs --frames, --seconds or a script's "until"
   --record FILE         write the run's input as a replay script
   --replay FILE         play a recorded replay
+  --record-audio FILE   write what a player would have heard as a mono WAV
 
 Other:
   --screenshot FILE     run on the fixed clock for --seconds (default 1) and write that
@@ -80,6 +81,8 @@ std::string parse_options(int argc, char** argv, Options& o) {
             if (!value(o.script)) return "--script needs a file";
         } else if (a == "--record") {
             if (!value(o.record)) return "--record needs a file";
+        } else if (a == "--record-audio") {
+            if (!value(o.record_audio)) return "--record-audio needs a file";
         } else if (a == "--replay") {
             if (!value(o.replay)) return "--replay needs a file";
         } else if (a == "--screenshot") {

@@ -7,6 +7,7 @@
 #include "app/Options.h"
 #include "app/Recorder.h"
 #include "app/Summary.h"
+#include "platform/audio/RecordingAudioBackend.h"
 #include "platform/input/Input.h"
 
 namespace td {
@@ -74,6 +75,7 @@ std::string Session::open(const Options& opt, const SessionSetup& setup) {
     cfg.width = setup.width;
     cfg.height = setup.height;
     cfg.headless = setup.headless;
+    cfg.mix_audio = setup.headless && !opt.record_audio.empty();
     cfg.seed = script.seed.value_or(setup.seed);
     cfg.culture = script.culture;
     // Every log line reaches stderr marked as one, the game's own lines too: stdout is kept
@@ -188,6 +190,9 @@ HeadlessResult run_headless_session(const Options& opt, SessionSetup setup) {
     run.report = script.report;
     if (recorder)
         if (auto e = recorder->write(opt.record, header, run.seconds); !e.empty()) return fail(e);
+    if (!opt.record_audio.empty())
+        if (auto* rec = game.recorded_audio())
+            if (auto e = rec->write_wav(opt.record_audio); !e.empty()) return fail(e);
     out.summary = make_summary(game, run, &out.errors);
     if (session.player && session.player->error_count() > 0)
         out.errors.push_back(session.script_file + ": " +

@@ -129,7 +129,8 @@ sox -n "${GEN[@]}" "$tmp/c.wav" synth 0.6 whitenoise gain -12 lowpass 3000 fade 
 mix "$tmp/expl.wav" "$tmp/a.wav" "$tmp/b.wav" "$tmp/c.wav"
 dc "$tmp/expl.wav"
 sox "$tmp/expl.wav" "$tmp/expl2.wav" overdrive 8 gain -6 pad 0 0.8 reverb 60 50 100
-fin "$tmp/expl2.wav" "$out/explosion.wav"
+# Under the others: it lands together with the failed jingle, and the two must not clip.
+fin "$tmp/expl2.wav" "$out/explosion.wav" -9
 
 # splash: a burst of bright noise settling into bubbly hiss.
 sox -n "${GEN[@]}" "$tmp/a.wav" synth 1.3 pinknoise gain -12 band 1800 1600 fade q 0.01 1.3 1.2

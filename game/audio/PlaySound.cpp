@@ -1,10 +1,41 @@
 #include "game/audio/PlaySound.h"
 
+#include "game/state/Profile.h"
 #include "platform/audio/Audio.h"
+#include "platform/core/Object.h"
+#include "platform/core/Runtime.h"
+#include "platform/math/Random.h"
+#include "platform/prefs/Prefs.h"
 
 namespace td {
 
 void PlaySound::describe(ClassBuilder<PlaySound>& c) {
+    c.field("awakeAudioSources", &PlaySound::awakeAudioSources);
+    c.field("PlaneAudioSources", &PlaySound::PlaneAudioSources);
+    c.field("FlyAudioSources", &PlaySound::FlyAudioSources);
+    c.field("buttonClickSound", &PlaySound::buttonClickSound);
+    c.field("typing_Sound", &PlaySound::typing_Sound);
+    c.field("explosionSound", &PlaySound::explosionSound);
+    c.field("splashSound", &PlaySound::splashSound);
+    c.field("collectSound", &PlaySound::collectSound);
+    c.field("star_Sound", &PlaySound::star_Sound);
+    c.field("landing_in", &PlaySound::landing_in);
+    c.field("landing_out", &PlaySound::landing_out);
+    c.field("LandedSuccessfully", &PlaySound::LandedSuccessfully);
+    c.field("mission_complete", &PlaySound::mission_complete);
+    c.field("mission_failed", &PlaySound::mission_failed);
+    c.field("follow_route_line", &PlaySound::follow_route_line);
+    c.field("out_of_route", &PlaySound::out_of_route);
+    c.field("pass_through_squares", &PlaySound::pass_through_squares);
+    c.field("slow_speed_down", &PlaySound::slow_speed_down);
+    c.field("increase_speed", &PlaySound::increase_speed);
+    c.field("Welldone", &PlaySound::Welldone);
+    c.field("brake", &PlaySound::brake);
+    c.field("lovely_seaside", &PlaySound::lovely_seaside);
+    c.field("dont_worry", &PlaySound::dont_worry);
+    c.field("oh_my_gosh", &PlaySound::oh_my_gosh);
+    c.field("the_engine_is_almost_to_blow", &PlaySound::the_engine_is_almost_to_blow);
+
     c.instance(&PlaySound::instance);
     c.unlisted_class_value(&PlaySound::played);
     c.unlisted_class_value(&PlaySound::played_volume);
@@ -36,107 +67,190 @@ void PlaySound::describe(ClassBuilder<PlaySound>& c) {
     c.op("PauseBgMusic", &PlaySound::PauseBgMusic);
     c.op("flySound_Pause", &PlaySound::flySound_Pause);
     c.op("UpdateValuesFromPrefs", &PlaySound::UpdateValuesFromPrefs);
+    c.op("startDelay", &PlaySound::startDelay);
 }
+
+// ---- switches --------------------------------------------------------------------------------
+
+// Read from the saved profile at each use: an absent entry is a first run, which has both on.
+// The audio settings' class-wide values take their place once they exist.
+int PlaySound::background_switch(const Runtime& rt) {
+    const Prefs& p = const_cast<Runtime&>(rt).prefs();
+    return p.has_key(profile::kBackgroundSound) ? p.get_int(profile::kBackgroundSound) : 1;
+}
+
+int PlaySound::effects_switch(const Runtime& rt) {
+    const Prefs& p = const_cast<Runtime&>(rt).prefs();
+    return p.has_key(profile::kSfx) ? p.get_int(profile::kSfx) : 1;
+}
+
+bool PlaySound::effects_on() const {
+    return effects_switch(runtime()) == 1;
+}
+
+// ---- lifecycle -------------------------------------------------------------------------------
 
 void PlaySound::created() {
     instance = this;
+}
+
+void PlaySound::started() {
+    invoke("startDelay", 0.1f);
 }
 
 void PlaySound::destroyed() {
     if (instance == this) instance = nullptr;
 }
 
-void PlaySound::named(const char* name) {
+void PlaySound::startDelay() {
+    BgMusicCheck();
+    PlaneSoundCheck();
+    flySoundCheck();
+    if (Audio* audio = runtime().module<Audio>()) audio->set_listener_volume(1);
+}
+
+// ---- named sounds ----------------------------------------------------------------------------
+
+void PlaySound::named(const char* name, const Clip& clip, float volume) {
+    Audio* audio = runtime().module<Audio>();
     played.emplace_back(name);
-    const Audio* audio = runtime().module<Audio>();
     played_volume.push_back(audio ? audio->listener_volume() : 1.0f);
+    if (audio && clip && effects_on()) audio->play_clip_at_point(clip, object().position(), volume);
 }
 
 void PlaySound::PlayButtonSound() {
-    named("PlayButtonSound");
+    named("PlayButtonSound", buttonClickSound);
 }
 void PlaySound::PlayCrashSound() {
-    named("PlayCrashSound");
+    named("PlayCrashSound", explosionSound);
 }
 void PlaySound::PlaysplashSound() {
-    named("PlaysplashSound");
+    named("PlaysplashSound", splashSound);
 }
 void PlaySound::PlayCollectSound() {
-    named("PlayCollectSound");
+    named("PlayCollectSound", collectSound);
 }
 void PlaySound::PlayStarSound() {
-    named("PlayStarSound");
+    named("PlayStarSound", star_Sound);
 }
 void PlaySound::PlayWelldoneSound() {
-    named("PlayWelldoneSound");
+    named("PlayWelldoneSound", Welldone);
 }
 void PlaySound::PlayFailedSound() {
-    named("PlayFailedSound");
+    named("PlayFailedSound", mission_failed);
 }
 void PlaySound::PlayCompleteSound() {
-    named("PlayCompleteSound");
+    named("PlayCompleteSound", mission_complete);
 }
 void PlaySound::PlayGearInSound() {
-    named("PlayGearInSound");
+    named("PlayGearInSound", landing_in);
 }
 void PlaySound::PlayGearOutSound() {
-    named("PlayGearOutSound");
+    named("PlayGearOutSound", landing_out);
 }
 void PlaySound::PlayFollowRouteSound() {
-    named("PlayFollowRouteSound");
+    named("PlayFollowRouteSound", follow_route_line);
 }
 void PlaySound::PlayOutOfRouteSound() {
-    named("PlayOutOfRouteSound");
+    named("PlayOutOfRouteSound", out_of_route);
 }
 void PlaySound::PlayPassThroughSound() {
-    named("PlayPassThroughSound");
+    named("PlayPassThroughSound", pass_through_squares);
 }
 void PlaySound::PlayIncreaseSpeedSound() {
-    named("PlayIncreaseSpeedSound");
+    named("PlayIncreaseSpeedSound", increase_speed);
 }
 void PlaySound::PlayLandedSuccessfullySound() {
-    named("PlayLandedSuccessfullySound");
+    named("PlayLandedSuccessfullySound", LandedSuccessfully);
 }
 void PlaySound::PlaySlowSpeedSound() {
-    named("PlaySlowSpeedSound");
+    named("PlaySlowSpeedSound", slow_speed_down);
 }
 void PlaySound::PlayBrakeSound() {
-    named("PlayBrakeSound");
+    named("PlayBrakeSound", brake, 0.7f);
 }
 void PlaySound::PlayLovely_seaside_Sound() {
-    named("PlayLovely_seaside_Sound");
+    named("PlayLovely_seaside_Sound", lovely_seaside);
 }
 void PlaySound::PlayDont_WorrySound() {
-    named("PlayDont_WorrySound");
+    named("PlayDont_WorrySound", dont_worry);
 }
 void PlaySound::PlayO_myGoshSound() {
-    named("PlayO_myGoshSound");
+    named("PlayO_myGoshSound", oh_my_gosh);
 }
 void PlaySound::PlayThe_Engine_blownSound() {
-    named("PlayThe_Engine_blownSound");
+    named("PlayThe_Engine_blownSound", the_engine_is_almost_to_blow);
 }
 void PlaySound::play_Typing_Sound1() {
-    named("play_Typing_Sound1");
+    // Drawn on every call, so a typed line does not tick at one flat level.
+    named("play_Typing_Sound1", typing_Sound, runtime().random().range(0.2f, 0.3f));
 }
 
-// The sources these switch come with the sound step.
+// ---- source switches -------------------------------------------------------------------------
+
+// A paused source resumes where it stopped and a playing loop goes on, so a check never
+// restarts a loop (and never clicks at it). Hidden sources stay silent, as they would anyway:
+// the arrays list every airplane's sources and only the shown airplane's sound.
+void PlaySound::play_all(const std::vector<Ref<AudioSource>>& sources, bool on) {
+    for (const Ref<AudioSource>& r : sources) {
+        AudioSource* s = r.get();
+        if (!s) continue;
+        if (!on) {
+            s->pause();
+        } else if (s->is_paused()) {
+            s->unpause();
+        } else if (!s->is_playing() && s->active()) {
+            s->play();
+        }
+    }
+}
+
 void PlaySound::BgMusicCheck() {
-    named("BgMusicCheck");
+    named("BgMusicCheck", nullptr);
+    play_all(awakeAudioSources, background_switch(runtime()) == 1);
 }
 void PlaySound::PlaneSoundCheck() {
-    named("PlaneSoundCheck");
+    named("PlaneSoundCheck", nullptr);
+    play_all(PlaneAudioSources, effects_on());
 }
 void PlaySound::flySoundCheck() {
-    named("flySoundCheck");
+    named("flySoundCheck", nullptr);
+    play_all(FlyAudioSources, effects_on());
 }
 void PlaySound::PauseBgMusic() {
-    named("PauseBgMusic");
+    named("PauseBgMusic", nullptr);
+    play_all(awakeAudioSources, false);
 }
+// The callers' own steps bring the silence (the listener volume, hidden sources).
 void PlaySound::flySound_Pause() {
-    named("flySound_Pause");
+    named("flySound_Pause", nullptr);
 }
+// The switches are read from the saved profile at each use, so there is nothing to copy.
 void PlaySound::UpdateValuesFromPrefs() {
-    named("UpdateValuesFromPrefs");
+    named("UpdateValuesFromPrefs", nullptr);
+}
+
+// ---- general sounds --------------------------------------------------------------------------
+
+void PlaySound::PlayEffect(AudioSource* audioSrc, const Clip& clip, float volume, bool loop) {
+    if (!audioSrc || !audioSrc->object().runtime()) return;
+    if (effects_switch(*audioSrc->object().runtime()) != 1) return;
+    if (loop) {
+        audioSrc->play();
+    } else if (clip) {
+        audioSrc->play_one_shot(clip, volume);
+    } else if (audioSrc->clip) {
+        audioSrc->play_one_shot(audioSrc->clip, volume);
+    }
+}
+
+void PlaySound::PlayOneShot(AudioSource* audioSrc, const Clip& clip, float volume, bool loop) {
+    PlayEffect(audioSrc, clip, volume, loop);
+}
+
+void PlaySound::PlayClipAtPoint(const Clip& clip, Vec3 position, float volume) {
+    Audio* audio = runtime().module<Audio>();
+    if (audio && clip && effects_on()) audio->play_clip_at_point(clip, position, volume);
 }
 
 }  // namespace td

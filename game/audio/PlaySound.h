@@ -1,18 +1,55 @@
 #pragma once
 // The sound manager: the one place through which the game plays its short sounds and switches
 // its long-running sources. One per scene that makes sound; the last one created is `instance`.
-// Until the sound step gives it its clips and sources, each operation only records its own
-// name in `played`, so that callers and tests can already see what would sound.
+// Each named sound is a positional one-shot at the manager's object, heard only while the
+// sound-effects switch is 1; the three source arrays follow the music and effects switches.
+// Every named operation also records its name in `played` (and the listener volume at that
+// moment in `played_volume`), so callers and tests see what was asked for, heard or not.
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "platform/core/Component.h"
+#include "platform/core/Ref.h"
 #include "platform/core/Registry.h"
+#include "platform/math/Vec3.h"
 
 namespace td {
 
+class AudioSource;
+struct AudioClip;
+class Runtime;
+
 class PlaySound : public Behaviour {
 public:
+    using Clip = std::shared_ptr<AudioClip>;
+
+    std::vector<Ref<AudioSource>> awakeAudioSources;  // the music
+    std::vector<Ref<AudioSource>> PlaneAudioSources;  // the airplanes' running sounds
+    std::vector<Ref<AudioSource>> FlyAudioSources;    // the flight sounds
+    Clip buttonClickSound;
+    Clip typing_Sound;
+    Clip explosionSound;
+    Clip splashSound;
+    Clip collectSound;
+    Clip star_Sound;
+    Clip landing_in;
+    Clip landing_out;
+    Clip LandedSuccessfully;
+    Clip mission_complete;
+    Clip mission_failed;
+    Clip follow_route_line;
+    Clip out_of_route;
+    Clip pass_through_squares;
+    Clip slow_speed_down;
+    Clip increase_speed;
+    Clip Welldone;
+    Clip brake;
+    Clip lovely_seaside;
+    Clip dont_worry;
+    Clip oh_my_gosh;
+    Clip the_engine_is_almost_to_blow;
+
     // Class-wide values.
     static inline PlaySound* instance = nullptr;
     static inline std::vector<std::string> played;   // names of the named sounds, in call order
@@ -20,6 +57,7 @@ public:
 
     static void describe(ClassBuilder<PlaySound>& c);
     void created() override;
+    void started() override;
     void destroyed() override;
 
     // Named sounds.
@@ -53,9 +91,23 @@ public:
     void PauseBgMusic();
     void flySound_Pause();
     void UpdateValuesFromPrefs();
+    // The first checks, 0.1 s after scene start.
+    void startDelay();
+
+    // General sounds. Both class-wide ones are the same: with `loop`, start the source's own
+    // clip; otherwise play `clip` (or, without it, the source's own clip) once at `volume`.
+    static void PlayEffect(AudioSource* audioSrc, const Clip& clip, float volume, bool loop);
+    static void PlayOneShot(AudioSource* audioSrc, const Clip& clip, float volume, bool loop);
+    void PlayClipAtPoint(const Clip& clip, Vec3 position, float volume);
 
 private:
-    void named(const char* name);
+    // The music and sound-effects switches; only 1 is on.
+    static int background_switch(const Runtime& rt);
+    static int effects_switch(const Runtime& rt);
+    bool effects_on() const;
+
+    void named(const char* name, const Clip& clip, float volume = 1);
+    static void play_all(const std::vector<Ref<AudioSource>>& sources, bool on);
 };
 
 }  // namespace td

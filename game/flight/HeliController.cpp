@@ -158,6 +158,7 @@ void HeliController::describe(ClassBuilder<HeliController>& c) {
     c.op("shadow_withoutWing", &HeliController::shadow_withoutWing);
     c.op("off_bothshadows", &HeliController::off_bothshadows);
     c.op("switch_cam", &HeliController::switch_cam);
+    c.op("switchCamera", &HeliController::switchCamera);
     c.op("fuel_end_force", &HeliController::fuel_end_force);
     c.op("comp", &HeliController::comp);
     c.op("play_Gear_anim", &HeliController::play_Gear_anim);
@@ -524,7 +525,8 @@ void HeliController::startSound() {
     engineAudio->clip = plane_audios.at(0);
     engineAudio->set_mute(false);
     // A source whose clip is first given here would otherwise stay silent.
-    if (!engineAudio->is_playing()) engineAudio->play();
+    // A source the sound-effects switch paused stays paused.
+    if (!engineAudio->is_playing() && !engineAudio->is_paused()) engineAudio->play();
 }
 
 void HeliController::fly_set_false() {
@@ -552,6 +554,24 @@ void HeliController::switch_cam() {
     for (auto& cam : All_camera)
         cam->set_enabled(false);
     All_camera.at(3)->set_enabled(true);
+}
+
+void HeliController::switchCamera() {
+    camera_Index = camera_Index + 1 >= int(All_camera.size()) ? 0 : camera_Index + 1;
+    for (size_t i = 0; i < All_camera.size(); ++i) {
+        Camera* cam = All_camera[i].get();
+        if (!cam) continue;
+        if (int(i) != camera_Index) {
+            cam->set_enabled(false);
+            continue;
+        }
+        if (PlaySound::instance) PlaySound::instance->PlayButtonSound();
+        cam->set_enabled(true);
+        // Outside views hear the engine; the others hear the flight sound.
+        const bool main = cam->object().tag == "MainCamera";
+        engineAudio->set_mute(!main);
+        plane_fly->set_mute(main);
+    }
 }
 
 void HeliController::fuel_end_force() {

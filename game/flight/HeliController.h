@@ -98,6 +98,8 @@ public:
     void shadow_withoutWing();
     void off_bothshadows();
     void switch_cam();
+    // The camera button: the next camera of All_camera; the engine is heard from "MainCamera".
+    void switchCamera();
     void fuel_end_force();
     void comp();
     void play_Gear_anim();
@@ -125,6 +127,7 @@ public:
     bool mission_done() const { return mov_status; }
     float time_outside_area() const { return boundry_alarming; }
     float route_count_down() const { return count_down; }
+    int camera_index() const { return camera_Index; }
 
 private:
     // Any of the four reasons the flight step does not run.

@@ -2,6 +2,9 @@
 // A backend that plays nothing and keeps what was played: every start of a voice, the current
 // state of each source's own clip and the listener volume. Voices end when their clip has run
 // out (length / pitch of real time), so "is playing" behaves as with real sound.
+// With start_mix() it also mixes what a player would hear into one mono track, as OpenAL
+// would play it (volume, mute, pause, pitch, loops, the listener volume and the fall-off of
+// placed sounds with distance), which write_wav() saves.
 #include <map>
 #include <string>
 #include <vector>
@@ -51,6 +54,13 @@ public:
     void set_listener(Vec3 position, Quat rotation, float volume) override;
     void update(float real_dt) override;
 
+    // Mixing at `sample_rate` from now on.
+    void start_mix(int sample_rate = 22050);
+    // The mix so far as a 16-bit mono WAV; "" or what went wrong (naming the file).
+    std::string write_wav(const std::string& file) const;
+    const std::vector<float>& mix() const { return mix_; }
+    int mix_rate() const { return mix_rate_; }
+
 private:
     struct Live {
         Voice voice;
@@ -59,6 +69,7 @@ private:
         bool paused = false;
     };
     void mirror(const Live& l, bool ended);
+    void mix_voice(const Live& l, size_t frames);
 
     std::vector<PlayRecord> plays_;
     std::map<std::string, SourceState> sources_;
@@ -66,6 +77,9 @@ private:
     VoiceId next_ = 1;
     float listener_volume_ = 1;
     Vec3 listener_position_;
+    int mix_rate_ = 0;  // 0: not mixing
+    std::vector<float> mix_;
+    double mix_owed_ = 0;  // fraction of a frame carried to the next update
 };
 
 }  // namespace td

@@ -4,7 +4,7 @@ shadows, probe and cockpit. Wheel bottoms are at local y = -1.0: on the ground r
 y = 2) they touch a runway top at y = 1.0, while the solid collider stays clear above them."""
 import math
 
-from wlib import (audio, box_collider, camera, clip, clip_file, comp, obj, part, particles, place,
+from wlib import (audio, box_collider, camera, clip, clip_file, comp, obj, part, particles, place, sound_manager,
                   track)
 
 GLASS = (0.3, 0.5, 0.72, 1)
@@ -206,9 +206,16 @@ def cameras(spec):
     L = spec["length"]
     # The chase view is the follow camera outside the airplanes (follow_camera below).
     return obj("Cameras", children=[
-        obj("CockpitCamera", (0, 0.95, 0.9 if L < 8 else 3.0), comps=[camera(False, 70, 0.05, 3000)]),
+        # The pilot's view; a swipe looks left, up or right out of the cockpit.
+        obj("CockpitCamera", (0, 0.95, 0.9 if L < 8 else 3.0), comps=[
+            camera(False, 70, 0.05, 3000),
+            comp("Animation", clips=["clips/" + clip_file(c["name"]) for c in look_clips()], playAutomatically=False),
+            comp("rotate_cam", camera_obj=".")]),
         obj("SideCamera", (spec["span"] * 0.9, 1.5, 1.0), (5, -100, 0), comps=[camera(False, 60, 0.3, 3000)]),
-        obj("FallCamera", (0, ch[1] * 2.5, ch[2] * 1.3), (30, 0, 0), comps=[camera(False, 60, 0.3, 3000)]),
+        # Above and behind in the world, whatever the falling airplane's attitude, looking down at it.
+        obj("FallCamera", (0, ch[1] * 2.5, ch[2] * 1.3), (30, 0, 0), comps=[
+            camera(False, 60, 0.3, 3000),
+            comp("SmoothFollowBB", target="../..", distance=int(-ch[2] * 1.3), RotationY=-ch[1] * 2.5)]),
         obj("CrashCamera", (ch[2] * -0.6, ch[1] * 2, ch[2] * 1.4), (20, -25, 0),
             comps=[camera(False, 60, 0.3, 3000)]),
         obj("LandingCamera", (-spec["span"], 2.5, L * 2.2), (8, 155, 0), comps=[camera(False, 55, 0.3, 3000)]),
@@ -217,6 +224,17 @@ def cameras(spec):
                                                 box_collider((1, 1, 1), trigger=True),
                                                 comp("CapsuleCollider", isTrigger=True, radius=0.5,
                                                      height=2.0, direction=2)])])
+
+
+def look_clips():
+    """The cockpit camera's look-around: from ahead to each side, up and down, and back when
+    played backward. 2.5 s each, the time the look-around allows a turn. Every tap asks to look
+    up, so up is only a slight raise: the horizon stays in view."""
+    def look(name, to):
+        return clip(name, 2.5, [track("", "rotation", [[0, 0, 0, 0], [1.0] + [v * 0.6 for v in to],
+                                                       [2.5] + list(to)])])
+    return [look("camera_rot_left", (0, -75, 0)), look("camera_rot_up", (-12, 0, 0)),
+            look("camera_rot_right", (0, 75, 0)), look("camera_rot_down", (25, 0, 0))]
 
 
 def cockpit(spec):
@@ -237,8 +255,7 @@ def airplane(i):
     comps = [comp("Rigidbody", mass=20, useGravity=False, isKinematic=False),
              box_collider(spec["size"], spec["center"]),
              comp("Animation", clips=["clips/" + clip_file(c) for c in clips],
-                  playAutomatically=False),
-             comp("AudioListener")]
+                  playAutomatically=False)]
     L = spec["length"]
     kids = [
         # Wings start folded: "Wings_open" unfolds them once the airplane rolls.
@@ -256,10 +273,13 @@ def airplane(i):
         obj("Probe", (0, spec["center"][1] - spec["size"][1] / 2 - 0.15, 0), comps=[comp("rayCast")]),
         cockpit(spec),
         cameras(spec),
+        # Both play muted from the start; the flight model and the camera button unmute them, and
+        # the sound manager pauses them while sound effects are off.
+        # Levels: the loops sit some 8 dB under the voice cues, so every cue is understood.
         obj("EngineAudio", comps=[audio(spec["engine"], loop=True, play_on_awake=True, mute=True,
-                                        volume=0.8, spatial=0.0)]),
+                                        volume=0.3, spatial=0.0)]),
         obj("FlyAudio", comps=[audio("sounds/flight_wind.wav", loop=True, play_on_awake=True, mute=True,
-                                     volume=0.5)]),
+                                     volume=0.3)]),
         place("prefabs/SmokeTrail.json", "SmokeTrail", pos=(0, spec["center"][1], -L / 2), active=False),
         obj("BirdTarget", (0, 0.5, L / 2 + 1)),
     ]
@@ -314,9 +334,16 @@ def crash_detection():
 def follow_camera():
     """The gameplay camera behind the chosen airplane, outside the airplanes, so that the crash
     detection can leave it standing while the airplane falls."""
+    planes = ["../../Plane%d/" % i for i in range(4)]
+    # The player hears from here; the sound manager rides along, so its one-shots sound at the
+    # listener. Its arrays hold every airplane's sources: only the shown airplane's sound.
     return obj("FollowCamera", (0, 5, -10), (26.6, 0, 0), tag="MainCamera", comps=[
         camera(True, 60, 0.3, 3000),
-        comp("SmoothFollowPlane", all_target=["../Plane%d" % i for i in range(4)])])
+        comp("SmoothFollowPlane", all_target=["../Plane%d" % i for i in range(4)]),
+        comp("AudioListener")], children=[
+        obj("SoundManager", comps=[sound_manager(music=["Music"], plane=[p + "EngineAudio" for p in planes],
+                                                 fly=[p + "FlyAudio" for p in planes])], children=[
+            obj("Music", comps=[audio("sounds/music_loop.wav", loop=True, volume=0.35)])])])
 
 
 def airplanes_prefab():

@@ -3,8 +3,8 @@ from wlib import audio, box_collider, camera, comp, obj, part, particles
 
 
 def explosion_prefab():
-    return {"root": obj("Explosion", comps=[audio("sounds/explosion.wav", play_on_awake=True, spatial=1.0)],
-                        children=[
+    # Silent itself: the crash sound is the sound manager's, which obeys the effects switch.
+    return {"root": obj("Explosion", children=[
         obj("Fire", (0, 0, 0), (-90, 0, 0), comps=[particles(
             emitting=True, rate=0, burst=70, lifetime=1.4, speed=14, spread=180, gravity=-2,
             sizeStart=1.5, sizeEnd=6, colorStart=[1, 0.6, 0.15, 1], colorEnd=[0.6, 0.1, 0.02, 0],
@@ -99,8 +99,6 @@ def mission_systems_prefab():
             obj("FuelAlarm", comps=[audio("sounds/fuel_alarm.wav", loop=True, play_on_awake=True,
                                           mute=True, volume=0.7)])]),
         obj("PlaneActivator", comps=[comp("plane_activator")]),
-        obj("SoundManager", comps=[comp("PlaySound")], children=[
-            obj("Music", comps=[audio("sounds/music_loop.wav", loop=True, play_on_awake=True, volume=0.35)])]),
         obj("AdsManager"),
         obj("AudioSettings"),
         obj("StartCamera", (0, 30, -60), (15, 0, 0), comps=[camera(False, 55, 0.3, 3000, depth=1)])])}

@@ -1,7 +1,7 @@
 """The splash scene and the menu scene (main panel, store with the turntable, level carousel,
 settings, quit, more games, life dialog, loading) and the menu's panel clips."""
 from airplanes import SPECS
-from wlib import (animation, audio, button, camera, clip, comp, image, label, obj, panel, part, place,
+from wlib import (animation, audio, button, camera, clip, comp, image, label, obj, panel, part, place, sound_manager,
                   track, ui)
 
 ICON = "textures/icons/%s.png"
@@ -281,8 +281,9 @@ def menu_scene(briefs):
         life_dialog(), place("prefabs/Loading.json", "LoadingLayer",
                              overrides={"SliderMgr": {"Slider": {"enabled": False}}})])
     systems = obj("Systems", children=[
-        obj("SoundManager", children=[obj("Music", comps=[audio("sounds/music_loop.wav", loop=True,
-                                                                play_on_awake=True, volume=0.4)])]),
+        # At the menu camera, where the player hears the one-shots from.
+        obj("SoundManager", (0, 3.6, -11.5), comps=[sound_manager(music=["Music"])], children=[
+            obj("Music", comps=[audio("sounds/music_loop.wav", loop=True, volume=0.4)])]),
         obj("AdsManager"), obj("AudioSettings")])
     systems["children"][0]["components"] = [comp("PlaySound")]
     bind_menu(canvas)

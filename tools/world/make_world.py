@@ -39,7 +39,7 @@ def main():
     wlib.write("prefabs/MissionSystems.json", effects.mission_systems_prefab())
     wlib.write("prefabs/World.json", ambience.dress_world(world.world_prefab()))
 
-    for c in airplanes.wing_clips() + airplanes.gear_clips() + hud.hud_clips() + frontend.menu_clips() + \
+    for c in airplanes.wing_clips() + airplanes.gear_clips() + airplanes.look_clips() + hud.hud_clips() + frontend.menu_clips() + \
             [missions.seagull_clip()]:
         wlib.write_clip(c)
 

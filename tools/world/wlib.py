@@ -110,6 +110,29 @@ def audio(clip, loop=False, play_on_awake=False, mute=False, volume=1.0, spatial
     return c
 
 
+VOICE = "sounds/voice/"
+SOUND_CLIPS = dict(
+    buttonClickSound="sounds/click.wav", typing_Sound="sounds/typing.wav",
+    explosionSound="sounds/explosion.wav", splashSound="sounds/splash.wav",
+    collectSound="sounds/collect.wav", star_Sound="sounds/star.wav",
+    landing_in="sounds/gear_in.wav", landing_out="sounds/gear_out.wav",
+    LandedSuccessfully=VOICE + "landed_successfully.wav",
+    mission_complete="sounds/mission_complete.wav", mission_failed="sounds/mission_failed.wav",
+    follow_route_line=VOICE + "follow_the_route_line.wav", out_of_route=VOICE + "you_are_out_of_route.wav",
+    pass_through_squares=VOICE + "pass_through_the_squares.wav",
+    slow_speed_down=VOICE + "slow_the_speed_down.wav", increase_speed=VOICE + "increase_speed.wav",
+    Welldone=VOICE + "well_done.wav", brake="sounds/brake.wav",
+    lovely_seaside=VOICE + "lovely_seaside.wav", dont_worry=VOICE + "dont_worry.wav",
+    oh_my_gosh=VOICE + "oh_my_gosh.wav", the_engine_is_almost_to_blow=VOICE + "the_engine_is_about_to_blow.wav")
+
+
+def sound_manager(music=(), plane=(), fly=()):
+    """The scene's PlaySound with every clip; the source arrays are paths from its object. Its
+    one-shots sound at its object, so it belongs where the listener is."""
+    return comp("PlaySound", awakeAudioSources=list(music), PlaneAudioSources=list(plane),
+                FlyAudioSources=list(fly), **SOUND_CLIPS)
+
+
 def camera(enabled=True, fov=60, near=0.3, far=3000, depth=0, sky=None):
     c = {"class": "Camera", "fieldOfView": fov, "nearClipPlane": near, "farClipPlane": far,
          "depth": depth}

@@ -1,0 +1,190 @@
+// The sound manager heard through the recording backend: the effects switch, the music
+// toggle, the fixed and drawn volumes, the source arrays.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+#include "game/audio/PlaySound.h"
+#include "game/register.h"
+#include "game/state/Profile.h"
+#include "platform/audio/Audio.h"
+#include "platform/audio/RecordingAudioBackend.h"
+#include "platform/core/Object.h"
+#include "platform/prefs/Prefs.h"
+#include "tests/support/TestWorld.h"
+
+namespace td::testing {
+namespace {
+
+std::shared_ptr<AudioClip> clip(const std::string& path, float seconds = 0.5f) {
+    auto c = std::make_shared<AudioClip>();
+    c->path = path;
+    c->samples.assign(size_t(seconds * c->sample_rate), 0.1f);
+    return c;
+}
+
+struct SoundWorld {
+    TestWorld w;
+    RecordingAudioBackend* rec = nullptr;
+    PlaySound* sound = nullptr;
+    AudioSource *music = nullptr, *engine = nullptr, *fly = nullptr;
+
+    explicit SoundWorld(std::optional<int> sfx = {}, std::optional<int> music_switch = {}) {
+        register_game(w.registry);
+        w.registry.reset_class_values();
+        auto backend = std::make_unique<RecordingAudioBackend>();
+        rec = backend.get();
+        w.runtime.add_module(std::make_unique<Audio>(std::move(backend)));
+        if (sfx) w.prefs->set_int(profile::kSfx, *sfx);
+        if (music_switch) w.prefs->set_int(profile::kBackgroundSound, *music_switch);
+        auto source = [&](const char* name) {
+            AudioSource& s = w.make(name).add_component<AudioSource>();
+            s.clip = clip(std::string("sounds/") + name + ".wav");
+            s.loop = true;
+            return &s;
+        };
+        music = source("Music");
+        engine = source("Engine");
+        fly = source("Fly");
+        Object& o = w.make("SoundManager");
+        o.set_position({1, 2, 3});
+        sound = &o.add_component<PlaySound>();
+        sound->awakeAudioSources = {music, nullptr};  // empty entries are skipped
+        sound->PlaneAudioSources = {engine};
+        sound->FlyAudioSources = {fly};
+        sound->buttonClickSound = clip("sounds/click.wav");
+        sound->brake = clip("sounds/brake.wav");
+        sound->typing_Sound = clip("sounds/typing.wav");
+        sound->increase_speed = clip("sounds/increase.wav");
+        sound->slow_speed_down = clip("sounds/slow.wav");
+        sound->explosionSound = clip("sounds/explosion.wav");
+        w.step_seconds(0.2);  // past startDelay
+    }
+    size_t point_plays() const {
+        return size_t(std::count_if(rec->plays().begin(), rec->plays().end(),
+                                    [](const PlayRecord& p) { return p.at_point; }));
+    }
+    bool playing(AudioSource* s) const { return s->is_playing(); }
+};
+
+TEST(PlaySound, StartsItsSourcesByTheSwitchesShortlyAfterSceneStart) {
+    struct Case {
+        std::optional<int> sfx, music;
+        bool music_plays, effects_play;
+    };
+    const Case cases[] = {
+        {{}, {}, true, true},                                            // first run: both on
+        {1, 1, true, true},   {0, 1, true, false}, {2, 1, true, false},  // only 1 is on
+        {1, 0, false, true},  {1, 7, false, true},
+    };
+    for (const Case& c : cases) {
+        SoundWorld s(c.sfx, c.music);
+        EXPECT_EQ(s.playing(s.music), c.music_plays);
+        EXPECT_EQ(s.playing(s.engine), c.effects_play);
+        EXPECT_EQ(s.playing(s.fly), c.effects_play);
+        EXPECT_EQ(s.rec->listener_volume(), 1);
+    }
+}
+
+TEST(PlaySound, WithSoundEffectsOffNothingButTheMusicSounds) {
+    for (int off : {0, 2}) {
+        SoundWorld s(off);
+        s.sound->PlayButtonSound();
+        s.sound->PlayCrashSound();
+        s.sound->PlayBrakeSound();
+        s.sound->play_Typing_Sound1();
+        s.sound->PlayClipAtPoint(s.sound->brake, {0, 0, 0}, 1);
+        PlaySound::PlayEffect(s.engine, s.sound->brake, 1, false);
+        PlaySound::PlayOneShot(s.engine, nullptr, 1, true);
+        s.w.step();
+        EXPECT_EQ(s.point_plays(), 0u);
+        for (auto& p : s.rec->plays())
+            EXPECT_EQ(p.clip, "sounds/Music.wav") << "only the music, switch " << off;
+        // Still asked for: callers and tests see the names.
+        EXPECT_EQ(PlaySound::played.back(), "play_Typing_Sound1");
+    }
+}
+
+TEST(PlaySound, NamedSoundsPlayTheirClipAtTheManagerAtTheirVolume) {
+    SoundWorld s;
+    s.sound->PlayBrakeSound();
+    s.sound->PlayIncreaseSpeedSound();
+    s.sound->PlaySlowSpeedSound();
+    s.sound->PlayStarSound();  // no clip assigned: silent
+    ASSERT_EQ(s.point_plays(), 3u);
+    const auto& plays = s.rec->plays();
+    const PlayRecord& brake = plays[plays.size() - 3];
+    EXPECT_EQ(brake.clip, "sounds/brake.wav");
+    EXPECT_FLOAT_EQ(brake.volume, 0.7f);
+    EXPECT_EQ(brake.point, (Vec3{1, 2, 3}));
+    EXPECT_NE(plays[plays.size() - 2].clip, plays.back().clip) << "faster and slower differ";
+}
+
+TEST(PlaySound, TypingIsDrawnBetweenAFifthAndThreeTenthsOnEveryCall) {
+    SoundWorld s;
+    float lo = 1, hi = 0;
+    for (int i = 0; i < 400; ++i)
+        s.sound->play_Typing_Sound1();
+    for (auto& p : s.rec->plays())
+        if (p.clip == "sounds/typing.wav") lo = std::min(lo, p.volume), hi = std::max(hi, p.volume);
+    EXPECT_GE(lo, 0.2f);
+    EXPECT_LE(hi, 0.3f);
+    EXPECT_GT(hi - lo, 0.08f) << "drawn, not fixed";
+}
+
+TEST(PlaySound, TheMusicTogglePausesAndResumesAtOnceWithTheSavedValue) {
+    SoundWorld s;
+    s.w.step_seconds(1);
+    s.w.prefs->set_int(profile::kBackgroundSound, 0);
+    s.sound->BgMusicCheck();
+    EXPECT_TRUE(s.music->is_paused());
+    s.w.prefs->set_int(profile::kBackgroundSound, 1);
+    s.sound->BgMusicCheck();
+    EXPECT_TRUE(s.music->is_playing());
+    EXPECT_EQ(s.rec->plays().size(), 3u) << "resumed, not restarted: music, engine, fly";
+
+    s.sound->PauseBgMusic();
+    EXPECT_TRUE(s.music->is_paused()) << "whatever the switch";
+    EXPECT_TRUE(s.engine->is_playing());
+}
+
+TEST(PlaySound, TheEffectsToggleReachesTheAirplaneAndFlightSourcesAtTheNextCheck) {
+    SoundWorld s;
+    s.w.prefs->set_int(profile::kSfx, 0);
+    EXPECT_TRUE(s.engine->is_playing()) << "not before the check";
+    s.sound->PlaneSoundCheck();
+    s.sound->flySoundCheck();
+    EXPECT_TRUE(s.engine->is_paused());
+    EXPECT_TRUE(s.fly->is_paused());
+    EXPECT_TRUE(s.music->is_playing());
+}
+
+TEST(PlaySound, HiddenSourcesOfTheArraysStaySilent) {
+    SoundWorld s;
+    AudioSource& other = s.w.make("OtherEngine").add_component<AudioSource>();
+    other.clip = clip("sounds/other.wav");
+    other.object().set_active(false);
+    s.sound->PlaneAudioSources.emplace_back(&other);
+    s.sound->PlaneSoundCheck();
+    EXPECT_FALSE(other.is_playing());
+}
+
+TEST(PlaySound, PlayEffectLoopsTheSourcesClipOrPlaysAClipOnce) {
+    SoundWorld s;
+    AudioSource& src = s.w.make("Effect").add_component<AudioSource>();
+    PlaySound::PlayEffect(&src, s.sound->brake, 0.5f, false);  // the given clip once
+    PlaySound::PlayEffect(&src, nullptr, 0.4f, false);         // neither: nothing
+    src.clip = clip("sounds/own.wav");
+    PlaySound::PlayOneShot(&src, nullptr, 0.3f, false);    // the source's own clip once
+    PlaySound::PlayEffect(&src, s.sound->brake, 1, true);  // loop: the source's own clip
+    std::vector<std::pair<std::string, float>> got;
+    for (auto& p : s.rec->plays())
+        if (p.source == "/Effect") got.emplace_back(p.clip, p.volume);
+    const std::vector<std::pair<std::string, float>> want = {
+        {"sounds/brake.wav", 0.5f}, {"sounds/own.wav", 0.3f}, {"sounds/own.wav", 1.0f}};
+    EXPECT_EQ(got, want);
+    EXPECT_TRUE(src.is_playing());
+}
+
+}  // namespace
+}  // namespace td::testing
