@@ -1,5 +1,6 @@
 #pragma once
 // The command line of `touchdown`.
+#include <cstdint>
 #include <optional>
 #include <string>
 
@@ -18,6 +19,7 @@ struct Options {
     std::string record;      // replay to write
     std::string replay;      // replay to play
     std::string assets;      // assets folder (default: the build's)
+    std::optional<uint64_t> monkey;  // the seed of a monkey soak (headless only)
     int width = 1280;
     int height = 720;
 };
