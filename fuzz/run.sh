@@ -3,8 +3,9 @@
 # each for the given seconds:   fuzz/run.sh SECONDS [TARGET...]   (make fuzz SECONDS=60)
 # Each target starts from the seeds its list names (fuzz/seeds/<target>.txt, linked, not
 # copied) and keeps what it finds in build-fuzz/corpus/<target> for the next run. A crash is
-# written to build-fuzz/crashes/<target>/; the run goes on with the other targets and fails at
-# the end. Replay a crash with: build-fuzz/fuzz/td_fuzz_<target> <file>
+# written to build-fuzz/crashes/<target>/ and fuzzing goes on past it (a known fault does not
+# hide the next one); the run fails at the end if any target crashed. Replay a crash with:
+# build-fuzz/fuzz/td_fuzz_<target> <file>
 set -uo pipefail
 each=${1:-60}
 shift || true
@@ -45,13 +46,20 @@ for t in "${targets[@]}"; do
         done
     done < "$list"
     echo "== $t: $n seed(s), ${each}s"
+    before=$(find "$crashes" -type f | wc -l)
     UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1 \
-        "$build/fuzz/td_fuzz_$t" -max_total_time="$each" -timeout=20 -print_final_stats=1 \
-        -dict=fuzz/json.dict -artifact_prefix="$crashes/" "$corpus" "$seeds" \
-        2> "$build/$t.log"
+        "$build/fuzz/td_fuzz_$t" -max_total_time="$each" -timeout=20 -fork=1 \
+        -ignore_crashes=1 -ignore_timeouts=1 -ignore_ooms=1 -dict=fuzz/json.dict \
+        -artifact_prefix="$crashes/" "$corpus" "$seeds" 2> "$build/$t.log"
     status=$?
-    tail -n 12 "$build/$t.log"
-    [ $status -eq 0 ] || failed+=("$t")
+    after=$(find "$crashes" -type f | wc -l)
+    grep -E "^#[0-9]+: cov:" "$build/$t.log" | tail -n 1
+    if [ $status -ne 0 ] || [ "$after" -gt "$before" ]; then
+        echo "   $((after - before)) new fault(s)"
+        newest=$(ls -t "$crashes" | head -n 1)
+        echo "   replay the latest: $build/fuzz/td_fuzz_$t $crashes/$newest"
+        failed+=("$t")
+    fi
 done
 if [ ${#failed[@]} -gt 0 ]; then
     echo "fuzz: faults in: ${failed[*]} (see $build/crashes/ and $build/<target>.log)"

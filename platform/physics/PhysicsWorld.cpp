@@ -966,7 +966,7 @@ struct PhysicsWorld::Impl {
             if (!(a->rec_->trigger || b->rec_->trigger)) continue;
             Event e{EventKind::Exit, {side(*a->rec_, *b->rec_), side(*b->rec_, *a->rec_)}};
             // Keep the pair order among the others.
-            auto at = std::find_if(out.begin(), out.end(), [&](const Event& x) {
+            auto at = std::find_if(out.begin(), out.end(), [&, &key = key](const Event& x) {
                 const Collider* xa = x.sides[0].self.get();
                 const Collider* xb = x.sides[1].self.get();
                 if (!xa || !xb || !xa->rec_ || !xb->rec_) return false;
