@@ -4,12 +4,14 @@
 // to one loader of the game; it must never crash, hang or leak whatever the bytes are.
 #include <stdlib.h>
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
 #include <string>
 #include <system_error>
+#include <vector>
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size);
 
@@ -41,20 +43,34 @@ public:
     const std::filesystem::path& path() const { return path_; }
 
     // Writes `text` to the relative `name` (its folders made as needed); returns its path.
+    // Never through a link out of the folder: the shipped assets stay as they are.
     std::filesystem::path write(const std::string& name, const std::string& text) const {
         auto p = path_ / name;
         std::filesystem::create_directories(p.parent_path());
+        auto inside = std::filesystem::canonical(p.parent_path()).string();
+        if (inside.rfind(std::filesystem::canonical(path_).string(), 0) != 0 ||
+            std::filesystem::is_symlink(p))
+            abort();
         std::ofstream(p, std::ios::binary | std::ios::trunc) << text;
         return p;
     }
 
-    // Links every entry of the shipped assets folder but `except` into the scratch folder, so
-    // that fuzzed files sit beside the real prefabs, clips and textures.
-    void link_assets(const std::string& except) const {
-        for (auto& e : std::filesystem::directory_iterator(TD_ASSETS_DIR))
-            if (e.path().filename() != except)
-                std::filesystem::create_symlink(std::filesystem::absolute(e.path()),
-                                                path_ / e.path().filename());
+    // The shipped assets folder seen from the scratch folder: each of its entries linked in,
+    // but the folders in `own` made real (their entries linked one by one), so that fuzzed files
+    // sit beside the shipped prefabs, clips and textures without landing among them.
+    void link_assets(const std::vector<std::string>& own) const {
+        namespace fs = std::filesystem;
+        for (auto& e : fs::directory_iterator(TD_ASSETS_DIR)) {
+            const auto name = e.path().filename();
+            if (std::find(own.begin(), own.end(), name.string()) == own.end()) {
+                fs::create_symlink(fs::absolute(e.path()), path_ / name);
+                continue;
+            }
+            fs::create_directories(path_ / name);
+            for (auto& inner : fs::directory_iterator(e.path()))
+                fs::create_symlink(fs::absolute(inner.path()),
+                                   path_ / name / inner.path().filename());
+        }
     }
 
     // Empties the folder (files a loader left behind, such as a profile moved aside).

@@ -47,7 +47,9 @@ for t in "${targets[@]}"; do
     done < "$list"
     echo "== $t: $n seed(s), ${each}s"
     before=$(find "$crashes" -type f | wc -l)
-    UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1 \
+    # The targets' scratch folders: a crashed or stopped fuzzer leaves its own behind.
+    rm -rf "$build/tmp" && mkdir -p "$build/tmp"
+    TMPDIR=$build/tmp UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1 \
         "$build/fuzz/td_fuzz_$t" -max_total_time="$each" -timeout=20 -fork=1 \
         -ignore_crashes=1 -ignore_timeouts=1 -ignore_ooms=1 -dict=fuzz/json.dict \
         -artifact_prefix="$crashes/" "$corpus" "$seeds" 2> "$build/$t.log"

@@ -35,7 +35,7 @@ struct World {
 
     World() {
         log.set_echo(false);
-        dir.link_assets("scenes");
+        dir.link_assets({"scenes", "prefabs"});
         register_ui(registry);
         register_physics(registry);
         register_anim(registry);
