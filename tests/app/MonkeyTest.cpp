@@ -14,11 +14,10 @@
 #include "tests/support/HeadlessGame.h"
 #include "tests/support/TempFiles.h"
 #include "tests/support/TestWorld.h"
+#include "tests/support/Touchdown.h"
 
 namespace td {
 namespace {
-
-using Json = nlohmann::json;
 
 TEST(Monkey, EveryShippedSceneKeepsTheProfileRulesAndFiniteTransforms) {
     MonkeyOptions opt;
@@ -38,6 +37,34 @@ TEST(Monkey, EveryShippedSceneKeepsTheProfileRulesAndFiniteTransforms) {
     for (auto& name : list.names) {
         if (std::find(r.skipped.begin(), r.skipped.end(), name) != r.skipped.end()) continue;
         EXPECT_NE(std::find(r.scenes.begin(), r.scenes.end(), name), r.scenes.end()) << name;
+    }
+}
+
+TEST(Monkey, TheProgramsOptionRunsASoakAndSaysWhatItNeeds) {
+    struct Case {
+        std::vector<std::string> args;
+        int exit_code;
+        const char* says;  // on stdout for a run, on stderr otherwise
+    } cases[] = {
+        {{"--headless", "--monkey", "3", "--frames", "300", "--scene", "Level1"},
+         0,
+         "\"violations\": []"},
+        {{"--monkey", "3", "--frames", "10"}, 2, "--monkey runs headless only"},
+        {{"--headless", "--monkey", "3"}, 2, "--monkey needs --frames N"},
+        {{"--headless", "--monkey", "x", "--frames", "1"}, 2, "--monkey needs a whole number"},
+        {{"--headless", "--monkey", "3", "--frames", "1", "--profile", "p.sqlite"},
+         2,
+         "no --script, --replay, --record or --profile"},
+        {{"--headless", "--monkey", "3", "--frames", "1", "--scene", "Atlantis"},
+         2,
+         "scene 'Atlantis' did not start"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::PrintToString(c.args));
+        RunResult r = touchdown(c.args);
+        EXPECT_EQ(r.exit_code, c.exit_code) << r.out << r.err;
+        const std::string& said = c.exit_code == 0 ? r.out : r.err;
+        EXPECT_NE(said.find(c.says), std::string::npos) << r.out << r.err;
     }
 }
 
