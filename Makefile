@@ -3,7 +3,7 @@ BUILD ?= build
 JOBS ?= $(shell nproc)
 CMAKE_FLAGS ?= -DCMAKE_BUILD_TYPE=RelWithDebInfo
 
-.PHONY: play test setup configure build check bench format assets sanitize
+.PHONY: play test setup configure build check bench format assets sanitize fuzz soak
 
 # Options for the game, such as ARGS="--scene Level1".
 ARGS ?=
@@ -57,3 +57,16 @@ sanitize: setup
 	cd $(SANITIZE_BUILD) && $(if $(DISPLAY),,xvfb-run -a -s "-screen 0 1280x720x24") \
 		env $(SANITIZE_ENV) LD_PRELOAD="$(strip $(SANITIZE_PRELOAD))" \
 		ctest --output-on-failure -j $(JOBS) --timeout 600
+
+# Fuzzes every loader for SECONDS each with clang and libFuzzer (in build-fuzz, see fuzz/run.sh);
+# FUZZ_TARGETS="scene clip" picks some.
+SECONDS ?= 60
+FUZZ_TARGETS ?=
+fuzz: setup
+	JOBS=$(JOBS) bash fuzz/run.sh $(SECONDS) $(FUZZ_TARGETS)
+
+# The monkey soak: random input from SEED for FRAMES frames through every scene of the list.
+SEED ?= 1
+FRAMES ?= 1000000
+soak: build
+	./$(BUILD)/touchdown --headless --monkey $(SEED) --frames $(FRAMES)

@@ -29,6 +29,10 @@ Headless only:
   --record FILE         write the run's input as a replay script
   --replay FILE         play a recorded replay
   --record-audio FILE   write what a player would have heard as a mono WAV
+  --monkey SEED         a soak: random input from the seed, starting at each scene of the
+                        list in turn (or at --scene) on a fresh profile, checking the
+                        profile's rules and every transform each frame, for --frames N in
+                        all; exits 1 at the first violation, naming its frame
 
 Other:
   --screenshot FILE     run on the fixed clock for --seconds (default 1) and write that
@@ -44,6 +48,11 @@ back. In the window only: mouse = finger, F11 full screen, F1 inspector.
 }
 
 static bool parse_int(std::string_view s, int& v) {
+    auto r = std::from_chars(s.data(), s.data() + s.size(), v);
+    return r.ec == std::errc() && r.ptr == s.data() + s.size();
+}
+
+static bool parse_seed(std::string_view s, uint64_t& v) {
     auto r = std::from_chars(s.data(), s.data() + s.size(), v);
     return r.ec == std::errc() && r.ptr == s.data() + s.size();
 }
@@ -89,6 +98,10 @@ std::string parse_options(int argc, char** argv, Options& o) {
             if (!value(o.screenshot)) return "--screenshot needs a file";
         } else if (a == "--assets") {
             if (!value(o.assets)) return "--assets needs a folder";
+        } else if (a == "--monkey") {
+            uint64_t seed = 0;
+            if (!value(v) || !parse_seed(v, seed)) return "--monkey needs a whole number seed";
+            o.monkey = seed;
         } else if (a == "--frames") {
             int n = 0;
             if (!value(v) || !parse_int(v, n) || n < 0)

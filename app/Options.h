@@ -1,5 +1,6 @@
 #pragma once
 // The command line of `touchdown`.
+#include <cstdint>
 #include <optional>
 #include <string>
 
@@ -19,6 +20,7 @@ struct Options {
     std::string replay;      // replay to play
     std::string record_audio;  // WAV of what a player would have heard (headless)
     std::string assets;        // assets folder (default: the build's)
+    std::optional<uint64_t> monkey;  // the seed of a monkey soak (headless only)
     int width = 1280;
     int height = 720;
 };

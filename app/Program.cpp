@@ -5,6 +5,7 @@
 
 #include "app/Desktop.h"
 #include "app/Game.h"
+#include "app/Monkey.h"
 #include "app/Options.h"
 #include "app/Session.h"
 
@@ -43,6 +44,31 @@ int run_headless(const Options& opt) {
     return r.exit_code;
 }
 
+int run_monkey_soak(const Options& opt) {
+    if (!opt.headless) return fail("--monkey runs headless only (add --headless)");
+    if (!opt.frames && !opt.seconds) return fail("--monkey needs --frames N or --seconds S");
+    if (!opt.script.empty() || !opt.replay.empty() || !opt.record.empty() || !opt.profile.empty())
+        return fail(
+            "--monkey makes its own input and profile: no --script, --replay, --record "
+            "or --profile");
+    MonkeyOptions m;
+    m.seed = *opt.monkey;
+    m.frames = opt.frames ? *opt.frames : int64_t(*opt.seconds * 60.0 + 0.5);
+    m.scene = opt.scene;
+    m.assets = opt.assets;
+    MonkeyResult r = run_monkey(m);
+    nlohmann::json out = {{"seed", m.seed},       {"frames", r.frames},
+                          {"starts", r.starts},   {"scenes", r.scenes},
+                          {"skipped", r.skipped}, {"violations", r.violations}};
+    std::cout << out.dump(2) << std::endl;
+    for (auto& p : r.problems)
+        std::fprintf(stderr, "touchdown: %s\n", p.c_str());
+    for (auto& v : r.violations)
+        std::fprintf(stderr, "touchdown: %s\n", v.c_str());
+    if (!r.problems.empty()) return 2;
+    return r.violations.empty() ? 0 : 1;
+}
+
 }  // namespace
 
 int run_program(int argc, char** argv) {
@@ -53,6 +79,7 @@ int run_program(int argc, char** argv) {
         return 0;
     }
     if (opt.check) return run_check(opt);
+    if (opt.monkey) return run_monkey_soak(opt);
     if (!opt.screenshot.empty()) return run_screenshot(opt);
     if (opt.headless) return run_headless(opt);
     return run_desktop(opt);

@@ -133,10 +133,12 @@ Check read_int(sqlite3* db, const char* sql, int64_t* out) {
     return {Verdict::Failed, describe(db)};
 }
 
-// Page structure of the whole file; the table is tiny, so this costs next to nothing.
-Check quick_check(sqlite3* db) {
+// The whole file: pages, and the key index against the table (quick_check skips that, and a
+// profile whose index misses a row loses the next flush of that key). The table is tiny, so
+// this costs next to nothing.
+Check integrity_check(sqlite3* db) {
     Stmt st;
-    int rc = sqlite3_prepare_v2(db, "PRAGMA quick_check(1)", -1, &st.s, nullptr);
+    int rc = sqlite3_prepare_v2(db, "PRAGMA integrity_check(1)", -1, &st.s, nullptr);
     if (rc == SQLITE_OK) rc = sqlite3_step(st.s);
     if (rc == SQLITE_ROW) {
         const char* text = reinterpret_cast<const char*>(sqlite3_column_text(st.s, 0));
@@ -173,7 +175,7 @@ Check examine(sqlite3* db) {
     if (version < kSchemaVersion) {
         return {Verdict::Foreign, "unknown schema version " + std::to_string(version)};
     }
-    return quick_check(db);
+    return integrity_check(db);
 }
 
 bool initialise(sqlite3* db) {

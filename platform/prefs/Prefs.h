@@ -28,7 +28,7 @@ public:
     using Value = std::variant<int32_t, std::string>;
 
     // Opens (or creates, with its parent directories) the profile at `path`, checking its pages
-    // (SQLite's quick_check). A file that is not one of our profiles (not SQLite, another
+    // (SQLite's integrity_check). A file that is not one of our profiles (not SQLite, another
     // program's database, a newer version) or a damaged one is moved aside, together with any
     // journal beside it and exactly as it was found, to "<path>.broken-<UTC yyyymmddThhmmss>"
     // (never overwriting: "-1", "-2", ... are added when taken); a warning naming both paths goes
