@@ -4,6 +4,7 @@
 #include "game/audio/register.h"
 #include "game/cameras/register.h"
 #include "game/flight/register.h"
+#include "game/frontend/register.h"
 #include "game/mission/register.h"
 #include "game/state/register.h"
 #include "game/store/register.h"
@@ -19,6 +20,7 @@ void register_game(Registry& r) {
     register_flight(r);
     register_mission(r);
     register_cameras(r);
+    register_frontend(r);
 }
 
 }  // namespace td
