@@ -33,7 +33,8 @@ void ScrollRectSnap::describe(ClassBuilder<ScrollRectSnap>& c) {
     c.op("OnDrag", &ScrollRectSnap::OnDrag);
     c.op("DragEnd", &ScrollRectSnap::DragEnd);
     c.check([](const ScrollRectSnap& s) {
-        return s.object().get_component<ScrollRect>() ? "" : "screens: needs a ScrollRect beside it";
+        return s.object().get_component<ScrollRect>() ? ""
+                                                      : "screens: needs a ScrollRect beside it";
     });
 }
 
@@ -101,8 +102,8 @@ void ScrollRectSnap::frame() {
         }
     }
     if (LerpV) {
-        const float v = clamp01(lerp(scroll->vertical_normalized_position(), targetV,
-                                     scrollSpeed * elasticity));
+        const float v = clamp01(
+            lerp(scroll->vertical_normalized_position(), targetV, scrollSpeed * elasticity));
         scroll->set_vertical_normalized_position(v);
         if (approx_equal(scroll->vertical_normalized_position(), targetV)) LerpV = false;
     }

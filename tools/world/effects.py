@@ -101,6 +101,6 @@ def mission_systems_prefab():
         obj("PlaneActivator", comps=[comp("plane_activator")]),
         obj("SoundManager", comps=[comp("PlaySound")], children=[
             obj("Music", comps=[audio("sounds/music_loop.wav", loop=True, play_on_awake=True, volume=0.35)])]),
-        obj("AdsManager"),
+        obj("AdsManager", comps=[comp("AdsManager")]),
         obj("AudioSettings"),
         obj("StartCamera", (0, 30, -60), (15, 0, 0), comps=[camera(False, 55, 0.3, 3000, depth=1)])])}

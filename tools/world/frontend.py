@@ -36,8 +36,8 @@ def splash_scene(briefs):
     return {"objects": [
         obj("SplashCamera", (0, 0, -10), comps=[camera(True, 60, 0.3, 100),
                                                 comp("AudioListener")]),
-        obj("Splash"),
-        obj("Systems", children=[obj("AdsManager")]),
+        obj("Splash", comps=[comp("SplashManager", circularSilder="/Canvas/Progress/ProgressRing")]),
+        obj("Systems", children=[obj("AdsManager", comps=[comp("AdsManager")])]),
         canvas]}
 
 
@@ -192,9 +192,37 @@ def levels_panel(briefs):
         ui("Backdrop", stretch=True, comps=[image(None, (0.03, 0.06, 0.12, 0.75))]),
         header, carousel,
         # PrevPage steps towards position 0 (the pages of higher levels, further left).
-        button("PrevPage", "top", (-420, -245), (70, 100), ICON % "arrow_left"),
-        button("NextPage", "top", (420, -245), (70, 100), ICON % "arrow_right", active=False),
+        # Clear of the current page, which the carousel enlarges 1.2 times.
+        button("PrevPage", "top", (-470, -245), (70, 100), ICON % "arrow_left"),
+        button("NextPage", "top", (470, -245), (70, 100), ICON % "arrow_right", active=False),
         briefing])
+
+
+CAROUSEL = "/Canvas/Levels/Carousel"
+
+
+def child(o, name):
+    return next(c for c in o["children"] if c.get("name") == name)
+
+
+def snapping_carousel(levels):
+    """The level pages as a snapping carousel: the scroll view's drags and the page arrows call
+    its ScrollRectSnap, which enlarges the current page and shows only the arrows that step."""
+    def bind(op):
+        return {"target": CAROUSEL, "class": "ScrollRectSnap", "op": op}
+    carousel = child(levels, "Carousel")
+    for c in carousel["components"]:
+        if c["class"] == "ScrollRect":
+            c["onDrag"].append(bind("OnDrag"))
+            c["onEndDrag"].append(bind("DragEnd"))
+    carousel["components"].append(comp(
+        "ScrollRectSnap", screens=3, snapInH=True, enableScaling=True, scrollSpeed=2, levelsPerPage=3,
+        items=["Content/Page%d" % n for n in (1, 2, 3)], next_btn="../NextPage", previous_btn="../PrevPage"))
+    for name, op in (("PrevPage", "PreviousItem"), ("NextPage", "NextItem")):
+        for c in child(levels, name)["components"]:
+            if c["class"] == "Button":
+                c["onClick"].append(bind(op))
+    return levels
 
 
 def dialog(name, clip_name, size, kids):
@@ -275,13 +303,14 @@ def menu_scene(briefs):
         ui("StoreBackground", stretch=True, active=False, children=[
             ui("TopShade", "top", (0, 0), (1280, 140), pivot=(0.5, 1), comps=[image(None, (0.02, 0.04, 0.08, 0.6))]),
             ui("BottomShade", "bottom", (0, 0), (1280, 300), pivot=(0.5, 0), comps=[image(None, (0.02, 0.04, 0.08, 0.6))])]),
-        main_menu(), store_panel(), levels_panel(briefs), settings_panel(), quit_panel(), more_panel(),
+        main_menu(), store_panel(), snapping_carousel(levels_panel(briefs)), settings_panel(), quit_panel(), more_panel(),
         life_dialog(), place("prefabs/Loading.json", "LoadingLayer")])
     systems = obj("Systems", children=[
         obj("SoundManager", children=[obj("Music", comps=[audio("sounds/music_loop.wav", loop=True,
                                                                 play_on_awake=True, volume=0.4)])]),
-        obj("AdsManager"), obj("AudioSettings")])
-    return {"objects": [obj("Main_Menu"), obj("StoreManager"), systems, stage, canvas]}
+        obj("AdsManager", comps=[comp("AdsManager")]), obj("AudioSettings")])
+    return {"objects": [obj("Main_Menu"), obj("StoreManager"), systems, stage, canvas,
+                        place("prefabs/LoadingSlider.json", "LoadingSlider")]}
 
 
 def menu_clips():
