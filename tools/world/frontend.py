@@ -165,7 +165,8 @@ def levels_panel(briefs):
         slot = 2 - p
         pages.append(ui("Page%d" % (p + 1), "left", (slot * PAGE + PAGE / 2, 0), (PAGE, 260), pivot=(0.5, 0.5),
                         children=kids))
-    content = ui("Content", "left", (-2 * PAGE, 0), (3 * PAGE, 260), pivot=(0, 0.5), children=pages)
+    # It starts at position 0: the carousel's start-up steps (1, 0.5, 0, 1) then end on page 0.
+    content = ui("Content", "left", (0, 0), (3 * PAGE, 260), pivot=(0, 0.5), children=pages)
     carousel = ui("Carousel", "top", (0, -110), (PAGE, 270), pivot=(0.5, 1), comps=[
         image(None, (0, 0, 0, 0.01), raycast=True),
         comp("ScrollRect", content="Content", horizontal=True, vertical=False, movementType="Elastic",

@@ -2,7 +2,9 @@
 // counting the button sounds of its steps.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
+#include <tuple>
 
 #include "game/audio/PlaySound.h"
 #include "game/frontend/ScrollRectSnap.h"
@@ -171,6 +173,28 @@ TEST(ScrollRectSnap, ReenablingJumpsBackToTheStartUpTarget) {
     EXPECT_LE(c.sounds() - before, 2u);
     EXPECT_FLOAT_EQ(c.snap->target(), 1);
     EXPECT_NEAR(c.position(), 1, 1e-4);
+}
+
+// The menu's level panel as generated: opening it lands on page 0, or on a continued
+// mission's page.
+TEST(ScrollRectSnap, TheMenusLevelPanelOpensOnTheRightPage) {
+    for (auto [continuing, level, page] : {std::tuple{false, 5, 0}, {true, 5, 1}, {true, 8, 2}}) {
+        SCOPED_TRACE(level);
+        PlaySound::played.clear();
+        HeadlessGame g;
+        ASSERT_EQ(g.load_file(std::filesystem::path(TD_ASSETS_DIR) / "scenes/Menu.json"), "");
+        Game_Manager::isLevel_Continue = continuing;
+        Game_Manager::current_Level_unlocked = level;
+        g.step();
+        g.find("/Canvas/Levels")->set_active(true);
+        g.step(120);
+        auto* snap = g.find("/Canvas/Levels/Carousel")->get_component<ScrollRectSnap>();
+        EXPECT_EQ(snap->index, page);
+        EXPECT_EQ(g.find("/Canvas/Levels/NextPage")->active_self(), page > 0);
+        EXPECT_EQ(g.find("/Canvas/Levels/PrevPage")->active_self(), page < 2);
+        g.game().registry.reset_class_values();
+    }
+    PlaySound::played.clear();
 }
 
 }  // namespace
