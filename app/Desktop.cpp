@@ -191,6 +191,7 @@ int run_desktop(const Options& opt) {
                 }
                 case WindowEventType::MouseMove:
                     inspector.event(e, height);
+                    if (ads && ads->card()) break;  // the card covers the game
                     input.mouse_move(pos);
                     if (mouse_finger) input.move_finger(0, pos);
                     break;
@@ -202,6 +203,7 @@ int run_desktop(const Options& opt) {
                     input.press_finger(fingers.down(e.finger), pos);
                     break;
                 case WindowEventType::FingerMove:
+                    if (ads && ads->card()) break;
                     if (int id = fingers.find(e.finger); id >= 0) input.move_finger(id, pos);
                     break;
                 case WindowEventType::FingerUp:
@@ -247,6 +249,7 @@ int run_desktop(const Options& opt) {
         rt.time().screen_width = width;
         rt.time().screen_height = height;
         session.step(dt, std::chrono::duration<double>(now - started).count());
+        if (ads) ad_card_tick(*ads);
 
         std::vector<UiCommand> extra;
         if (ads) ad_commands(*ads, width, height, extra);

@@ -82,6 +82,11 @@ void ad_commands(const Ads& ads, int width, int height, std::vector<UiCommand>& 
     }
 }
 
+void ad_card_tick(Ads& ads) {
+    if (const AdCard* c = ads.card(); c && ads.now() >= c->closable_at + kAdCardAutoCloseSeconds)
+        ads.close();
+}
+
 bool ad_card_press(Ads& ads, Vec2 point, int width, int height) {
     if (!ads.card()) return false;
     if (ads.close_available() && ad_close_rect(width, height).contains(point)) ads.close();

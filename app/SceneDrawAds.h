@@ -18,6 +18,11 @@ Rect ad_close_rect(int width, int height);
 // What to draw for the adverts on screen now (nothing when none shows).
 void ad_commands(const Ads& ads, int width, int height, std::vector<UiCommand>& out);
 
+// A card the player leaves alone closes by itself this long after its close control appears.
+inline constexpr double kAdCardAutoCloseSeconds = 5;
+// Once a frame in the window: closes a card that has waited that long.
+void ad_card_tick(Ads& ads);
+
 // A press at `point` while a card shows: closes it when it hits the close control. True when
 // the card took the press (any press while a card shows).
 bool ad_card_press(Ads& ads, Vec2 point, int width, int height);

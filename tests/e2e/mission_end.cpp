@@ -117,7 +117,11 @@ TEST(MissionEnd, ACircuitAndALandingInTheZoneCompletesTheMission) {
     EXPECT_FALSE(manager(s)["isFailed"]);
     EXPECT_FALSE(s["flags"]["HeliController"]["islanded_Success"]);
     EXPECT_TRUE(shown(s, "/HUD/CompleteDialog"));
-    EXPECT_EQ(s["log"].back(), "LEVEL COMPLETED!");
+    // The completion's line, then the mission's advert manager showing its rewarded video or
+    // saying it has none.
+    ASSERT_GE(s["log"].size(), 2u);
+    EXPECT_EQ(s["log"][s["log"].size() - 2], "LEVEL COMPLETED!");
+    EXPECT_TRUE(s["log"].back().get<std::string>().starts_with("REWARDED AD IS ")) << s["log"];
     // No marker was flown through: the smallest reward, and the next mission unlocked.
     EXPECT_EQ(s["profile"]["p_Cash"], 100 + 5000);
     EXPECT_EQ(s["profile"]["level_Unlocked"], 2);

@@ -99,6 +99,6 @@ def mission_systems_prefab():
             obj("FuelAlarm", comps=[audio("sounds/fuel_alarm.wav", loop=True, play_on_awake=True,
                                           mute=True, volume=0.7)])]),
         obj("PlaneActivator", comps=[comp("plane_activator")]),
-        obj("AdsManager"),
+        obj("AdsManager", comps=[comp("AdsManager")]),
         obj("AudioSettings"),
         obj("StartCamera", (0, 30, -60), (15, 0, 0), comps=[camera(False, 55, 0.3, 3000, depth=1)])])}

@@ -36,8 +36,8 @@ def splash_scene(briefs):
     return {"objects": [
         obj("SplashCamera", (0, 0, -10), comps=[camera(True, 60, 0.3, 100),
                                                 comp("AudioListener")]),
-        obj("Splash"),
-        obj("Systems", children=[obj("AdsManager")]),
+        obj("Splash", comps=[comp("SplashManager", circularSilder="/Canvas/Progress/ProgressRing")]),
+        obj("Systems", children=[obj("AdsManager", comps=[comp("AdsManager")])]),
         canvas]}
 
 
@@ -165,7 +165,8 @@ def levels_panel(briefs):
         slot = 2 - p
         pages.append(ui("Page%d" % (p + 1), "left", (slot * PAGE + PAGE / 2, 0), (PAGE, 260), pivot=(0.5, 0.5),
                         children=kids))
-    content = ui("Content", "left", (-2 * PAGE, 0), (3 * PAGE, 260), pivot=(0, 0.5), children=pages)
+    # It starts at position 0: the carousel's start-up steps (1, 0.5, 0, 1) then end on page 0.
+    content = ui("Content", "left", (0, 0), (3 * PAGE, 260), pivot=(0, 0.5), children=pages)
     carousel = ui("Carousel", "top", (0, -110), (PAGE, 270), pivot=(0.5, 1), comps=[
         image(None, (0, 0, 0, 0.01), raycast=True),
         comp("ScrollRect", content="Content", horizontal=True, vertical=False, movementType="Elastic",
@@ -192,9 +193,37 @@ def levels_panel(briefs):
         ui("Backdrop", stretch=True, comps=[image(None, (0.03, 0.06, 0.12, 0.75))]),
         header, carousel,
         # PrevPage steps towards position 0 (the pages of higher levels, further left).
-        button("PrevPage", "top", (-420, -245), (70, 100), ICON % "arrow_left"),
-        button("NextPage", "top", (420, -245), (70, 100), ICON % "arrow_right", active=False),
+        # Clear of the current page, which the carousel enlarges 1.2 times.
+        button("PrevPage", "top", (-470, -245), (70, 100), ICON % "arrow_left"),
+        button("NextPage", "top", (470, -245), (70, 100), ICON % "arrow_right", active=False),
         briefing])
+
+
+CAROUSEL = "/Canvas/Levels/Carousel"
+
+
+def child(o, name):
+    return next(c for c in o["children"] if c.get("name") == name)
+
+
+def snapping_carousel(levels):
+    """The level pages as a snapping carousel: the scroll view's drags and the page arrows call
+    its ScrollRectSnap, which enlarges the current page and shows only the arrows that step."""
+    def bind(op):
+        return {"target": CAROUSEL, "class": "ScrollRectSnap", "op": op}
+    carousel = child(levels, "Carousel")
+    for c in carousel["components"]:
+        if c["class"] == "ScrollRect":
+            c["onDrag"].append(bind("OnDrag"))
+            c["onEndDrag"].append(bind("DragEnd"))
+    carousel["components"].append(comp(
+        "ScrollRectSnap", screens=3, snapInH=True, enableScaling=True, scrollSpeed=2, levelsPerPage=3,
+        items=["Content/Page%d" % n for n in (1, 2, 3)], next_btn="../NextPage", previous_btn="../PrevPage"))
+    for name, op in (("PrevPage", "PreviousItem"), ("NextPage", "NextItem")):
+        for c in child(levels, name)["components"]:
+            if c["class"] == "Button":
+                c["onClick"].append(bind(op))
+    return levels
 
 
 def dialog(name, clip_name, size, kids):
@@ -276,19 +305,19 @@ def menu_scene(briefs):
         ui("StoreBackground", stretch=True, active=False, children=[
             ui("TopShade", "top", (0, 0), (1280, 140), pivot=(0.5, 1), comps=[image(None, (0.02, 0.04, 0.08, 0.6))]),
             ui("BottomShade", "bottom", (0, 0), (1280, 300), pivot=(0.5, 0), comps=[image(None, (0.02, 0.04, 0.08, 0.6))])]),
-        main_menu(), store_panel(), levels_panel(briefs), settings_panel(), quit_panel(), more_panel(),
-        # The splash's progress bar waits unused here; switched off, it does not take the store's taps.
-        life_dialog(), place("prefabs/Loading.json", "LoadingLayer",
-                             overrides={"SliderMgr": {"Slider": {"enabled": False}}})])
+        main_menu(), store_panel(), snapping_carousel(levels_panel(briefs)), settings_panel(), quit_panel(),
+        more_panel(),
+        life_dialog(), place("prefabs/Loading.json", "LoadingLayer")])
     systems = obj("Systems", children=[
         # At the menu camera, where the player hears the one-shots from.
         obj("SoundManager", (0, 3.6, -11.5), comps=[sound_manager(music=["Music"])], children=[
             obj("Music", comps=[audio("sounds/music_loop.wav", loop=True, volume=0.4)])]),
-        obj("AdsManager"), obj("AudioSettings")])
+        obj("AdsManager", comps=[comp("AdsManager")]), obj("AudioSettings")])
     systems["children"][0]["components"] = [comp("PlaySound")]
     bind_menu(canvas)
     return {"objects": [obj("Main_Menu", comps=[menu_manager(briefs)]),
-                        obj("StoreManager", comps=[store_manager()]), systems, stage, canvas]}
+                        obj("StoreManager", comps=[store_manager()]), systems, stage, canvas,
+                        place("prefabs/LoadingSlider.json", "LoadingSlider")]}
 
 
 # ---- the menu's behaviours and their controls ------------------------------------------------
@@ -353,8 +382,6 @@ def menu_bindings():
         "/Store/Footer/SelectToLevel": s + ("select_level_dialogue",),
         "/Levels/Header/Back": m + ("levelToMenu",), "/Levels/Briefing/Start": m + ("load_level",),
         "/Levels/Briefing/StartDisabled": m + ("click_sound",),
-        # The page arrows sound here; the carousel moves the pages itself.
-        "/Levels/PrevPage": m + ("click_sound",), "/Levels/NextPage": m + ("click_sound",),
         "/Settings/Panel/Music/Toggle/MusicOn": m + ("MenuMusic_click", False),
         "/Settings/Panel/Music/Toggle/MusicOff": m + ("MenuMusic_click", True),
         "/Settings/Panel/Sound/Toggle/SoundOn": m + ("MenuSound_click", False),
@@ -388,6 +415,8 @@ def bind_menu(canvas):
             if c["class"] != "Button":
                 continue
             if path not in wanted:
+                if c["onClick"]:
+                    continue  # bound by its own part (the carousel's arrows)
                 raise ValueError("menu button %s has no binding" % path)
             target, cls, op = wanted.pop(path)[:3]
             call = {"target": target, "class": cls, "op": op}

@@ -253,18 +253,30 @@ def loading_prefab():
         label("Title", "TOUCHDOWN", "center", (0, 160), (800, 90), 64, GOLD, bold=True),
         ui("Images", "center", (0, 0), (300, 100), children=images),
         ui("Spinner", "center", (0, 60), (90, 90), comps=[image("textures/ring.png", (1, 1, 1, 0.8),
-                                                                 fillMethod="Radial360", fillAmount=0.3)]),
+                                                                 fillMethod="Radial360", fillAmount=0.3),
+                                                           comp("rotateloading", loadingtitle_img="../LoadingTitle")]),
         label("LoadingTitle", "LOADING...", "center", (0, -120), (400, 50), 34, bold=True),
         label("Tip", "Tip: lower the gear before you touch down.", "bottom", (0, 110), (900, 40), 22,
               (0.8, 0.85, 0.95, 1))])
-    slider = ui("SliderMgr", "bottom", (0, 60), (640, 26), comps=[
-        comp("Slider", minValue=0, maxValue=1, value=0, interactable=False, direction="LeftToRight",
-             onValueChanged=[])], children=[
-        ui("LoadingSlider", stretch=True, active=False, children=[
-            ui("Background", stretch=True, comps=[image(None, (0.15, 0.18, 0.25, 0.9))]),
-            ui("Fill", stretch=True, comps=[image(None, GREEN, fillMethod="Horizontal", fillAmount=0,
-                                                 fillOrigin=0)])])])
+    slider = obj("SliderMgr", comps=[loading_slider_manager()])
     return {"root": ui("LoadingLayer", stretch=True, children=[loading, slider])}
+
+
+def loading_slider_manager():
+    """"SliderMgr": the three loading images take turns; a started level shows the slider root."""
+    return comp("sliderMgr", loadingSlider="/LoadingSlider",
+                loading_images=["../Loading/Images/Image%d" % i for i in range(3)])
+
+
+def loading_slider_prefab():
+    """The loading slider: a root of its own (over every canvas) so that it survives the load it
+    starts; its fill, a disabled SplashManager, runs once "SliderMgr" switches it on."""
+    bar = ui("Bar", "bottom", (0, 60), (640, 26), children=[
+        ui("Background", stretch=True, comps=[image(None, (0.15, 0.18, 0.25, 0.9))]),
+        ui("Fill", stretch=True, comps=[image(None, GREEN, fillMethod="Horizontal", fillAmount=0, fillOrigin=0)])])
+    return {"root": obj("LoadingSlider", active=False, comps=[
+        comp("Canvas", referenceResolution=[1280, 720], matchWidthOrHeight=0.5, sortOrder=20),
+        comp("SplashManager", enabled=False, circularSilder="Bar/Fill")], children=[bar])}
 
 
 # ---- clips ---------------------------------------------------------------------------------

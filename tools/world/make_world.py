@@ -32,6 +32,7 @@ def main():
     wlib.write("prefabs/Airplanes.json", ambience.dress_airplanes(airplanes.airplanes_prefab()))
     wlib.write("prefabs/HUD.json", hud.hud_prefab())
     wlib.write("prefabs/Loading.json", hud.loading_prefab())
+    wlib.write("prefabs/LoadingSlider.json", hud.loading_slider_prefab())
     wlib.write("prefabs/Explosion.json", effects.explosion_prefab())
     wlib.write("prefabs/Splash.json", effects.splash_prefab())
     wlib.write("prefabs/SmokeTrail.json", effects.smoke_trail_prefab())

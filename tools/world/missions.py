@@ -311,6 +311,7 @@ def mission_scene(level):
         landing_zone(level),
         obj("MissionCenter", (centre[0], 0, centre[1])),
         place("prefabs/HUD.json", "HUD", overrides=hud_over),
+        place("prefabs/LoadingSlider.json", "LoadingSlider"),
     ]
     if level == "Level2":
         objects.insert(3, sailboats())

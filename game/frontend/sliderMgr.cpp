@@ -1,0 +1,35 @@
+#include "game/frontend/sliderMgr.h"
+
+#include "game/frontend/SplashManager.h"
+#include "platform/core/Object.h"
+
+namespace td {
+
+void sliderMgr::describe(ClassBuilder<sliderMgr>& c) {
+    c.field("loadingSlider", &sliderMgr::loadingSlider).needs<SplashManager>();
+    c.field("loading_images", &sliderMgr::loading_images);
+    c.state("img_number", &sliderMgr::img_number);
+    c.class_value("levelIndex", &sliderMgr::levelIndex);
+    c.op("enableSlider", &sliderMgr::enableSlider);
+    c.op("change_images", &sliderMgr::change_images);
+}
+
+void sliderMgr::started() {
+    invoke_repeating("change_images", 0.2f, 0.2f);
+}
+
+// The fill loads "Menu" whatever the index; the index is kept for whoever reads it.
+void sliderMgr::enableSlider(int index) {
+    levelIndex = index;
+    if (!loadingSlider) return;
+    loadingSlider->set_active(true);
+    if (auto* splash = loadingSlider->get_component<SplashManager>()) splash->set_enabled(true);
+}
+
+void sliderMgr::change_images() {
+    for (size_t i = 0; i < loading_images.size(); ++i)
+        if (Object* img = loading_images[i].get()) img->set_active(int(i) == img_number);
+    img_number = img_number >= 2 ? 0 : img_number + 1;
+}
+
+}  // namespace td
