@@ -147,6 +147,10 @@ private:
     bool move_listed_ = false;  // in the runtime's list of moved objects
     uint64_t transform_version_ = 0;
     uint64_t world_version_ = 0;
+    // local_to_world() as of world_version_ == world_matrix_version_: read far more often than
+    // things move.
+    mutable Mat4 world_matrix_;
+    mutable uint64_t world_matrix_version_ = UINT64_MAX;
 };
 
 }  // namespace td
