@@ -172,6 +172,14 @@ Mat4 Object::local_to_world() const {
     return world_matrix_;
 }
 
+Mat4 Object::world_to_local() const {
+    if (world_inverse_version_ != world_version_) {
+        world_inverse_ = local_to_world().inverse();
+        world_inverse_version_ = world_version_;
+    }
+    return world_inverse_;
+}
+
 Vec3 Object::position() const {
     return parent_ ? parent_->local_to_world().transform_point(local_position_) : local_position_;
 }
