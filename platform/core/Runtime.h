@@ -5,6 +5,9 @@
 //   (behaviours' physics_step(), then the modules' step) → frame() → due delayed calls →
 //   routines → animation → late_frame() → drawing → end of frame (removals, then a requested
 //   scene load).
+// started(), physics_step(), frame() and late_frame() reach, in order of attachment, only the
+// live components whose class overrides them (see Hook in Component.h), so scenery that only
+// exists costs the frame nothing.
 #include <functional>
 #include <memory>
 #include <optional>
