@@ -4,7 +4,24 @@
 //
 // Counters: frame_us (one headless frame: behaviours, physics, animation, audio, drawing lists),
 // bullet_us (Bullet's stepSimulation of one 0.02 s step of the same world), frame_per_bullet
-// (their ratio) and x_realtime (how many frames of 1/60 s fit in 1/60 s).
+// (their ratio), rest_us (the frame less the Bullet steps it holds: what is ours) and
+// x_realtime (how many frames of 1/60 s fit in 1/60 s).
+//
+// Where it stands (RelWithDebInfo, one core of the 15-core dev machine, µs; the frame holds 5/6
+// of a Bullet step on average):
+//
+//                         frame_us  bullet_us  frame_per_bullet  rest_us
+//   missions 1-9          3.3-4.7   1.9-3.1    1.1-2.3           0.7-2.9
+//   Level2 + 0 props      4.4       2.0        2.2               2.8
+//   Level2 + 250 props    5.0       2.8        1.8               2.7
+//   Level2 + 1000 props   6.3       4.3        1.5               2.7
+//   Level2 + 4000 props   12.8      11.1       1.2               3.6
+//
+// Behaviours are reached through per-hook lists, so what is left of ours is mostly game code
+// (the helicopter's frame), the sound step, delayed calls and the physics world's preparation.
+// The growth with props is Bullet's own: its per-object passes (activation states, bounds,
+// kinematic states) visit every collision object each step, sleeping scenery included; folding
+// static colliders into a few compound objects would take that away too.
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -92,6 +109,7 @@ void measure(benchmark::State& state, const std::string& scene, int props) {
     state.counters["frame_us"] = frame_us;
     state.counters["bullet_us"] = bullet_us;
     state.counters["frame_per_bullet"] = bullet_us > 0 ? frame_us / bullet_us : 0;
+    state.counters["rest_us"] = frame_us - bullet_us * (kFrame / PhysicsWorld::kStep);
     state.counters["x_realtime"] = kFrame * 1e6 / frame_us;
 }
 

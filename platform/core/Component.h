@@ -1,8 +1,10 @@
 #pragma once
 // Components live on scene objects. Behaviours are the components with game logic; the runtime
 // calls their lifecycle hooks by the order of one frame.
+#include <cstdint>
 #include <string>
 #include <string_view>
+#include <type_traits>
 
 #include "platform/core/Arg.h"
 #include "platform/core/Ref.h"
@@ -18,6 +20,22 @@ class Overlay;
 struct ClassInfo;
 struct Time;
 class Log;
+
+// The per-frame hooks the runtime calls only on components whose class has its own version, as a
+// bit mask. A class's mask is taken when it is registered; an unregistered class counts as having
+// every hook.
+enum class Hook : uint8_t {
+    Started = 1 << 0,
+    PhysicsStep = 1 << 1,
+    Frame = 1 << 2,
+    LateFrame = 1 << 3,
+    Overlay = 1 << 4,
+};
+using HookMask = uint8_t;
+constexpr HookMask kAllHooks = 0x1f;
+constexpr bool has_hook(HookMask m, Hook h) {
+    return (m & HookMask(h)) != 0;
+}
 
 class Component : public Tracked {
 public:
@@ -59,7 +77,27 @@ private:
     bool created_ = false;  // created() has run
     bool started_ = false;  // started() has run
     bool live_ = false;     // last state reported by enabled()/disabled()
+    HookMask hooks_ = kAllHooks;
+    uint64_t seq_ = 0;  // order of attachment to the runtime, from 1
 };
+
+// The hooks T (or a base between it and Component) overrides.
+template <class T>
+constexpr HookMask hooks_of() {
+    static_assert(std::is_base_of_v<Component, T>);
+    HookMask m = 0;
+    if constexpr (!std::is_same_v<decltype(&T::started), decltype(&Component::started)>)
+        m |= HookMask(Hook::Started);
+    if constexpr (!std::is_same_v<decltype(&T::physics_step), decltype(&Component::physics_step)>)
+        m |= HookMask(Hook::PhysicsStep);
+    if constexpr (!std::is_same_v<decltype(&T::frame), decltype(&Component::frame)>)
+        m |= HookMask(Hook::Frame);
+    if constexpr (!std::is_same_v<decltype(&T::late_frame), decltype(&Component::late_frame)>)
+        m |= HookMask(Hook::LateFrame);
+    if constexpr (!std::is_same_v<decltype(&T::overlay), decltype(&Component::overlay)>)
+        m |= HookMask(Hook::Overlay);
+    return m;
+}
 
 // Base of the game's behaviours: shortcuts to the runtime services a behaviour uses.
 class Behaviour : public Component {

@@ -165,8 +165,19 @@ void Object::moved() {
 }
 
 Mat4 Object::local_to_world() const {
+    if (world_matrix_version_ == world_version_) return world_matrix_;
     Mat4 m = Mat4::trs(local_position_, local_rotation_, local_scale_);
-    return parent_ ? parent_->local_to_world() * m : m;
+    world_matrix_ = parent_ ? parent_->local_to_world() * m : m;
+    world_matrix_version_ = world_version_;
+    return world_matrix_;
+}
+
+Mat4 Object::world_to_local() const {
+    if (world_inverse_version_ != world_version_) {
+        world_inverse_ = local_to_world().inverse();
+        world_inverse_version_ = world_version_;
+    }
+    return world_inverse_;
 }
 
 Vec3 Object::position() const {

@@ -104,7 +104,7 @@ public:
     Vec3 right() const { return rotation() * Vec3::right(); }
     Vec3 up() const { return rotation() * Vec3::up(); }
     Mat4 local_to_world() const;
-    Mat4 world_to_local() const { return local_to_world().inverse(); }
+    Mat4 world_to_local() const;
 
     void translate(Vec3 d, Space space = Space::Self);
     void rotate(Vec3 euler_degrees, Space space = Space::Self);
@@ -147,6 +147,12 @@ private:
     bool move_listed_ = false;  // in the runtime's list of moved objects
     uint64_t transform_version_ = 0;
     uint64_t world_version_ = 0;
+    // local_to_world() as of world_version_ == world_matrix_version_: read far more often than
+    // things move.
+    mutable Mat4 world_matrix_;
+    mutable uint64_t world_matrix_version_ = UINT64_MAX;
+    mutable Mat4 world_inverse_;  // world_to_local(), alike
+    mutable uint64_t world_inverse_version_ = UINT64_MAX;
 };
 
 }  // namespace td

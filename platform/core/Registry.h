@@ -93,8 +93,9 @@ struct ClassInfo {
     std::type_index type = typeid(void);
     const ClassInfo* base = nullptr;
     std::function<std::unique_ptr<Component>()> create;  // null for abstract classes
-    std::vector<FieldInfo> fields;                       // own fields, in declaration order
-    std::vector<OpInfo> ops;                             // own operations
+    HookMask hooks = kAllHooks;     // the frame hooks the class overrides (hooks_of<T>())
+    std::vector<FieldInfo> fields;  // own fields, in declaration order
+    std::vector<OpInfo> ops;        // own operations
     std::vector<ClassValueInfo> class_values;
     std::vector<std::function<void()>> unlisted_resets;  // class-wide values summaries skip
     std::function<Component*()> instance;  // the class-wide instance, if the class has one
@@ -402,6 +403,7 @@ public:
         auto info = std::make_unique<ClassInfo>();
         info->name = std::move(name);
         info->type = typeid(T);
+        info->hooks = hooks_of<T>();
         if constexpr (!std::is_abstract_v<T>) {
             const ClassInfo* self = info.get();
             info->create = [self]() -> std::unique_ptr<Component> {

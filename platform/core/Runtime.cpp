@@ -9,6 +9,49 @@ namespace td {
 
 namespace {
 constexpr int kMaxFixedStepsPerFrame = 10;  // beyond this a slow frame drops game time
+}  // namespace
+
+// ---- hook lists ----------------------------------------------------------------------------
+
+std::vector<Component*>::iterator Runtime::seq_position(std::vector<Component*>& items,
+                                                        uint64_t seq) {
+    return std::lower_bound(items.begin(), items.end(), seq,
+                            [](const Component* c, uint64_t s) { return c->seq_ < s; });
+}
+
+void Runtime::HookList::insert(Component& c) {
+    auto it = seq_position(items, c.seq_);
+    if (it != items.end() && *it == &c) return;
+    items.insert(it, &c);
+    ++version;
+}
+
+void Runtime::HookList::erase(Component& c) {
+    auto it = seq_position(items, c.seq_);
+    if (it == items.end() || *it != &c) return;
+    items.erase(it);
+    ++version;
+}
+
+// Visits the entries in order of attachment, each once, as the list stands when the cursor gets
+// there: hooks may enable, disable, add and remove components while it runs. One removed before
+// it is reached is skipped; one added behind the cursor or attached after `end_seq` waits.
+template <class Fn>
+void Runtime::run_hook(HookList& list, uint64_t end_seq, Fn&& fn) {
+    size_t i = 0;
+    uint64_t next = 0;
+    uint64_t version = list.version;
+    for (;;) {
+        if (version != list.version) {
+            i = size_t(seq_position(list.items, next) - list.items.begin());
+            version = list.version;
+        }
+        if (i >= list.items.size()) break;
+        Component* c = list.items[i++];
+        if (c->seq_ >= end_seq) break;
+        next = c->seq_ + 1;
+        fn(*c);
+    }
 }
 
 Runtime::Runtime(Registry& registry, Log& log, Prefs& prefs, Clock& clock, Assets& assets,
@@ -67,7 +110,11 @@ void Runtime::put_root(std::unique_ptr<Object> o) {
 
 void Runtime::component_added(Component& c) {
     if (!c.class_info_) c.class_info_ = registry_.find(typeid(c));
+    // A class registered under a base's entry keeps every hook: only its own mask is known.
+    c.hooks_ = c.class_info_ && c.class_info_->type == typeid(c) ? c.class_info_->hooks : kAllHooks;
+    c.seq_ = next_seq_++;
     components_.push_back(&c);
+    if (has_hook(c.hooks_, Hook::Overlay)) overlay_components_.push_back(&c);
     for (auto& [type, list] : class_lists_)
         if (list.match(&c)) list.items.push_back(&c);
 }
@@ -124,6 +171,13 @@ void Runtime::update_live(Component& c) {
     bool now = c.enabled_ && c.object_->shown() && !c.object_->removal_pending();
     if (now == c.live_) return;
     c.live_ = now;
+    const std::pair<Hook, HookList*> lists[] = {{Hook::PhysicsStep, &physics_step_list_},
+                                                {Hook::Frame, &frame_list_},
+                                                {Hook::LateFrame, &late_frame_list_}};
+    if (now && !c.started_) pending_starts_.insert(c);
+    if (!now) pending_starts_.erase(c);
+    for (auto [hook, list] : lists)
+        if (has_hook(c.hooks_, hook)) now ? list->insert(c) : list->erase(c);
     if (now)
         guarded(c, "enabled", [&] { c.enabled(); });
     else
@@ -256,6 +310,9 @@ void Runtime::destroy_now(Object& o) {
                 m->component_removed(*c);
             auto it = std::find(components_.begin(), components_.end(), c.get());
             if (it != components_.end()) *it = nullptr;
+            if (has_hook(c->hooks_, Hook::Overlay))
+                std::replace(overlay_components_.begin(), overlay_components_.end(), c.get(),
+                             static_cast<Component*>(nullptr));
             components_dirty_ = true;
             for (auto& [type, list] : class_lists_)
                 if (list.match(c.get())) std::erase(list.items, c.get());
@@ -400,12 +457,14 @@ void Runtime::run_routines() {
 // ---- the frame -----------------------------------------------------------------------------
 
 void Runtime::run_starts() {
-    for (size_t i = 0; i < components_.size(); ++i) {
-        Component* c = components_[i];
-        if (!c || !c->live_ || c->started_) continue;
-        c->started_ = true;
-        guarded(*c, "started", [&] { c->started(); });
-    }
+    if (pending_starts_.items.empty()) return;
+    run_hook(pending_starts_, UINT64_MAX, [&](Component& c) {
+        if (c.started_) return;
+        c.started_ = true;
+        if (has_hook(c.hooks_, Hook::Started)) guarded(c, "started", [&] { c.started(); });
+    });
+    std::erase_if(pending_starts_.items, [](const Component* c) { return c->started_; });
+    ++pending_starts_.version;
 }
 
 void Runtime::step(float real_dt) {
@@ -431,27 +490,27 @@ void Runtime::step(float real_dt) {
         }
         run_starts();
         time_.delta = Time::kFixedStep;
-        for (size_t i = 0; i < components_.size(); ++i)
-            if (Component* c = components_[i]; c && c->live_ && c->started_)
-                guarded(*c, "physics_step", [&] { c->physics_step(); });
+        run_hook(physics_step_list_, next_seq_, [&](Component& c) {
+            if (c.started_) guarded(c, "physics_step", [&] { c.physics_step(); });
+        });
         for (auto& m : modules_)
             m->physics_phase(*this, Time::kFixedStep);
         time_.delta = frame_delta;
     }
 
     run_starts();
-    for (size_t i = 0, n = components_.size(); i < n; ++i)
-        if (Component* c = components_[i]; c && c->live_ && c->started_)
-            guarded(*c, "frame", [&] { c->frame(); });
+    run_hook(frame_list_, next_seq_, [&](Component& c) {
+        if (c.started_) guarded(c, "frame", [&] { c.frame(); });
+    });
 
     delayed_.run_due(time_.game_time, registry_, log_);
     run_routines();
     for (auto& m : modules_)
         m->animation_phase(*this);
 
-    for (size_t i = 0, n = components_.size(); i < n; ++i)
-        if (Component* c = components_[i]; c && c->live_ && c->started_)
-            guarded(*c, "late_frame", [&] { c->late_frame(); });
+    run_hook(late_frame_list_, next_seq_, [&](Component& c) {
+        if (c.started_) guarded(c, "late_frame", [&] { c.late_frame(); });
+    });
 
     for (auto& m : modules_)
         m->draw_phase(*this);
@@ -471,8 +530,8 @@ void Runtime::end_frame() {
     for (auto& r : doomed)
         if (Object* o = r.get()) destroy_now(*o);
     if (components_dirty_) {
-        components_.erase(std::remove(components_.begin(), components_.end(), nullptr),
-                          components_.end());
+        std::erase(components_, nullptr);
+        std::erase(overlay_components_, nullptr);
         components_dirty_ = false;
     }
     for (auto& m : modules_)

@@ -5,6 +5,9 @@
 //   (behaviours' physics_step(), then the modules' step) → frame() → due delayed calls →
 //   routines → animation → late_frame() → drawing → end of frame (removals, then a requested
 //   scene load).
+// started(), physics_step(), frame() and late_frame() reach, in order of attachment, only the
+// live components whose class overrides them (see Hook in Component.h), so scenery that only
+// exists costs the frame nothing.
 #include <functional>
 #include <memory>
 #include <optional>
@@ -195,8 +198,11 @@ public:
     bool quit_requested = false;
     void quit() { quit_requested = true; }
 
-    // Behaviours that run hooks, for modules that dispatch (physics events, overlay).
+    // Every attached component in order of attachment (null where one was removed this frame).
     const std::vector<Component*>& live_components() const { return components_; }
+    // The attached components whose class draws an overlay, in the same order and with the same
+    // nulls: the overlay pass visits these rather than every component.
+    const std::vector<Component*>& overlay_components() const { return overlay_components_; }
 
     // Lifecycle plumbing used by Object.
     std::unique_ptr<Object> take_root(Object& o);
@@ -212,6 +218,19 @@ private:
         return dynamic_cast<T*>(c) != nullptr;
     }
     const std::vector<Component*>& class_list(std::type_index type, bool (*match)(Component*));
+
+    // Live components, in order of attachment, that one frame hook visits.
+    struct HookList {
+        std::vector<Component*> items;
+        uint64_t version = 0;  // changes with every insertion and removal
+        void insert(Component& c);
+        void erase(Component& c);
+    };
+    template <class Fn>
+    void run_hook(HookList& list, uint64_t end_seq, Fn&& fn);
+    // The first entry attached at or after `seq`.
+    static std::vector<Component*>::iterator seq_position(std::vector<Component*>& items,
+                                                          uint64_t seq);
 
     void report_exception(Component& c, const char* hook, const char* what);
     void run_starts();
@@ -234,6 +253,10 @@ private:
     std::vector<std::unique_ptr<Object>> roots_;
     std::vector<Component*> components_;  // every attached component, in order of attachment
     bool components_dirty_ = false;       // entries were nulled by removals
+    uint64_t next_seq_ = 1;
+    std::vector<Component*> overlay_components_;  // like components_, nulled and compacted alike
+    HookList pending_starts_;                     // live, started() not yet run
+    HookList physics_step_list_, frame_list_, late_frame_list_;
     struct ClassList {
         bool (*match)(Component*) = nullptr;
         std::vector<Component*> items;

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <functional>
+#include <utility>
+#include <vector>
 
 #include "platform/core/Object.h"
 #include "platform/core/Runtime.h"
@@ -188,6 +190,64 @@ std::string SceneDrawer::font_file(Runtime& rt, const std::string& rel) {
 
 // ---- the scene --------------------------------------------------------------------------------
 
+namespace {
+
+// Drawn: enabled, on a shown object that is not being removed.
+bool drawable(const Component& c) {
+    return c.is_enabled() && !c.object().removal_pending();
+}
+
+// Where a component stands in a walk of the scene tree: roots in order, an object's components
+// before its children's.
+std::vector<size_t> tree_place(const Runtime& rt, const Component& c) {
+    const Object& o = c.object();
+    std::vector<size_t> place;
+    size_t index = 0;
+    while (index < o.components().size() && o.components()[index].get() != &c)
+        ++index;
+    place.push_back(index);
+    place.push_back(0);
+    for (const Object* x = &o; x; x = x->parent()) {
+        size_t i = 0;
+        if (const Object* p = x->parent()) {
+            while (i < p->child_count() && p->child(i) != x)
+                ++i;
+        } else {
+            while (i < rt.roots().size() && rt.roots()[i].get() != x)
+                ++i;
+        }
+        place.push_back(i + 1);
+    }
+    std::reverse(place.begin(), place.end());
+    return place;
+}
+
+// The per-class lists keep the order of attachment, which differs from the tree's once
+// objects are moved to other parents; where the order shows, put the tree's back.
+template <class T>
+std::vector<T*> in_tree_order(const Runtime& rt, std::vector<T*> items) {
+    if (items.size() < 2) return items;
+    std::vector<std::pair<std::vector<size_t>, T*>> keyed;
+    for (T* c : items)
+        keyed.emplace_back(tree_place(rt, *c), c);
+    std::stable_sort(keyed.begin(), keyed.end(),
+                     [](const auto& a, const auto& b) { return a.first < b.first; });
+    for (size_t i = 0; i < items.size(); ++i)
+        items[i] = keyed[i].second;
+    return items;
+}
+
+// The drawable components of T, in tree order.
+template <class T>
+std::vector<T*> drawn(Runtime& rt) {
+    std::vector<T*> out;
+    for (T* c : rt.shown_components_of<T>())
+        if (drawable(*c)) out.push_back(c);
+    return in_tree_order(rt, std::move(out));
+}
+
+}  // namespace
+
 bool SceneDrawer::build_scene(Runtime& rt, SceneFrame& f) {
     Camera* cam = RenderSystem::main_camera(rt);
     if (!cam) return false;
@@ -197,67 +257,74 @@ bool SceneDrawer::build_scene(Runtime& rt, SceneFrame& f) {
     const RenderSettings defaults;
     const RenderSettings* settings = nullptr;
     const Light* light = nullptr;
+    if (auto all = drawn<RenderSettings>(rt); !all.empty()) settings = all.front();
+    if (auto all = drawn<Light>(rt); !all.empty()) light = all.front();
 
-    std::function<void(Object&)> visit = [&](Object& o) {
-        if (!o.active_self() || o.removal_pending()) return;
-        for (auto& c : o.components()) {
-            Component* p = c.get();
-            if (!p->is_enabled()) continue;
-            if (auto* m = dynamic_cast<MeshRenderer*>(p)) {
-                const MeshHandle h = mesh(rt, m->mesh, o, "MeshRenderer");
-                if (!h.valid()) continue;
-                DrawItem item;
-                item.mesh = h;
-                item.model = o.local_to_world();
-                item.material.colour = m->color;
-                item.material.texture = texture(rt, m->texture, o, "MeshRenderer");
-                item.material.emission = m->emission;
-                item.material.unlit = m->unlit;
-                item.material.transparent = m->transparent;
-                // Mesh files come from anywhere: draw both faces rather than lose a wrong winding.
-                item.material.double_sided = !MeshRenderer::is_primitive(m->mesh);
-                f.items.push_back(item);
-            } else if (auto* t = dynamic_cast<TerrainRenderer*>(p)) {
-                const MeshHandle h = terrain(*t);
-                if (!h.valid()) continue;
-                DrawItem item;
-                item.mesh = h;
-                item.model = Mat4::trs(o.position(), o.rotation(), {1, 1, 1});
-                f.items.push_back(item);
-            } else if (auto* w = dynamic_cast<WaterRenderer*>(p)) {
-                Water water;
-                const Vec3 pos = o.position();
-                water.height = pos.y;
-                water.centre = {pos.x, pos.z};
-                water.size = std::max(w->size.x, w->size.y);
-                water.colour = w->color;
-                water.wave_height = w->waveHeight;
-                f.water.push_back(water);
-            } else if (auto* s = dynamic_cast<SpriteRenderer*>(p)) {
-                SpriteItem sprite;
-                const Vec3 scale = o.lossy_scale();
-                sprite.position = o.position();
-                sprite.size = {s->size.x * scale.x, s->size.y * scale.y};
-                sprite.colour = s->color;
-                sprite.texture = texture(rt, s->texture, o, "SpriteRenderer");
-                f.sprites.push_back(sprite);
-            } else if (auto* e = dynamic_cast<ParticleEmitter*>(p)) {
-                if (e->particles().empty()) continue;
-                ParticleItem item;
-                e->fill(item);
-                item.texture = texture(rt, e->texture, o, "ParticleEmitter");
-                f.particles.push_back(std::move(item));
-            } else if (auto* l = dynamic_cast<Light*>(p)) {
-                if (!light) light = l;
-            } else if (auto* rs = dynamic_cast<RenderSettings*>(p)) {
-                if (!settings) settings = rs;
-            }
-        }
-        for (size_t i = 0; i < o.child_count(); ++i)
-            visit(*o.child(i));
+    // Opaque meshes go in any order; blended ones follow the tree, as their equal depths keep
+    // the order given.
+    auto add_mesh = [&](const MeshRenderer& m) {
+        const Object& o = m.object();
+        const MeshHandle h = mesh(rt, m.mesh, o, "MeshRenderer");
+        if (!h.valid()) return;
+        DrawItem item;
+        item.mesh = h;
+        item.model = o.local_to_world();
+        item.material.colour = m.color;
+        item.material.texture = texture(rt, m.texture, o, "MeshRenderer");
+        item.material.emission = m.emission;
+        item.material.unlit = m.unlit;
+        item.material.transparent = m.transparent;
+        // Mesh files come from anywhere: draw both faces rather than lose a wrong winding.
+        item.material.double_sided = !MeshRenderer::is_primitive(m.mesh);
+        f.items.push_back(item);
     };
-    for (auto& root : rt.roots())
-        visit(*root);
+    std::vector<MeshRenderer*> blended;
+    for (MeshRenderer* m : rt.shown_components_of<MeshRenderer>()) {
+        if (!drawable(*m)) continue;
+        if (m->transparent)
+            blended.push_back(m);
+        else
+            add_mesh(*m);
+    }
+    for (MeshRenderer* m : in_tree_order(rt, std::move(blended)))
+        add_mesh(*m);
+    for (TerrainRenderer* t : rt.shown_components_of<TerrainRenderer>()) {
+        if (!drawable(*t)) continue;
+        const MeshHandle h = terrain(*t);
+        if (!h.valid()) continue;
+        const Object& o = t->object();
+        DrawItem item;
+        item.mesh = h;
+        item.model = Mat4::trs(o.position(), o.rotation(), {1, 1, 1});
+        f.items.push_back(item);
+    }
+    for (WaterRenderer* w : drawn<WaterRenderer>(rt)) {
+        Water water;
+        const Vec3 pos = w->object().position();
+        water.height = pos.y;
+        water.centre = {pos.x, pos.z};
+        water.size = std::max(w->size.x, w->size.y);
+        water.colour = w->color;
+        water.wave_height = w->waveHeight;
+        f.water.push_back(water);
+    }
+    for (SpriteRenderer* s : drawn<SpriteRenderer>(rt)) {
+        const Object& o = s->object();
+        SpriteItem sprite;
+        const Vec3 scale = o.lossy_scale();
+        sprite.position = o.position();
+        sprite.size = {s->size.x * scale.x, s->size.y * scale.y};
+        sprite.colour = s->color;
+        sprite.texture = texture(rt, s->texture, o, "SpriteRenderer");
+        f.sprites.push_back(sprite);
+    }
+    for (ParticleEmitter* e : drawn<ParticleEmitter>(rt)) {
+        if (e->particles().empty()) continue;
+        ParticleItem item;
+        e->fill(item);
+        item.texture = texture(rt, e->texture, e->object(), "ParticleEmitter");
+        f.particles.push_back(std::move(item));
+    }
 
     if (!settings) settings = &defaults;
     f.ambient = settings->ambientColor;

@@ -162,9 +162,9 @@ void UiSystem::draw_phase(Runtime& rt) {
 
 void UiSystem::run_overlay(Runtime& rt) {
     overlay_.begin(rt.time().screen_width, rt.time().screen_height, rt.module<Input>());
-    const auto& live = rt.live_components();
-    for (size_t i = 0; i < live.size(); ++i) {
-        Component* c = live[i];
+    const auto& drawers = rt.overlay_components();
+    for (size_t i = 0; i < drawers.size(); ++i) {
+        Component* c = drawers[i];
         if (!c || !c->active()) continue;
         overlay_.reset_rotation();
         overlay_.color = Color::white();

@@ -134,6 +134,43 @@ TEST_F(SceneDraw, TheEnabledCameraWithTheHighestDepthDrawsAndTheLastEnabledWinsA
     EXPECT_TRUE(near(pixel(none, kW / 2, kH / 2), Color::black()));
 }
 
+// Blended items of equal depth, the first light and the particles keep the tree's order, also
+// once an object moved to a parent made before it.
+TEST_F(SceneDraw, OrderThatShowsFollowsTheTreeNotTheOrderOfAttachment) {
+    auto w = box_scene();
+    Object& first = w->make("First");
+    Object& later = w->make("Later");
+    auto blended = [&](Object& o, float red) {
+        auto& m = o.add_component<MeshRenderer>();
+        m.mesh = "box";
+        m.transparent = true;
+        m.color = {red, 0, 0, 0.5f};
+        return &m;
+    };
+    blended(later, 0.2f);
+    later.add_component<Light>();
+    later.set_local_euler({0, 90, 0});
+    Object& moved = w->make("Moved");
+    blended(moved, 0.4f);
+    moved.add_component<Light>();
+    moved.set_local_euler({40, 0, 0});
+    moved.set_parent(&first, false);  // attached last, now drawn before Later
+    blended(first, 0.1f);             // on the parent: before its child
+    w->step();
+
+    SceneFrame f;
+    ASSERT_TRUE(drawer_->build_scene(w->runtime, f));
+    std::vector<float> reds;
+    for (const DrawItem& item : f.items)
+        if (item.material.transparent) reds.push_back(item.material.colour.r);
+    EXPECT_EQ(reds, (std::vector<float>{0.1f, 0.4f, 0.2f}));
+    // With the scene's own light (first in the tree) off, the moved one lights the scene.
+    w->runtime.find_path("/Settings")->get_component<Light>()->set_enabled(false);
+    ASSERT_TRUE(drawer_->build_scene(w->runtime, f));
+    EXPECT_GT(dot(f.light.direction, moved.forward()), 0.999f);
+    EXPECT_LT(dot(f.light.direction, later.forward()), 0.9f);
+}
+
 // A canvas at the screen's own resolution, so reference units are pixels.
 Object& canvas(World& w) {
     Object& c = w.make("Canvas");
