@@ -1,6 +1,7 @@
 #include "game/register.h"
 
 #include "game/ads/register.h"
+#include "game/ambience/register.h"
 #include "game/audio/register.h"
 #include "game/cameras/register.h"
 #include "game/flight/register.h"
@@ -19,6 +20,7 @@ void register_game(Registry& r) {
     register_flight(r);
     register_mission(r);
     register_cameras(r);
+    register_ambience(r);
 }
 
 }  // namespace td

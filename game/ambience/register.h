@@ -1,0 +1,9 @@
+#pragma once
+
+namespace td {
+
+class Registry;
+
+void register_ambience(Registry& r);
+
+}  // namespace td
