@@ -41,16 +41,20 @@ BRIEFS = {
 }
 
 # Mission-manager and airplane values for each mission (set on the behaviours when they land).
+# A fuel step lasts about a seventh and a half of a direct flight (its route at full throttle,
+# plus the take-off and the roll-out; Level1 flown by the tests' pilot lands at about 150 s
+# with three steps left), so a direct route lands before the low-fuel offer and a wandering one
+# runs dry about 13 steps in.
 TUNING = {
-    "Level1": dict(current_Level=2, fuel_decrease_rate=14, isDemo_level=True),
-    "Level2": dict(current_Level=3, fuel_decrease_rate=13),
-    "Level3": dict(current_Level=4, fuel_decrease_rate=12, isTime_Based=True, missionTime=90),
-    "Level4": dict(current_Level=5, fuel_decrease_rate=10, isSegull_level=True),
-    "Level5": dict(current_Level=6, fuel_decrease_rate=14),
-    "Level6": dict(current_Level=7, fuel_decrease_rate=10),
-    "Level7": dict(current_Level=8, fuel_decrease_rate=14),
+    "Level1": dict(current_Level=2, fuel_decrease_rate=19, isDemo_level=True),
+    "Level2": dict(current_Level=3, fuel_decrease_rate=17),
+    "Level3": dict(current_Level=4, fuel_decrease_rate=14, isTime_Based=True, missionTime=90),
+    "Level4": dict(current_Level=5, fuel_decrease_rate=11, isSegull_level=True),
+    "Level5": dict(current_Level=6, fuel_decrease_rate=20),
+    "Level6": dict(current_Level=7, fuel_decrease_rate=11),
+    "Level7": dict(current_Level=8, fuel_decrease_rate=20),
     "Level8": dict(current_Level=9, fuel_decrease_rate=9),
-    "Level9": dict(current_Level=9, fuel_decrease_rate=16),
+    "Level9": dict(current_Level=9, fuel_decrease_rate=28),
 }
 
 # The TUNING keys that are the mission manager's own fields.
