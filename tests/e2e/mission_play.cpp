@@ -130,6 +130,30 @@ struct Pilot {
         }
         return false;
     }
+    // Round and round `loop` until `done` holds or `until`.
+    template <class Done>
+    bool circle(const std::vector<Vec3>& loop, double until, Done done) {
+        for (size_t i = 0; now() < until; i = (i + 1) % loop.size()) {
+            const Vec3 wp = loop[i];
+            const Vec3 from = plane().position();
+            const Vec2 dir = Vec2{wp.x - from.x, wp.z - from.z}.normalized();
+            while (now() < until) {
+                if (done()) return true;
+                const Vec3 p = plane().position();
+                const Vec2 d{wp.x - p.x, wp.z - p.z};
+                if (d.x * dir.x + d.y * dir.y < 0) break;
+                steer(heading_to(p, wp), wp.y);
+            }
+        }
+        return false;
+    }
+    // A back-key press in this frame and its release in the next, as the script's "key" does.
+    void back_key() {
+        events.push_back({{"at", now()}, {"key", "Escape"}});
+        g.session().input->key_event("Escape", true);
+        g.step();
+        g.session().input->key_event("Escape", false);
+    }
     // Down the runway's line from the south onto its surface; the hold once it rolls.
     void land(double until) {
         bool holding = false;
@@ -179,6 +203,118 @@ TEST(MissionPlay, Level1FlownThroughItsMarkersAndLandedCompletesWithAStarPerMark
     EXPECT_EQ(s["profile"]["level_Unlocked"], 2);
     // A direct route leaves fuel to spare.
     EXPECT_GE(manager(s)["instance"]["fuel_index"].get<int>(), 2);
+}
+
+// Throttle open from the start and never landed: round the island's markers (high enough to be
+// clear of every hill) until the fuel runs out.
+TEST(MissionPlay, FlownAndNeverLandedTheOfferComesTheBackKeyDeclinesItAndTheTankRunsDry) {
+    const Json start = Json::array({{{"at", 1.5}, {"slide", kThrottle}, {"to", 1.0}}});
+    Pilot pilot(start);
+    pilot.g.step(7 * 60);
+    const std::vector<Vec3> loop = {{0, 30, 150}, {140, 35, 170}, {170, 35, -130}, {70, 35, -290}};
+    auto offer = [&] { return pilot.g.find("/HUD/FuelOffer")->active_self(); };
+    ASSERT_TRUE(pilot.circle(loop, 230, offer));
+    const double offered = pilot.now();
+    pilot.g.step(60);
+    pilot.back_key();
+    ASSERT_TRUE(pilot.circle(loop, 330, [] { return Game_Manager::instance->fuel_index < 0; }));
+    const double empty = pilot.now();
+
+    // Ten ticks of 19 s: the offer at 190 s, and three ticks after the 2 s countdown.
+    EXPECT_NEAR(offered, 190, 0.5);
+    EXPECT_NEAR(empty, 190 + 3 * 19, 0.5);
+    const Json report = {kPlane, "/HUD/FuelOffer", "/HUD/FuelCountdown", "/HUD/PauseDialog"};
+    Json at_offer = run("Level1", pilot.events, offered + 0.5, report);
+    EXPECT_TRUE(shown(at_offer, "/HUD/FuelOffer"));
+    EXPECT_EQ(manager(at_offer)["instance"]["fuel_index"], 2);
+    EXPECT_TRUE(manager(at_offer)["end_fuel_once"]) << "the mission holds";
+
+    Json declined = run("Level1", pilot.events, offered + 1.5, report);
+    EXPECT_FALSE(shown(declined, "/HUD/FuelOffer"));
+    EXPECT_TRUE(shown(declined, "/HUD/FuelCountdown"));
+    EXPECT_FALSE(manager(declined)["isPause"]) << "the back key declined, it did not pause";
+    EXPECT_FALSE(shown(declined, "/HUD/PauseDialog"));
+
+    Json resumed = run("Level1", pilot.events, offered + 4, report);
+    EXPECT_FALSE(shown(resumed, "/HUD/FuelCountdown"));
+    EXPECT_FALSE(manager(resumed)["end_fuel_once"]);
+
+    Json dry = run("Level1", pilot.events, empty + 0.5, report);
+    EXPECT_EQ(manager(dry)["instance"]["fuel_index"], -1);
+    EXPECT_TRUE(dry["flags"]["HeliController"]["isGravity"]) << "pushed down";
+    EXPECT_FALSE(manager(dry)["isComplete"]);
+}
+
+TEST(MissionPlay, Level3FailsByItsClock) {
+    // Ninety seconds on the clock; the airplane never moves, so nothing else can fail it.
+    const Json report = {"/HUD/GamePlay/Timer", "/HUD/GamePlay/TimeEnd", "/HUD/FailedDialog"};
+    auto timer = [](const Json& s) {
+        return component(s, "/HUD/GamePlay/Timer", "Text")["text"].get<std::string>();
+    };
+    Json early = run("Level3", Json::array(), 30.2, report);
+    EXPECT_EQ(timer(early), "Time : 60 Sec");
+    EXPECT_FALSE(manager(early)["isFailed"]);
+
+    Json running = run("Level3", Json::array(), 89.9, report);
+    EXPECT_FALSE(manager(running)["isFailed"]);
+    EXPECT_FALSE(shown(running, "/HUD/GamePlay/TimeEnd"));
+
+    Json over = run("Level3", Json::array(), 91, report);
+    EXPECT_TRUE(manager(over)["isFailed"]);
+    EXPECT_TRUE(over["flags"]["plane_activator"]["is_missionTimeOver"]);
+    // Its message is shown in the HUD, which the failed dialog then replaces.
+    EXPECT_FALSE(shown(over, "/HUD/GamePlay"));
+    EXPECT_TRUE(shown(over, "/HUD/FailedDialog"));
+    EXPECT_FALSE(over["flags"]["collisionDetect"]["environment_collision"]);
+}
+
+TEST(MissionPlay, Level4sIntroEndsInTheBirdStrikeAndPlayStarts) {
+    const Json report = {kPlane,          "/Airplanes/Plane0/SmokeTrail",
+                         "/HUD/GamePlay", "/HUD/Joystick",
+                         "segal_mov",     "triggerEnterRing"};
+    Json intro = run("Level4", Json::array(), 6, report);
+    EXPECT_FALSE(shown(intro, "/HUD/GamePlay"));
+    EXPECT_FALSE(shown(intro, "/Airplanes/Plane0/SmokeTrail"));
+    EXPECT_TRUE(intro["objects"].contains("/SegullIntro/Seagull"));
+
+    Json play = run("Level4", Json::array(), 30, report);
+    EXPECT_TRUE(shown(play, "/Airplanes/Plane0/SmokeTrail"));
+    EXPECT_TRUE(shown(play, "/HUD/GamePlay"));
+    EXPECT_TRUE(shown(play, "/HUD/Joystick"));
+    EXPECT_FALSE(play["objects"].contains("/SegullIntro/Seagull")) << "the seagull is gone";
+    EXPECT_FALSE(play["objects"].contains("/Airplanes/Plane0/BirdStrike"));
+    EXPECT_FALSE(manager(play)["isFailed"]);
+    // Full speed again after the strike: the last seconds count whole.
+    Json later = run("Level4", Json::array(), 31, report);
+    EXPECT_NEAR(later["game_time"].get<double>() - play["game_time"].get<double>(), 1, 0.02);
+}
+
+TEST(MissionPlay, TheGearBoostAndCameraKeysReachTheChosenAirplane) {
+    // Take off, and once the gear button is out (above height 4) raise the gear.
+    Json ev = Json::array({{{"at", 1.5}, {"slide", kThrottle}, {"to", 1.0}},
+                           {{"at", 3}, {"key", "B"}},
+                           {{"at", 4}, {"key", "C"}},
+                           {{"at", 7}, {"down", {kStickX, kStickY}}, {"finger", 1}},
+                           {{"at", 7.05}, {"move", {kStickX, kStickY - kTravel}}, {"finger", 1}},
+                           {{"at", 10}, {"up", true}, {"finger", 1}},
+                           {{"at", 14}, {"key", "G"}}});
+    const Json report = {kPlane, "/HUD/GamePlay/BoostHolder/Boost/XX",
+                         "/HUD/GamePlay/GearHolder/Gear/Unpressed"};
+    auto heli = [](const Json& s) { return component(s, kPlane, "HeliController"); };
+    Json before = run("Level1", ev, 2.9, report);
+    EXPECT_FALSE(heli(before)["isBoost"]);
+    EXPECT_TRUE(heli(before)["isLandingGear"]);
+
+    Json boosted = run("Level1", ev, 5, report);
+    EXPECT_TRUE(heli(boosted)["isBoost"]);
+    EXPECT_TRUE(shown(boosted, "/HUD/GamePlay/BoostHolder/Boost/XX"));
+    EXPECT_FALSE(manager(boosted)["isFailed"]) << "the camera key changes nothing it should not";
+
+    Json raised = run("Level1", ev, 15, report);
+    EXPECT_GT(raised["objects"][kPlane]["position"][1].get<double>(), 4);
+    EXPECT_FALSE(heli(raised)["isLandingGear"]);
+    EXPECT_FALSE(heli(raised)["gear_anim"]) << "locked while the gear moves";
+    EXPECT_TRUE(shown(raised, "/HUD/GamePlay/GearHolder/Gear/Unpressed"));
 }
 
 }  // namespace
