@@ -11,6 +11,7 @@
 #include "game/store/Store_Manager.h"
 #include "platform/ui/Overlay.h"
 #include "tests/game/flight/FlightWorld.h"
+#include "tests/support/HeadlessGame.h"
 
 namespace td::testing {
 namespace {
@@ -210,6 +211,28 @@ TEST(Activator, TheHoldControlFollowsItsPointer) {
     EXPECT_TRUE(a.act->buttonHold);
     a.act->notpressed();
     EXPECT_FALSE(a.act->buttonHold);
+}
+
+// ---- one HUD for the four airplanes ----
+
+// Level1 as shipped, with airplane 2 chosen in the store: the HUD's controls are bound once,
+// to the activator, and reach airplane 2 only.
+TEST(OneHud, APressOfBoostReachesTheChosenAirplaneOnce) {
+    Store_Manager::plane_number = 2;
+    HeadlessGame g;
+    GameSetup setup;
+    setup.script = {{"profile", {{"health_Index", 30000}, {"level_played", 5}}},
+                    {"events", {{{"at", 2}, {"tap", "/HUD/GamePlay/BoostHolder/Boost"}}}}};
+    ASSERT_EQ(g.load_file(std::filesystem::path(TD_ASSETS_DIR) / "scenes/Level1.json", setup), "");
+    g.step(3 * 60);
+    Store_Manager::plane_number = 0;
+    for (int i = 0; i < 4; ++i) {
+        Object* plane = g.find("/Airplanes/Plane" + std::to_string(i));
+        EXPECT_EQ(plane->active_self(), i == 2) << i;
+        EXPECT_EQ(plane->get_component<HeliController>()->boost_on(), i == 2) << i;
+    }
+    EXPECT_TRUE(g.find("/HUD/GamePlay/BoostHolder/Boost/XX")->active_self());
+    EXPECT_FALSE(g.find("/HUD/GamePlay/BoostHolder/Boost/X1")->active_self());
 }
 
 // ---- instruments ----
