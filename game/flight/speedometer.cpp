@@ -22,10 +22,6 @@ void speedometer::describe(ClassBuilder<speedometer>& c) {
     c.state("displayV", &speedometer::displayV);
     c.state("speedMov", &speedometer::speedMov);
     c.state("spText", &speedometer::spText);
-    c.check([](const speedometer& s) -> std::string {
-        return s.object().get_component<Rigidbody>() ? ""
-                                                     : "speedometer: its object needs a Rigidbody";
-    });
 }
 
 void speedometer::started() {

@@ -220,9 +220,10 @@ TEST(MissionPlay, FlownAndNeverLandedTheOfferComesTheBackKeyDeclinesItAndTheTank
     ASSERT_TRUE(pilot.circle(loop, 330, [] { return Game_Manager::instance->fuel_index < 0; }));
     const double empty = pilot.now();
 
-    // Ten ticks of 19 s: the offer at 190 s, and three ticks after the 2 s countdown.
-    EXPECT_NEAR(offered, 190, 0.5);
-    EXPECT_NEAR(empty, 190 + 3 * 19, 0.5);
+    // Ten ticks: the offer, then three ticks after the 2 s countdown.
+    const double step = Game_Manager::instance->fuel_decrease_rate;
+    EXPECT_NEAR(offered, 10 * step, 0.5);
+    EXPECT_NEAR(empty, 13 * step, 0.5);
     const Json report = {kPlane, "/HUD/FuelOffer", "/HUD/FuelCountdown", "/HUD/PauseDialog"};
     Json at_offer = run("Level1", pilot.events, offered + 0.5, report);
     EXPECT_TRUE(shown(at_offer, "/HUD/FuelOffer"));

@@ -151,7 +151,10 @@ TEST(Activator, ShowsOnlyTheChosenAirplaneAndTheTimerOnlyWhenTimed) {
         EXPECT_EQ(a.score->active_self(), timed);
         EXPECT_EQ(plane_activator::instance.get(), a.act);
         EXPECT_EQ(a.act->selected_player(), a.planes[2]);
-        if (timed) EXPECT_EQ(a.label->fontSize, 30);
+        if (timed) {
+            EXPECT_EQ(a.label->fontSize, 30);
+            EXPECT_EQ(a.label->text, "Time Left : ");
+        }
     }
 }
 
