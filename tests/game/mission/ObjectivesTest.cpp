@@ -6,6 +6,7 @@
 #include <string>
 
 #include "game/ambience/segal_mov.h"
+#include "game/audio/MyAudioSettings.h"
 #include "game/audio/PlaySound.h"
 #include "game/flight/HeliController.h"
 #include "game/mission/Game_Manager.h"
@@ -131,6 +132,24 @@ TEST(Markers, ACollectedMarkerTurnsWhiteStopsSensingAndGoesASecondLater) {
     r.g.step(10);
     EXPECT_EQ(r.find("Lone"), nullptr);
     EXPECT_EQ(Game_Manager::sprite_obj_count, 1);
+}
+
+TEST(Markers, TheMarkersOwnClipPlaysAtTheSoundEffectsSwitch) {
+    for (int effects : {1, 0}) {
+        MyAudioSettings::soundEffects = effects;
+        RouteGame r;
+        r.fly_into("Lone");
+        r.g.step();
+        MyAudioSettings::soundEffects = 1;
+        int plays = 0;
+        const nlohmann::json summary = r.g.summary();
+        for (const auto& p : summary["sounds"])
+            if (p["clip"] == "sounds/collect.wav" && p["source"] == "/Lone") {
+                ++plays;
+                EXPECT_EQ(p["volume"], float(effects));
+            }
+        EXPECT_EQ(plays, 1) << "effects " << effects;
+    }
 }
 
 TEST(Markers, OtherCollidersAreIgnored) {
