@@ -17,8 +17,12 @@ BTN = (0.08, 0.12, 0.2, 0.75)
 # 2 x 2 block in the right edge above the stick (whose top is at 0.11 H + 0.15 W).
 THROTTLE_POS = (40, 60)
 THROTTLE_H = 340
-SPEED_POS = (-110, 16)
-ATTITUDE_POS = (100, 16)
+# The airplane's overlay speed dial takes 0.45 .. 0.6 of the screen's width at the bottom, so the
+# speed readout stands left of it and the attitude indicator right of it, at 0.69 of the width
+# (clear of the stick, which starts at 0.78, on every screen shape from 4:3 to 21:9).
+SPEED_POS = (-200, 16)
+ATTITUDE_ANCHOR = (0.69, 0)
+ATTITUDE_POS = (0, 16)
 FUEL_POS = (20, -20)
 PAD_Y = 300  # lower row of the landing buttons
 HINT_FROM, HINT_TO = (85, THROTTLE_POS[1] + 40), (85, THROTTLE_POS[1] + THROTTLE_H - 40)
@@ -88,7 +92,7 @@ def speedometer():
 
 
 def attitude():
-    return ui("Attitude", "bottom", ATTITUDE_POS, (170, 170), pivot=(0.5, 0), children=[
+    return ui("Attitude", ATTITUDE_ANCHOR, ATTITUDE_POS, (170, 170), pivot=(0.5, 0), children=[
         ui("AngleMeter", "center", (0, 0), (150, 150), comps=[image("textures/attitude.png")]),
         ui("AttitudeMark", stretch=True, comps=[image("textures/attitude_mark.png")])])
 
