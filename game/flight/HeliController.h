@@ -116,7 +116,7 @@ public:
     void brake_btn_down();
     void brakeObj_false();
 
-    // Cockpit controls (the HUD reaches them through the activator, Part of one HUD for all).
+    // Cockpit controls; the HUD reaches them through the activator (docs/architecture.md).
     void landingDownGear();  // the gear toggle; ignored within 6.5 s of the last one
     void boostButton();
     void reloadScene();
