@@ -15,6 +15,7 @@
 #include "game/ambience/engine_startSound.h"
 #include "game/ambience/rig.h"
 #include "game/ambience/rotate_me.h"
+#include "game/ambience/segal_mov.h"
 #include "game/ambience/shadow_check.h"
 #include "game/ambience/staring_rotation.h"
 #include "platform/core/Registry.h"
@@ -39,6 +40,7 @@ void register_ambience(Registry& r) {
     r.add<ParrotWaypoints>("ParrotWaypoints");
     r.add<WaveAnimation>("WaveAnimation");
     r.add<WaveMeshAdjustment>("WaveMeshAdjustment");
+    r.add<segal_mov>("segal_mov");
 }
 
 }  // namespace td

@@ -1,5 +1,6 @@
 #include "game/audio/register.h"
 
+#include "game/audio/MyAudioSettings.h"
 #include "game/audio/PlaySound.h"
 #include "platform/core/Registry.h"
 
@@ -7,6 +8,7 @@ namespace td {
 
 void register_sound(Registry& r) {
     r.add<PlaySound>("PlaySound");
+    r.add<MyAudioSettings>("MyAudioSettings");
 }
 
 }  // namespace td

@@ -7,6 +7,7 @@
 //   the route alert and the landing zone   trigger handlers, boundry_timer, the crash camera
 //   small operations    readout, sounds, shadows, cameras, comp, gear clip
 //   gear and brake buttons
+//   cockpit controls    gear toggle and its clips, boost, reload, click
 #include "game/flight/HeliController.h"
 
 #include <algorithm>
@@ -171,6 +172,11 @@ void HeliController::describe(ClassBuilder<HeliController>& c) {
     c.op("exceedLimit", &HeliController::exceedLimit);
     c.op("boundry_timer", &HeliController::boundry_timer);
     c.op("planecontroller_destroy", &HeliController::planecontroller_destroy);
+    c.op("landingDownGear", &HeliController::landingDownGear);
+    c.op("boostButton", &HeliController::boostButton);
+    c.op("reloadScene", &HeliController::reloadScene);
+    c.op("button_click_sound", &HeliController::button_click_sound);
+    c.op("stopAnim", &HeliController::stopAnim);
 
     c.class_value("isGravity", &HeliController::isGravity);
     c.class_value("isPlane_hitted", &HeliController::isPlane_hitted);
@@ -650,6 +656,90 @@ void HeliController::brake_btn_down() {
 
 void HeliController::brakeObj_false() {
     show(brakeObj, false);
+}
+
+// ---- cockpit controls ------------------------------------------------------------------------
+
+namespace {
+
+void play_named(void (PlaySound::*op)()) {
+    if (PlaySound* s = PlaySound::instance) (s->*op)();
+}
+
+}  // namespace
+
+void HeliController::landingDownGear() {
+    player_numb = Store_Manager::plane_number;
+    // Locked while the last toggle's clip runs.
+    if (!gear_anim) return;
+    isLandingGear = !isLandingGear;
+    play_named(&PlaySound::PlayButtonSound);
+    if (isLandingGear) {
+        play_named(&PlaySound::PlayGearOutSound);
+        show(landingGearPressed, true);
+        gearRise_Anim(false, true);
+        gear_anim = false;
+        show(landingGearUnpressed, false);
+        show(landingGearUnpressed_txt, false);
+    } else {
+        play_named(&PlaySound::PlayGearInSound);
+        show(landingGearPressed, false);
+        show(landingGearUnpressed, true);
+        show(landingGearUnpressed_txt, true);
+        gearRise_Anim(true, false);
+        // No brake with the gear up, and no withdrawal clip either.
+        show(brakeObj, false);
+        gear_anim = false;
+    }
+}
+
+void HeliController::gearRise_Anim(bool raise, bool lower) {
+    struct GearClips {
+        bool second_player;  // gearAnim2 rather than gearAnim
+        const char* raise;
+        const char* lower;
+        bool lower_backward;  // the lowering plays the raise clip backward from its end
+    };
+    static constexpr GearClips kClips[] = {
+        {true, "aircraft_landing_Gear", "aircraft_landing_Gear", true},
+        {false, "GearRaise", "ladingGear", false},
+        {true, "aircraft_landing_Gear", "aircraft_landing_Gear", true},
+        {true, "Boing_landing", "Boing_landing", true},
+        {true, "Boeing 737_landing", "Boeing 737_landing", true},
+    };
+    const GearClips* g =
+        player_numb >= 0 && player_numb < int(std::size(kClips)) ? &kClips[player_numb] : nullptr;
+    Animation* player = g ? (g->second_player ? gearAnim2.get() : gearAnim.get()) : nullptr;
+    auto play = [&](const char* clip, bool backward) {
+        if (player)
+            if (AnimationState* st = player->find_state(clip)) {
+                st->speed = backward ? -1.0f : 1.0f;
+                if (backward) st->time = st->length;
+                player->play(clip);
+            }
+        invoke("stopAnim", 6.5f);
+    };
+    if (raise) play(g ? g->raise : nullptr, false);
+    if (lower) play(g ? g->lower : nullptr, g && g->lower_backward);
+}
+
+void HeliController::stopAnim() {
+    gear_anim = true;
+}
+
+void HeliController::boostButton() {
+    isBoost = !isBoost;
+    speedBoost = isBoost ? 1.35f : 1.0f;
+    show(x1Btn, !isBoost);
+    show(xxBtn, isBoost);
+}
+
+void HeliController::reloadScene() {
+    runtime().request_scene(SceneRequest{"", runtime().scene_index});
+}
+
+void HeliController::button_click_sound() {
+    play_named(&PlaySound::PlayButtonSound);
 }
 
 }  // namespace td

@@ -118,12 +118,24 @@ public:
     void brake_btn_down();
     void brakeObj_false();
 
+    // Cockpit controls; the HUD reaches them through the activator (docs/architecture.md).
+    void landingDownGear();  // the gear toggle; ignored within 6.5 s of the last one
+    void boostButton();
+    void reloadScene();
+    void button_click_sound();
+    // Plays the gear clip of this airplane for a raise and/or a lowering, then unlocks the
+    // gear 6.5 s later.
+    void gearRise_Anim(bool raise, bool lower);
+    void stopAnim();
+
     // Read-only views for the cockpit, cameras and tests.
     float current_speed() const { return speed; }
     Vec3 attitude() const { return rot; }
     Vec2 smoothed_stick() const { return joyPos; }
     float sampled_height() const { return heightVal; }
     bool landing_gear_lowered() const { return isLandingGear; }
+    bool gear_unlocked() const { return gear_anim; }
+    bool boost_on() const { return isBoost; }
     bool mission_done() const { return mov_status; }
     float time_outside_area() const { return boundry_alarming; }
     float route_count_down() const { return count_down; }

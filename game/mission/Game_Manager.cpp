@@ -1,5 +1,15 @@
+// The mission manager. Sections:
+//   describe              fields, operations and the scene checks
+//   creation and mission start
+//   intro                 the seagull intro or the controls sliding in
+//   per frame             the back key, completion and failure
+//   results               the complete and failed dialogs with their rewards
+//   pause and result controls
+//   fuel gauge and bonus offers
+//   advert hooks, platform helpers
 #include "game/mission/Game_Manager.h"
 
+#include <algorithm>
 #include <string>
 #include <string_view>
 
@@ -99,11 +109,29 @@ void Game_Manager::describe(ClassBuilder<Game_Manager>& c) {
     c.field("fuel_Counter_bg", &Game_Manager::fuel_Counter_bg).required();
     c.field("fuel_end_text", &Game_Manager::fuel_end_text).required();
     c.field("fuel_audio", &Game_Manager::fuel_audio).required();
+    c.field("Fuel_needle", &Game_Manager::Fuel_needle).required();
+    c.field("fuel", &Game_Manager::fuel).required();
+    c.field("fuel_check", &Game_Manager::fuel_check).range(-180, 180);  // degrees
+    c.field("life_offer", &Game_Manager::life_offer);                   // may be unset
     // The fuel tick repeats at this interval; zero would tick every frame.
     c.check([](const Game_Manager& g) -> std::string {
         if (!(g.fuel_decrease_rate > 0))
             return "fuel_decrease_rate: must be above 0 seconds, is " +
                    std::to_string(g.fuel_decrease_rate);
+        return "";
+    });
+    // A tick compares entry `fuel_index` of `fuel`: the start value minus one, or 10 after a
+    // refill. A shorter list would leave the needle standing on those steps.
+    c.check([](const Game_Manager& g) -> std::string {
+        const int needed = std::max(g.fuel_index - 1, 10) + 1;
+        if (int(g.fuel.size()) < needed)
+            return "fuel: needs at least " + std::to_string(needed) +
+                   " entries (one per fuel step), has " + std::to_string(g.fuel.size());
+        for (size_t i = 0; i < g.fuel.size(); ++i)
+            for (size_t j = i + 1; j < g.fuel.size(); ++j)
+                if (g.fuel[i] && g.fuel[i].get() == g.fuel[j].get())
+                    return "fuel: entries " + std::to_string(i) + " and " + std::to_string(j) +
+                           " are the same object";
         return "";
     });
     // The seagull intro shows `segull`; other missions have none.
@@ -164,6 +192,10 @@ void Game_Manager::describe(ClassBuilder<Game_Manager>& c) {
     c.op("came_on", &Game_Manager::came_on);
     c.op("alert_dialogue", &Game_Manager::alert_dialogue);
     c.op("close_fuel_bonus", &Game_Manager::close_fuel_bonus);
+    c.op("Bonus_fuel", &Game_Manager::Bonus_fuel);
+    c.op("bonus_fuel_granted", &Game_Manager::bonus_fuel_granted);
+    c.op("Bonus_health", &Game_Manager::Bonus_health);
+    c.op("bonus_health_granted", &Game_Manager::bonus_health_granted);
     c.op("changeFuelImage", &Game_Manager::changeFuelImage);
     c.op("button_click_sound", &Game_Manager::button_click_sound);
 }
@@ -240,6 +272,8 @@ void Game_Manager::show_health() {
         // The first entry needs the price in life; the price is checked, not taken.
         if (index < level_price(current_Level)) {
             prefs.set_int(profile::kLife, index);
+            // Play never starts: the way on is the bonus-life offer.
+            show(life_offer, true);
             return;
         }
         level_played = saturating_add(level_played, 1);
@@ -567,8 +601,74 @@ void Game_Manager::button_click_sound() {
     play_sound(&PlaySound::PlayButtonSound);
 }
 
-// ---- low-fuel offer: what the back key needs of it ----
+// ---- fuel gauge and bonus offers ----
 
+void Game_Manager::changeFuelImage() {
+    // Fuel is spent from the first tick that finds the throttle open, and from then on even
+    // with the throttle closed.
+    if (th_Slider && th_Slider->value > 0)
+        isConsumeFuel = true;
+    else if (!isConsumeFuel)
+        return;
+    // Skipped, not queued: paused, a result flagged, landed, the offer or the countdown up.
+    if (isPause || isFailed || isComplete || !HeliController::islanded_Success ||
+        is_shown(alert_fuel) || is_shown(fuel_Counter_bg))
+        return;
+
+    fuel_index = saturating_add(fuel_index, -1);
+    const size_t entries = fuel.size();
+    for (size_t i = 0; i < entries; ++i) {
+        if (fuel_index < 0) {
+            // Empty: the airplane is pushed down once per entry, on every tick from now on.
+            mute_fuel_audio(true);
+            if (Object* p = player.get()) send_message(*p, "fuel_end_force");
+            continue;
+        }
+        if (fuel_index == 1 && alert_fuel_once && !end_fuel_once) make_fuel_offer();
+        if (is_shown(alert_fuel)) continue;
+        // An index outside the list matches no entry.
+        if (fuel_index < int(entries) && fuel[i] && fuel[i].get() == fuel[size_t(fuel_index)].get())
+            move_fuel_needle();
+    }
+}
+
+// One step before the end the mission holds once and offers a full tank.
+void Game_Manager::make_fuel_offer() {
+    mute_fuel_audio(false);
+    fuel_index = 2;
+    end_fuel_once = true;
+    alert_fuel_once = false;
+    show(alert_fuel, true);
+    showAdmob_Banner();
+}
+
+// The needle steps 15 degrees a tick from -65 and rests at 70 once past 65.
+void Game_Manager::move_fuel_needle() {
+    if (fuel_check < 65) {
+        fuel_check += 15;
+        if (Fuel_needle) Fuel_needle->set_local_euler({0, 0, fuel_check});
+    } else if (Fuel_needle) {
+        Fuel_needle->set_local_euler({0, 0, 70});
+    }
+}
+
+// The tank is granted whether or not a video plays.
+void Game_Manager::Bonus_fuel() {
+    button_click_sound();
+    mute_fuel_audio(true);
+    bonus_fuel_granted(11);
+    if (AdsManager* ads = AdsManager::instance.get()) ads->showRewarededAD();
+}
+
+void Game_Manager::bonus_fuel_granted(int fuel_val) {
+    mute_fuel_audio(true);
+    fuel_index = fuel_val;
+    end_fuel_once = false;
+    show(alert_fuel, false);
+    HideAdmobBanner();
+}
+
+// Declined: the alarm keeps sounding and play resumes after the countdown.
 void Game_Manager::close_fuel_bonus() {
     mute_fuel_audio(false);
     invoke("active_gameplay", 2);
@@ -581,8 +681,23 @@ void Game_Manager::active_gameplay() {
     end_fuel_once = false;
 }
 
-// The gauge's images and the low-fuel offer come with the fuel step.
-void Game_Manager::changeFuelImage() {}
+void Game_Manager::Bonus_health() {
+    button_click_sound();
+}
+
+// The life the mission's first entry requires, then the loading slider back to the menu.
+void Game_Manager::bonus_health_granted() {
+    index = saturating_add(index, level_price(current_Level));
+    runtime().prefs().set_int(profile::kLife, index);
+    currentLevelNumber = runtime().scene_index;
+    show(loading, true);
+    play_sound(&PlaySound::PlaneSoundCheck);
+    play_sound(&PlaySound::flySoundCheck);
+    // The loading slider belongs to the loading layer; a message needs no receiver.
+    if (Object* slider = runtime().find("SliderMgr"))
+        send_message(*slider, "enableSlider", Arg{currentLevelNumber});
+    HideAdmobBanner();
+}
 
 // ---- advert hooks ----
 

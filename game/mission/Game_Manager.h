@@ -74,7 +74,10 @@ public:
     int level_played = 0;
     AdClient Ad;
 
-    // Fuel gauge and low-fuel offer: what the mission flow reads of them.
+    // Fuel gauge and bonus offers. `fuel` has one entry per fuel step; the code only counts
+    // them and compares them, it never shows or hides them.
+    Ref<Object> Fuel_needle;  // turned about its local z axis
+    std::vector<Ref<Object>> fuel;
     Ref<Object> alert_fuel;
     Ref<Object> fuel_Counter_bg;
     Ref<Object> fuel_end_text;
@@ -84,6 +87,8 @@ public:
     static inline bool end_fuel_once = false;
     float fuel_decrease_rate = 5;
     Ref<AudioSource> fuel_audio;
+    Ref<Object> life_offer;  // the bonus-life offer, shown when a first entry lacks the life
+    float fuel_check = -65;  // the needle's angle in degrees
 
     static void describe(ClassBuilder<Game_Manager>& c);
     void created() override;
@@ -111,9 +116,15 @@ public:
     void fbShare();
     void came_on();
     void alert_dialogue();
-    void close_fuel_bonus();
-    // The fuel gauge's tick, every `fuel_decrease_rate` seconds; the fuel step fills it.
+    // The fuel tick, every `fuel_decrease_rate` seconds from mission start.
     void changeFuelImage();
+    // The low-fuel offer: take it (a full tank) or decline it (a countdown, then 2 steps).
+    void Bonus_fuel();
+    void bonus_fuel_granted(int fuel_val);
+    void close_fuel_bonus();
+    // The bonus-life offer: the life this mission's first entry needs, then back to the menu.
+    void Bonus_health();
+    void bonus_health_granted();
 
     // Advert hooks: they only read the advert switch.
     void showAdmob_Banner();
@@ -140,6 +151,8 @@ private:
     void play_clip(const char* clip, bool stop_others);
     bool clip_playing(const char* clip) const;
     void mute_fuel_audio(bool mute);
+    void make_fuel_offer();
+    void move_fuel_needle();
     void load_scene(SceneRequest r);
     bool ads_switch_on();
 };

@@ -1,8 +1,13 @@
 #include "game/mission/register.h"
 
+#include "game/mission/Follow_Checkpoints.h"
+#include "game/mission/Fuel_count_down.h"
 #include "game/mission/Game_Manager.h"
+#include "game/mission/animateArrow.h"
 #include "game/mission/collisionDetect.h"
+#include "game/mission/destroyThis.h"
 #include "game/mission/destroy_this.h"
+#include "game/mission/triggerEnterRing.h"
 #include "platform/core/Registry.h"
 
 namespace td {
@@ -12,6 +17,11 @@ void register_mission(Registry& r) {
     r.add<collisionDetect>("collisionDetect");
     r.add<ontrigger>("ontrigger");
     r.add<destroy_this>("destroy_this");
+    r.add<Follow_Checkpoints>("Follow_Checkpoints");
+    r.add<Fuel_count_down>("Fuel_count_down");
+    r.add<triggerEnterRing>("triggerEnterRing");
+    r.add<animateArrow>("animateArrow");
+    r.add<destroyThis>("destroyThis");
 }
 
 }  // namespace td

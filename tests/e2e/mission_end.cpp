@@ -69,9 +69,10 @@ TEST(MissionEnd, FlyingIntoAHillExplodesAndFails) {
     // Level at about 14, then a few degrees left: the massif's flank north-west of the runway.
     Json ev = take_off(5);
     stick(ev, 16, -1, 0, 4.5);
-    // Only what exists may be reported: no splash is ever made here.
+    // Only what exists may be reported: no splash is ever made here. The crash comes at about
+    // 57.5 s; the explosion removes itself 6 s after it starts.
     const Json report = {kPlane, "/Explosion", "/HUD/FailedDialog"};
-    Json s = run("Level1", ev, 65, report);
+    Json s = run("Level1", ev, 60, report);
 
     EXPECT_TRUE(manager(s)["isFailed"]);
     EXPECT_FALSE(manager(s)["isComplete"]);
@@ -82,9 +83,13 @@ TEST(MissionEnd, FlyingIntoAHillExplodesAndFails) {
     EXPECT_TRUE(shown(s, "/HUD/FailedDialog"));
     EXPECT_LT(position(s)[0].get<double>(), -150) << "the crash is out at the hills, not at home";
 
-    // Frozen 0.6 s after the hit: five seconds later the airplane is where it was.
-    Json later = run("Level1", ev, 70, report);
+    // Frozen 0.6 s after the hit: five seconds later the airplane is where it was, and the
+    // explosion has gone.
+    Json later = run("Level1", ev, 65, {kPlane});
     EXPECT_EQ(position(later), position(s));
+    Json gone = run("Level1", ev, 70, {kPlane});
+    EXPECT_EQ(position(gone), position(s));
+    EXPECT_FALSE(gone["objects"].contains("/Explosion"));
 }
 
 TEST(MissionEnd, PuttingItDownOnTheSeaSplashesAndFails) {

@@ -241,11 +241,15 @@ def cockpit(spec):
     z = 1.5 if spec["length"] < 8 else 3.5
     return obj("Cockpit", (0, 0.55, z), children=[
         part("Dashboard", "box", (0, 0.05, 0.35), (1.0, 0.3, 0.12), DARK),
-        obj("Yoke", (0, 0, 0), children=[
+        obj("Yoke", (0, 0, 0), comps=[comp("Yoke")], children=[
             part("Column", "box", (0, -0.15, 0), (0.06, 0.35, 0.06), METAL),
             part("Wheel", "box", (0, 0.05, 0), (0.42, 0.06, 0.05), DARK),
             part("GripL", "box", (-0.2, 0.1, 0), (0.05, 0.16, 0.05), DARK),
-            part("GripR", "box", (0.2, 0.1, 0), (0.05, 0.16, 0.05), DARK)])])
+            part("GripR", "box", (0.2, 0.1, 0), (0.05, 0.16, 0.05), DARK)]),
+        # Points toward the landing zone (its angle is taken from the world origin).
+        obj("DirectionArrow", (0.3, 0.25, 0.35), comps=[comp("indictorDir", player_obj="../..",
+                                                            targets=["/LandingZone"])], children=[
+            part("Head", "cone", (0, 0.06, 0), (0.05, 0.1, 0.05), (0.2, 1, 0.3, 1), emission=[0.1, 0.5, 0.15, 1])])])
 
 
 def airplane(i):
@@ -286,6 +290,9 @@ def airplane(i):
     kids.append(obj("Center", spec["center"]))
     comps.append(flight_model(i))
     comps.append(crash_detection())
+    # The overlay dial reads this body: 0 while the flight model flies by the transform.
+    comps.append(comp("speedometer", speedText=GP + "Speedometer/DialReadout", dialTex="textures/dial.png",
+                      needleTex="textures/needle.png", topSpeed=100, stopAngle=135, topSpeedAngle=405))
     return obj("Plane%d" % i, (0, 0, 0), tag="Player", layer=2, active=(i == 0), comps=comps, children=kids)
 
 

@@ -75,6 +75,12 @@ for lvl, r in L.ROUTES.items():
 
 problems += ambience.check(ambience.moored_positions(world.world_prefab()))
 
+# Ring Slalom counts a landing only after five marker entries since the last marker started;
+# the last one to start is Marker4, revealed by the second collection.
+after_reveal = len(L.ROUTES["Level7"]["markers"]) - 2
+if after_reveal < 5:
+    problems.append("Level7: only %d markers left to enter after the last reveal" % after_reveal)
+
 for p in problems:
     print("PROBLEM:", p)
 sys.exit(1 if problems else 0)

@@ -3,8 +3,8 @@ from wlib import audio, box_collider, camera, comp, obj, part, particles
 
 
 def explosion_prefab():
-    # Silent itself: the crash sound is the sound manager's, which obeys the effects switch.
-    return {"root": obj("Explosion", children=[
+    # Its sound is the sound manager's crash sound, which obeys the effects switch.
+    return {"root": obj("Explosion", comps=[comp("destroyThis")], children=[
         obj("Fire", (0, 0, 0), (-90, 0, 0), comps=[particles(
             emitting=True, rate=0, burst=70, lifetime=1.4, speed=14, spread=180, gravity=-2,
             sizeStart=1.5, sizeEnd=6, colorStart=[1, 0.6, 0.15, 1], colorEnd=[0.6, 0.1, 0.02, 0],
@@ -22,7 +22,8 @@ def explosion_prefab():
 
 
 def splash_prefab():
-    return {"root": obj("Splash", comps=[audio("sounds/splash.wav", play_on_awake=True, spatial=1.0)],
+    return {"root": obj("Splash", comps=[audio("sounds/splash.wav", play_on_awake=True, spatial=1.0),
+                                         comp("destroyThis")],
                         children=[
         obj("Spray", (0, 0, 0), (-90, 0, 0), comps=[particles(
             emitting=True, rate=0, burst=80, lifetime=1.8, speed=16, spread=30, gravity=9.8,
@@ -49,8 +50,9 @@ MARKER_COLOR = (1.0, 0.72, 0.1, 1)
 
 
 def marker_prefab():
-    """A route marker: a square frame to fly through. The root is the trigger volume; the arrows
-    (hidden) point on to the next marker."""
+    """A route marker: a square frame to fly through. The root is the trigger volume (with
+    `destroy_this`; its `this_number` is the scene's); the two arrows below it point on to the
+    next marker and blink in turn."""
     s = MARKER_SIZE
     t = 0.9
     frame = obj("Frame", children=[
@@ -58,7 +60,7 @@ def marker_prefab():
         part("Bottom", "box", (0, -s / 2, 0), (s + t, t, t), MARKER_COLOR, emission=[0.5, 0.32, 0.02, 1]),
         part("Left", "box", (-s / 2, 0, 0), (t, s + t, t), MARKER_COLOR, emission=[0.5, 0.32, 0.02, 1]),
         part("Right", "box", (s / 2, 0, 0), (t, s + t, t), MARKER_COLOR, emission=[0.5, 0.32, 0.02, 1])])
-    arrows = obj("Arrows", (0, -s / 2 - 3, 0), active=False, children=[
+    arrows = obj("Arrows", (0, -s / 2 - 3, 0), children=[
         part("Arrow1", "cone", (0, 0, 2), (1.6, 3, 1.6), (0.2, 1, 0.3, 1), rot=(90, 0, 0),
              emission=[0.1, 0.5, 0.15, 1]),
         part("Arrow2", "cone", (0, 0, 6), (1.6, 3, 1.6), (0.2, 1, 0.3, 1), rot=(90, 0, 0),
@@ -66,7 +68,9 @@ def marker_prefab():
     return {"root": obj("Marker", comps=[
         box_collider((s, s, 6), trigger=True),
         comp("SpriteRenderer", texture="textures/marker.png", color=[1, 0.8, 0.2, 0.35], size=[s * 0.6, s * 0.6]),
-        audio("sounds/collect.wav", spatial=0.0)], children=[frame, arrows])}
+        audio("sounds/collect.wav", spatial=0.0),
+        comp("destroy_this", clip="sounds/collect.wav"),
+        comp("animateArrow", Arrow1="Arrows/Arrow1", Arrow2="Arrows/Arrow2")], children=[frame, arrows])}
 
 
 GP = "/HUD/GamePlay/"
@@ -88,7 +92,17 @@ def game_manager():
         cashEarned="/HUD/CompleteDialog/Rewards/CashEarned", lifeCash="/HUD/CompleteDialog/Rewards/LifeCash",
         throtle_Slider=GP + "Throttle", handle_anim=GP + "HandleAnim", hand=GP + "Hand",
         Wrong_Landing="/HUD/FailedDialog/WrongLanding", fuel_end_text="/HUD/FailedDialog/FuelEnd",
-        alert_fuel="/HUD/FuelOffer", fuel_Counter_bg="/HUD/FuelCountdown", fuel_audio="FuelAlarm")
+        alert_fuel="/HUD/FuelOffer", fuel_Counter_bg="/HUD/FuelCountdown", fuel_audio="FuelAlarm",
+        # One entry per step mark of the gauge: more than the 10 steps a refill gives.
+        Fuel_needle=GP + "FuelGauge/FuelNeedle", fuel=[GP + "FuelGauge/Steps/Step%d" % i for i in range(12)],
+        life_offer="/HUD/LifeOffer")
+
+
+def plane_activator():
+    """Shows the chosen airplane; a timed mission's clock writes the HUD's timer label. The
+    HUD's airplane controls are bound here and passed on to the chosen airplane."""
+    return comp("plane_activator", players=["/Airplanes/Plane%d" % i for i in range(4)],
+                Score=GP + "Timer", time_end_text=GP + "TimeEnd")
 
 
 def mission_systems_prefab():
@@ -98,7 +112,7 @@ def mission_systems_prefab():
         obj("GameManager", comps=[game_manager()], children=[
             obj("FuelAlarm", comps=[audio("sounds/fuel_alarm.wav", loop=True, play_on_awake=True,
                                           mute=True, volume=0.7)])]),
-        obj("PlaneActivator", comps=[comp("plane_activator")]),
+        obj("PlaneActivator", comps=[plane_activator()]),
         obj("AdsManager", comps=[comp("AdsManager")]),
-        obj("AudioSettings"),
+        obj("AudioSettings", comps=[comp("MyAudioSettings")]),
         obj("StartCamera", (0, 30, -60), (15, 0, 0), comps=[camera(False, 55, 0.3, 3000, depth=1)])])}

@@ -17,8 +17,12 @@ BTN = (0.08, 0.12, 0.2, 0.75)
 # 2 x 2 block in the right edge above the stick (whose top is at 0.11 H + 0.15 W).
 THROTTLE_POS = (40, 60)
 THROTTLE_H = 340
-SPEED_POS = (-110, 16)
-ATTITUDE_POS = (100, 16)
+# The airplane's overlay speed dial takes 0.45 .. 0.6 of the screen's width at the bottom, so the
+# speed readout stands left of it and the attitude indicator right of it, at 0.69 of the width
+# (clear of the stick, which starts at 0.78, on every screen shape from 4:3 to 21:9).
+SPEED_POS = (-200, 16)
+ATTITUDE_ANCHOR = (0.69, 0)
+ATTITUDE_POS = (0, 16)
 FUEL_POS = (20, -20)
 PAD_Y = 300  # lower row of the landing buttons
 HINT_FROM, HINT_TO = (85, THROTTLE_POS[1] + 40), (85, THROTTLE_POS[1] + THROTTLE_H - 40)
@@ -32,13 +36,19 @@ def call(target, cls, op):
     return {"target": target, "class": cls, "op": op}
 
 
-def on_click(btn, op):
-    """Binds a button to an operation of the mission manager."""
+def on_click(btn, *ops, target=GAME_MANAGER, cls="Game_Manager"):
+    """Binds a button to operations of the mission manager (or of another target)."""
     for c in btn["components"]:
         if c["class"] == "Button":
-            c["onClick"].append(call(GAME_MANAGER, "Game_Manager", op))
+            c["onClick"].extend(call(target, cls, op) for op in ops)
             return btn
     raise ValueError("%s has no Button" % btn["name"])
+
+
+def for_airplane(btn, *ops):
+    """One HUD serves the four airplanes: a control is bound to the activator, which passes the
+    press on to the chosen airplane only."""
+    return on_click(btn, *ops, target=ACTIVATOR, cls="plane_activator")
 
 
 def throttle():
@@ -76,11 +86,13 @@ def speedometer():
         ui("SpeedNeedle", stretch=True, rot=(0, 0, 185), comps=[image("textures/needle.png", (1, 0.3, 0.2, 1))]),
         # Both inside the ring of marks (its long marks reach in to about 66 below the centre).
         label("SpeedText", "000", "center", (0, -32), (120, 34), 26, bold=True),
-        label("Unit", "KM/H", "center", (0, -55), (100, 16), 13)])
+        label("Unit", "KM/H", "center", (0, -55), (100, 16), 13),
+        # The overlay dial's own readout: the body speed the physics gives the airplane.
+        label("DialReadout", "0.000", "center", (0, 34), (110, 20), 14, (0.8, 0.85, 0.95, 1))])
 
 
 def attitude():
-    return ui("Attitude", "bottom", ATTITUDE_POS, (170, 170), pivot=(0.5, 0), children=[
+    return ui("Attitude", ATTITUDE_ANCHOR, ATTITUDE_POS, (170, 170), pivot=(0.5, 0), children=[
         ui("AngleMeter", "center", (0, 0), (150, 150), comps=[image("textures/attitude.png")]),
         ui("AttitudeMark", stretch=True, comps=[image("textures/attitude_mark.png")])])
 
@@ -126,12 +138,15 @@ def gameplay():
            comps=[image(None, (0.7, 0.4, 0.05, 0.85))], children=[
                label("Message", "TOO HIGH! BRING IT DOWN", "center", (0, 0), (500, 50), 26, bold=True)]),
         on_click(button("Pause", "topright", (-20, -20), (80, 80), ICON % "pause", pivot=(1, 1)), "onPauseClick"),
-        button("Camera", "topright", (-112, -20), (80, 80), ICON % "camera", pivot=(1, 1)),
-        button("Reload", "topright", (-204, -20), (80, 80), ICON % "reload", pivot=(1, 1)),
+        for_airplane(button("Camera", "topright", (-112, -20), (80, 80), ICON % "camera", pivot=(1, 1)),
+                     "button_click_sound", "switch_camera"),
+        for_airplane(button("Reload", "topright", (-204, -20), (80, 80), ICON % "reload", pivot=(1, 1)),
+                     "button_click_sound", "reloadScene"),
         ui("BoostHolder", right["anchor"], pad[0], (96, 96), pivot=right["pivot"], children=[
-            button("Boost", "center", (0, 0), (96, 96), children=[
+            for_airplane(button("Boost", "center", (0, 0), (96, 96), children=[
                 ui("X1", "center", (0, 0), (70, 70), comps=[image(ICON % "boost_x1")]),
-                ui("XX", "center", (0, 0), (70, 70), active=False, comps=[image(ICON % "boost_x2", GOLD)])])]),
+                ui("XX", "center", (0, 0), (70, 70), active=False, comps=[image(ICON % "boost_x2", GOLD)])]),
+                         "button_click_sound", "boostButton")]),
         hold_button(button("Hold", right["anchor"], pad[1], (96, 96), ICON % "hold", pivot=right["pivot"],
                pointer=True, children=[
                    ui("HoldIndicator", "top", (0, 22), (96, 26), active=False,
@@ -139,15 +154,17 @@ def gameplay():
                       children=[label("Caption", "HOLD", "center", (0, 0), (96, 26), 16, bold=True)])])),
         ui("BrakeHolder", right["anchor"], pad[2], (96, 96), pivot=right["pivot"],
            comps=[animation(["brake_anim"])], children=[
-               button("Brake", "center", (0, 0), (96, 96), ICON % "brake", active=False)]),
+               # The brake has no handler of its own: held, it brakes as the hold control does.
+               hold_button(button("Brake", "center", (0, 0), (96, 96), ICON % "brake", active=False,
+                                  pointer=True))]),
         ui("GearHolder", right["anchor"], pad[3], (96, 96), pivot=right["pivot"],
            comps=[animation(["landing_gear_btn", "landing_gear_btn_blink"])], children=[
-               button("Gear", "center", (0, 0), (96, 96), active=False, children=[
+               for_airplane(button("Gear", "center", (0, 0), (96, 96), active=False, children=[
                    ui("Pressed", "center", (0, 4), (66, 66), comps=[image(ICON % "gear", (0.4, 1, 0.5, 1))]),
                    ui("Unpressed", "center", (0, 10), (56, 56), active=False,
                       comps=[image(ICON % "gear", (0.7, 0.7, 0.7, 1))]),
                    label("UnpressedText", "GEAR UP", "bottom", (0, 4), (96, 22), 14, bold=True,
-                         active=False, pivot=(0.5, 0))])]),
+                         active=False, pivot=(0.5, 0))]), "landing_DownGear")]),
     ]
     return ui("GamePlay", stretch=True, active=False,
               comps=[animation(["game_play", "throttle_slide"])], children=kids)
@@ -216,8 +233,8 @@ def dialogs():
         dialog_title("LOW FUEL!", (1, 0.75, 0.2, 1)),
         ui("Icon", "center", (0, 40), (90, 90), comps=[image(ICON % "fuel", (1, 0.75, 0.2, 1))]),
         label("Text", "Watch a video for a full tank?", "center", (0, -30), (560, 40), 26),
-        button("Refuel", "bottom", (-100, 70), (220, 80), ICON % "play", "REFUEL",
-               back=(0.15, 0.55, 0.25, 0.95), pivot=(0.5, 0.5)),
+        on_click(button("Refuel", "bottom", (-100, 70), (220, 80), ICON % "play", "REFUEL",
+                        back=(0.15, 0.55, 0.25, 0.95), pivot=(0.5, 0.5)), "Bonus_fuel"),
         on_click(button("Close", "bottom", (130, 70), (160, 80), ICON % "close", "NO", pivot=(0.5, 0.5)),
                  "close_fuel_bonus")])
     countdown = panel("FuelCountdown", (320, 240), (0.05, 0.08, 0.12, 0.8), active=False, children=[
@@ -227,10 +244,12 @@ def dialogs():
         dialog_title("NOT ENOUGH LIFE"),
         ui("Icon", "center", (0, 50), (90, 90), comps=[image(ICON % "life", (1, 0.4, 0.4, 1))]),
         label("Text", "Watch a video to get the life this mission needs.", "center", (0, -25), (580, 60), 24),
-        button("GetLife", "bottom", (-100, 70), (220, 80), ICON % "play", "GET LIFE",
-               back=(0.15, 0.55, 0.25, 0.95), pivot=(0.5, 0.5)),
+        on_click(button("GetLife", "bottom", (-100, 70), (220, 80), ICON % "play", "GET LIFE",
+                        back=(0.15, 0.55, 0.25, 0.95), pivot=(0.5, 0.5)), "Bonus_health", "bonus_health_granted"),
         on_click(button("Menu", "bottom", (130, 70), (160, 80), ICON % "menu", "MENU", pivot=(0.5, 0.5)),
                  "onMenuClick")])
+    # The countdown counts only while its panel is shown.
+    countdown["components"].append(comp("Fuel_count_down", fuel_counter_bg=".", count_down_text="Count"))
     return [pause, complete, failed, fuel_offer, countdown, life_offer]
 
 

@@ -41,20 +41,26 @@ BRIEFS = {
 }
 
 # Mission-manager and airplane values for each mission (set on the behaviours when they land).
+# A fuel step lasts about a seventh and a half of a direct flight (its route at full throttle,
+# plus the take-off and the roll-out; Level1 flown by the tests' pilot lands at about 150 s
+# with three steps left), so a direct route lands before the low-fuel offer and a wandering one
+# runs dry about 13 steps in.
 TUNING = {
-    "Level1": dict(current_Level=2, fuel_decrease_rate=14, isDemo_level=True),
-    "Level2": dict(current_Level=3, fuel_decrease_rate=13),
-    "Level3": dict(current_Level=4, fuel_decrease_rate=12, isTime_Based=True, missionTime=90),
-    "Level4": dict(current_Level=5, fuel_decrease_rate=10, isSegull_level=True),
-    "Level5": dict(current_Level=6, fuel_decrease_rate=14),
-    "Level6": dict(current_Level=7, fuel_decrease_rate=10),
-    "Level7": dict(current_Level=8, fuel_decrease_rate=14),
+    "Level1": dict(current_Level=2, fuel_decrease_rate=19, isDemo_level=True),
+    "Level2": dict(current_Level=3, fuel_decrease_rate=17),
+    "Level3": dict(current_Level=4, fuel_decrease_rate=14, isTime_Based=True, missionTime=90),
+    "Level4": dict(current_Level=5, fuel_decrease_rate=11, isSegull_level=True),
+    "Level5": dict(current_Level=6, fuel_decrease_rate=20),
+    "Level6": dict(current_Level=7, fuel_decrease_rate=11),
+    "Level7": dict(current_Level=8, fuel_decrease_rate=20),
     "Level8": dict(current_Level=9, fuel_decrease_rate=9),
-    "Level9": dict(current_Level=9, fuel_decrease_rate=16),
+    "Level9": dict(current_Level=9, fuel_decrease_rate=28),
 }
 
 # The TUNING keys that are the mission manager's own fields.
 MANAGER_VALUES = ("current_Level", "isDemo_level", "isSegull_level", "fuel_decrease_rate")
+# And those of the plane activator (the mission clock).
+ACTIVATOR_VALUES = ("isTime_Based", "missionTime")
 
 
 def boundary(level, radius):
@@ -168,9 +174,11 @@ def route(level):
         nxt = ms[i + 1] if i + 1 < len(ms) else threshold_point(level)
         h_out = heading_of(nxt[0] - m[0], nxt[2] - m[2])
         rel = (h_out - h_in + 540) % 360 - 180
+        # Markers 3 and 4 (entries 2 and 3 of the route) start hidden: the earlier ones reveal them.
         kids.append(place("prefabs/Marker.json", "Marker%d" % (i + 1), pos=m, rot=(0, h_in, 0),
                           active=not (i in (2, 3)),
-                          overrides={"Arrows": {"rotation": [0, round(rel, 1), 0]}}))
+                          overrides={".": {"destroy_this": {"this_number": i}},
+                                     "Arrows": {"rotation": [0, round(rel, 1), 0]}}))
         prev = m
     # The route line: a faint band from each marker to the next and on to the strip.
     line = []
@@ -187,7 +195,8 @@ def route(level):
                             comp("MeshRenderer", mesh="box", color=[1, 0.85, 0.25, 0.3], unlit=True,
                                  transparent=True)]))
     kids.append(obj("RouteLine", children=line))
-    return obj("Route", children=kids)
+    return obj("Route", comps=[comp("Follow_Checkpoints", checkpoints=["Marker%d" % (i + 1) for i in range(len(ms))])],
+               children=kids)
 
 
 def seagull_intro(level):
@@ -199,7 +208,8 @@ def seagull_intro(level):
     gull = obj("Seagull", (0, 0, 0), tag="segull", comps=[
         comp("Rigidbody", mass=0.2, useGravity=False, isKinematic=True),
         comp("SphereCollider", isTrigger=True, radius=1.5),
-        comp("Animation", clips=["clips/seagull_flap.json"], playAutomatically=True)], children=[
+        comp("Animation", clips=["clips/seagull_flap.json"], playAutomatically=True),
+        comp("segal_mov", target_obj=["/Airplanes/Plane%d/BirdTarget" % i for i in range(4)])], children=[
         part("Body", "capsule", (0, 0, 0), (0.5, 0.6, 0.5), (0.95, 0.95, 0.95, 1), rot=(90, 0, 0)),
         part("Head", "sphere", (0, 0.15, 0.65), (0.4, 0.4, 0.4), (0.95, 0.95, 0.95, 1)),
         part("Beak", "cone", (0, 0.12, 0.95), (0.12, 0.3, 0.12), (1, 0.6, 0.1, 1), rot=(90, 0, 0)),
@@ -225,7 +235,9 @@ def bird_strike_trigger(i):
     spec = SPECS[i]
     return obj("BirdStrike", (0, spec["center"][1], spec["length"] / 2 + 1), layer=2, comps=[
         comp("Rigidbody", mass=0.1, useGravity=False, isKinematic=True),
-        box_collider((8, 5, 8), trigger=True)])
+        box_collider((8, 5, 8), trigger=True),
+        comp("triggerEnterRing", activate_SmokeTrail="../SmokeTrail", segull_obj="/SegullIntro",
+             main_camera="/Airplanes/FollowCamera", game_play="/HUD/GamePlay", joystick="/HUD/Joystick")])
 
 
 def off_route_volumes():
@@ -294,6 +306,7 @@ def mission_scene(level):
     manager = {k: tuning[k] for k in MANAGER_VALUES if k in tuning}
     if tuning.get("isSegull_level"):
         manager["segull"] = "/SegullIntro"
+    activator = {k: tuning[k] for k in ACTIVATOR_VALUES if k in tuning}
     hud_over = {"GamePlay/LevelLabel/Number": {"Text": {"text": str(int(level[5:]))}}}
     if r["fly"]:
         hud_over["GamePlay/Throttle"] = {"Slider": {"value": 0.7}}
@@ -306,7 +319,8 @@ def mission_scene(level):
         place("prefabs/MissionSystems.json", "MissionSystems", overrides={
             "StartCamera": {"position": [r["start"][0], r["start"][1] + 30, r["start"][2]],
                             "Camera": sky_fields(sky)},
-            "GameManager": {"Game_Manager": manager}}),
+            "GameManager": {"Game_Manager": manager},
+            "PlaneActivator": {"plane_activator": activator}}),
         route(level),
         landing_zone(level),
         obj("MissionCenter", (centre[0], 0, centre[1])),

@@ -56,10 +56,12 @@ TEST(MissionScene, BadListsAndRatesAreNamed) {
     std::vector<std::string> problems;
     for (auto& check : info->checks)
         if (std::string e = check(gm); !e.empty()) problems.push_back(e);
-    ASSERT_EQ(problems.size(), 2u);
+    ASSERT_EQ(problems.size(), 3u);
     EXPECT_EQ(problems[0],
               "Player_Collection: needs at least 4 (an airplane for each plane index 0..3), has 2");
     EXPECT_NE(problems[1].find("fuel_decrease_rate: must be above 0 seconds"), std::string::npos);
+    // 11 steps at the start: a tick sees index 10 at most.
+    EXPECT_EQ(problems[2], "fuel: needs at least 11 entries (one per fuel step), has 0");
 }
 
 // `touchdown --check` on a copy of a small mission whose manager lost one reference. The intact

@@ -1,0 +1,59 @@
+#include "game/flight/speedometer.h"
+
+#include <cmath>
+#include <cstdio>
+
+#include "platform/core/Object.h"
+#include "platform/math/Mathf.h"
+#include "platform/physics/Rigidbody.h"
+#include "platform/ui/Overlay.h"
+#include "platform/ui/Texture.h"
+#include "platform/ui/Widgets.h"
+
+namespace td {
+
+void speedometer::describe(ClassBuilder<speedometer>& c) {
+    c.field("speedText", &speedometer::speedText).required().needs<Text>();
+    c.field("dialTex", &speedometer::dialTex);
+    c.field("needleTex", &speedometer::needleTex);
+    c.field("topSpeed", &speedometer::topSpeed).range(0.001f, 1e6f);  // a divisor
+    c.field("stopAngle", &speedometer::stopAngle);
+    c.field("topSpeedAngle", &speedometer::topSpeedAngle);
+    c.state("displayV", &speedometer::displayV);
+    c.state("speedMov", &speedometer::speedMov);
+    c.state("spText", &speedometer::spText);
+}
+
+void speedometer::started() {
+    spText = speedText ? speedText->get_component<Text>() : nullptr;
+    body = object().get_component<Rigidbody>();
+}
+
+void speedometer::frame() {
+    const double v = body ? double(body->velocity().length()) : 0.0;
+    const double t = dt();
+    mph = v * 2.237 * t;
+    kph = v * 3.6 * t;
+    displayV = float(kph * 10);
+    if (Text* label = spText.get()) {
+        char buf[32];
+        std::snprintf(buf, sizeof buf, "%.3f", double(displayV));
+        label->text = buf;
+    }
+    speedMov = displayV * 2;
+}
+
+void speedometer::overlay(Overlay& o) {
+    const float w = float(o.screen_width()), h = float(o.screen_height());
+    const float size = 0.15f * w;
+    const Vec2 centre{0.45f * w + size / 2, 0.75f * h + size / 2};
+    if (dialTex) o.texture({0.45f * w, 0.75f * h, size, size}, dialTex);
+    o.set_rotation(lerp(stopAngle, topSpeedAngle, speedMov / topSpeed), centre);
+    if (needleTex) {
+        const float half = std::floor(float(needleTex->height) / 2);
+        o.texture({centre.x, centre.y - half, 0.06f * w, half}, needleTex);
+    }
+    o.reset_rotation();
+}
+
+}  // namespace td
