@@ -1,5 +1,7 @@
 #include "game/audio/PlaySound.h"
 
+#include "game/audio/MyAudioSettings.h"
+
 #include "game/state/Profile.h"
 #include "platform/audio/Audio.h"
 #include "platform/core/Object.h"
@@ -72,16 +74,13 @@ void PlaySound::describe(ClassBuilder<PlaySound>& c) {
 
 // ---- switches --------------------------------------------------------------------------------
 
-// Read from the saved profile at each use: an absent entry is a first run, which has both on.
-// The audio settings' class-wide values take their place once they exist.
-int PlaySound::background_switch(const Runtime& rt) {
-    const Prefs& p = const_cast<Runtime&>(rt).prefs();
-    return p.has_key(profile::kBackgroundSound) ? p.get_int(profile::kBackgroundSound) : 1;
+// The player's two switches live in the audio settings; a switch is on only when it is 1.
+int PlaySound::background_switch(const Runtime&) {
+    return MyAudioSettings::background;
 }
 
-int PlaySound::effects_switch(const Runtime& rt) {
-    const Prefs& p = const_cast<Runtime&>(rt).prefs();
-    return p.has_key(profile::kSfx) ? p.get_int(profile::kSfx) : 1;
+int PlaySound::effects_switch(const Runtime&) {
+    return MyAudioSettings::soundEffects;
 }
 
 bool PlaySound::effects_on() const {
@@ -92,6 +91,10 @@ bool PlaySound::effects_on() const {
 
 void PlaySound::created() {
     instance = this;
+    // Music only: the effects switch is loaded by the audio settings.
+    const Prefs& p = runtime().prefs();
+    if (p.has_key(profile::kBackgroundSound))
+        MyAudioSettings::background = p.get_int(profile::kBackgroundSound);
 }
 
 void PlaySound::started() {
@@ -225,9 +228,12 @@ void PlaySound::PauseBgMusic() {
 void PlaySound::flySound_Pause() {
     named("flySound_Pause", nullptr);
 }
-// The switches are read from the saved profile at each use, so there is nothing to copy.
 void PlaySound::UpdateValuesFromPrefs() {
     named("UpdateValuesFromPrefs", nullptr);
+    const Prefs& p = runtime().prefs();
+    if (p.has_key(profile::kBackgroundSound))
+        MyAudioSettings::background = p.get_int(profile::kBackgroundSound);
+    if (p.has_key(profile::kSfx)) MyAudioSettings::soundEffects = p.get_int(profile::kSfx);
 }
 
 // ---- general sounds --------------------------------------------------------------------------

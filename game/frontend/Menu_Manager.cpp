@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "game/audio/MyAudioSettings.h"
 #include "game/audio/PlaySound.h"
 #include "game/mission/Game_Manager.h"
 #include "game/state/Profile.h"
@@ -434,18 +435,21 @@ void Menu_Manager::music() {
     isMusic = !isMusic;
 }
 
-// The saved switches belong to the audio settings; until they are reachable here the menu
-// reads and writes their entries itself, in these two helpers only.
 int Menu_Manager::sound_switch(bool music) const {
-    const Prefs& prefs = runtime().prefs();
-    const std::string_view key = music ? profile::kBackgroundSound : profile::kSfx;
-    return prefs.has_key(key) ? prefs.get_int(key) : 1;  // absent: on
+    return music ? MyAudioSettings::background : MyAudioSettings::soundEffects;
 }
 
+// The switch is set to the opposite of `status`, then the audio settings' toggle flips it back,
+// saves it and returns what it saved: the switch ends equal to `status`, saved and flushed.
 void Menu_Manager::set_sound_switch(bool music, bool status) {
     Prefs& prefs = runtime().prefs();
-    prefs.set_int(music ? profile::kBackgroundSound : profile::kSfx, status ? 1 : 0);
-    prefs.flush();
+    if (music) {
+        MyAudioSettings::background = status ? 0 : 1;
+        MyAudioSettings::background = MyAudioSettings::ToggleSaveBackgroundSoundSettings(prefs);
+    } else {
+        MyAudioSettings::soundEffects = status ? 0 : 1;
+        MyAudioSettings::soundEffects = MyAudioSettings::ToggleSaveSoundEffectsSettings(prefs);
+    }
     if (PlaySound* ps = PlaySound::instance) {
         if (music) {
             ps->BgMusicCheck();

@@ -312,8 +312,7 @@ def menu_scene(briefs):
         # At the menu camera, where the player hears the one-shots from.
         obj("SoundManager", (0, 3.6, -11.5), comps=[sound_manager(music=["Music"])], children=[
             obj("Music", comps=[audio("sounds/music_loop.wav", loop=True, volume=0.4)])]),
-        obj("AdsManager", comps=[comp("AdsManager")]), obj("AudioSettings")])
-    systems["children"][0]["components"] = [comp("PlaySound")]
+        obj("AdsManager", comps=[comp("AdsManager")]), obj("AudioSettings", comps=[comp("MyAudioSettings")])])
     bind_menu(canvas)
     return {"objects": [obj("Main_Menu", comps=[menu_manager(briefs)]),
                         obj("StoreManager", comps=[store_manager()]), systems, stage, canvas,

@@ -9,6 +9,7 @@
 #include "game/ambience/engine_startSound.h"
 #include "game/ambience/rotate_me.h"
 #include "game/ambience/shadow_check.h"
+#include "game/audio/MyAudioSettings.h"
 #include "platform/render/SceneComponents.h"
 #include "tests/game/ambience/PropWorld.h"
 #include "tests/support/ExpectNear.h"
@@ -156,6 +157,7 @@ TEST(engine_startSound, PlaysAtStartOnlyWithSoundEffectsOn) {
     for (const Case& c : cases) {
         PropWorld p;
         if (c.sfx >= 0) p.prefs().set_int("SFX", c.sfx);
+        p.make("AudioSettings").add_component<MyAudioSettings>();  // loads the saved switch
         Object& o = p.make("EngineStart");
         o.add_component<AudioSource>();
         std::string err;
@@ -163,7 +165,7 @@ TEST(engine_startSound, PlaysAtStartOnlyWithSoundEffectsOn) {
         ASSERT_TRUE(clip) << err;
         p.add<engine_startSound>(o, [&](engine_startSound& e) { e.engine_startsound = clip; });
         p.step();
-        p.prefs().set_int("SFX", 1);  // turning them on later starts nothing
+        MyAudioSettings::soundEffects = 1;  // turning them on later starts nothing
         p.step(5);
         EXPECT_EQ(p.audio->plays().size(), c.plays ? 1u : 0u) << c.name;
         if (c.plays && !p.audio->plays().empty()) {

@@ -31,6 +31,7 @@ struct PropWorld {
         register_physics(w.registry);
         register_render(w.registry);
         register_game(w.registry);
+        w.registry.reset_class_values();  // class-wide values outlive worlds; start fresh
         add_audio_loader(w.assets);
         input = &w.runtime.add_module(std::make_unique<Input>());
         auto backend = std::make_unique<RecordingAudioBackend>();

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 
+#include "game/audio/MyAudioSettings.h"
 #include "game/audio/PlaySound.h"
 #include "game/register.h"
 #include "game/state/Profile.h"
@@ -37,6 +38,7 @@ struct SoundWorld {
         w.runtime.add_module(std::make_unique<Audio>(std::move(backend)));
         if (sfx) w.prefs->set_int(profile::kSfx, *sfx);
         if (music_switch) w.prefs->set_int(profile::kBackgroundSound, *music_switch);
+        w.make("AudioSettings").add_component<MyAudioSettings>();  // loads the saved switches
         auto source = [&](const char* name) {
             AudioSource& s = w.make(name).add_component<AudioSource>();
             s.clip = clip(std::string("sounds/") + name + ".wav");
@@ -135,10 +137,10 @@ TEST(PlaySound, TypingIsDrawnBetweenAFifthAndThreeTenthsOnEveryCall) {
 TEST(PlaySound, TheMusicTogglePausesAndResumesAtOnceWithTheSavedValue) {
     SoundWorld s;
     s.w.step_seconds(1);
-    s.w.prefs->set_int(profile::kBackgroundSound, 0);
+    MyAudioSettings::background = 0;
     s.sound->BgMusicCheck();
     EXPECT_TRUE(s.music->is_paused());
-    s.w.prefs->set_int(profile::kBackgroundSound, 1);
+    MyAudioSettings::background = 1;
     s.sound->BgMusicCheck();
     EXPECT_TRUE(s.music->is_playing());
     EXPECT_EQ(s.rec->plays().size(), 3u) << "resumed, not restarted: music, engine, fly";
@@ -150,7 +152,7 @@ TEST(PlaySound, TheMusicTogglePausesAndResumesAtOnceWithTheSavedValue) {
 
 TEST(PlaySound, TheEffectsToggleReachesTheAirplaneAndFlightSourcesAtTheNextCheck) {
     SoundWorld s;
-    s.w.prefs->set_int(profile::kSfx, 0);
+    MyAudioSettings::soundEffects = 0;
     EXPECT_TRUE(s.engine->is_playing()) << "not before the check";
     s.sound->PlaneSoundCheck();
     s.sound->flySoundCheck();
