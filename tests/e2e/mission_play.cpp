@@ -203,6 +203,12 @@ TEST(MissionPlay, Level1FlownThroughItsMarkersAndLandedCompletesWithAStarPerMark
     EXPECT_EQ(s["profile"]["level_Unlocked"], 2);
     // A direct route leaves fuel to spare.
     EXPECT_GE(manager(s)["instance"]["fuel_index"].get<int>(), 2);
+    // Each marker is heard once from the sound manager (a one-shot at a point), beside the
+    // marker's own clip on its source.
+    int collected = 0;
+    for (const Json& p : s["sounds"])
+        if (p["clip"] == "sounds/collect.wav" && p.contains("point")) ++collected;
+    EXPECT_EQ(collected, 4);
 }
 
 // Throttle open from the start and never landed: round the island's markers (high enough to be
