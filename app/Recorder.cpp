@@ -9,6 +9,8 @@ namespace td {
 
 using Json = nlohmann::json;
 
+constexpr int64_t kFramesPerCheck = 60;
+
 // Six decimals keep frame times (k / 60) exact enough for the player's tolerance.
 static double tidy(double t) {
     return std::round(t * 1e6) / 1e6;
@@ -77,6 +79,10 @@ void Recorder::seen(const Input::Event& e) {
     events_.push_back(std::move(j));
 }
 
+void Recorder::after_frame(int64_t frame, Game& game) {
+    if (frame > 0 && frame % kFramesPerCheck == 0) state_.check(frame, game);
+}
+
 Json Recorder::script(const ReplayHeader& h, double end_time) const {
     Json events = events_;
     for (auto& [name, index] : held_keys_)  // still held when the run ended
@@ -90,6 +96,8 @@ Json Recorder::script(const ReplayHeader& h, double end_time) const {
     if (!h.report.empty()) s["report"] = h.report;
     s["events"] = std::move(events);
     s["until"] = {{"seconds", tidy(end_time)}};
+    s["build"] = build_id();
+    s["checks"] = state_.checks();
     return s;
 }
 

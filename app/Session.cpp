@@ -8,6 +8,7 @@
 #include "app/Recorder.h"
 #include "app/Summary.h"
 #include "platform/audio/RecordingAudioBackend.h"
+#include "platform/core/JsonFile.h"
 #include "platform/input/Input.h"
 
 namespace td {
@@ -60,6 +61,11 @@ std::string Session::open(const Options& opt, const SessionSetup& setup) {
             return all;
         }
         script = std::move(parsed.script);
+        if (!opt.replay.empty()) {
+            Json doc;
+            if (auto e = read_json_file(script_file, doc); !e.empty()) return e;
+            if (auto e = checks.emplace().load(doc, script_file); !e.empty()) return e;
+        }
     }
 
     auto bound_frames = [&](int64_t n) { max_frames_ = std::min(max_frames_.value_or(n), n); };
@@ -94,6 +100,9 @@ std::string Session::open(const Options& opt, const SessionSetup& setup) {
             return script_file + ": clock: '" + script.clock +
                    "' is not a date like 2026-12-23T10:00:00";
         game.clock.set(*t);
+    } else if (setup.headless) {
+        // Read once: a headless run is the same however long it takes in real time.
+        game.clock.set(game.clock.now());
     }
     for (auto& [key, value] : script.profile) {
         if (auto* i = std::get_if<int>(&value))
@@ -129,6 +138,7 @@ void Session::step(float dt, double now) {
     controls.update(runtime(), *input, dt);
     game.step(dt);
     ++frames_;
+    if (checks) checks->after_frame(frames_, game);
 }
 
 bool Session::until_scene_reached() const {
@@ -180,6 +190,7 @@ HeadlessResult run_headless_session(const Options& opt, SessionSetup setup) {
     bool reached_scene = false;
     while (session.frames() < max_frames && !rt.quit_requested) {
         session.step(kHeadlessStep, double(session.frames()) / 60.0);
+        if (recorder) recorder->after_frame(session.frames(), game);
         if (session.until_scene_reached()) {
             reached_scene = true;
             break;
@@ -188,6 +199,7 @@ HeadlessResult run_headless_session(const Options& opt, SessionSetup setup) {
     run.frames = session.frames();
     run.seconds = double(run.frames) / 60.0;
     run.report = script.report;
+    if (recorder) recorder->finish(session.frames(), game);
     if (recorder)
         if (auto e = recorder->write(opt.record, header, run.seconds); !e.empty()) return fail(e);
     if (!opt.record_audio.empty())
@@ -198,6 +210,7 @@ HeadlessResult run_headless_session(const Options& opt, SessionSetup setup) {
         out.errors.push_back(session.script_file + ": " +
                              std::to_string(session.player->error_count()) +
                              " event(s) found nothing to act on (see the log above)");
+    if (session.checks && session.checks->failed()) out.errors.push_back(session.checks->failure());
     if (!script.until.scene.empty() && !reached_scene && !bounded)
         out.errors.push_back("the scene '" + script.until.scene + "' was not reached in " +
                              std::to_string(run.frames) + " frames");
