@@ -210,7 +210,15 @@ HeadlessResult run_headless_session(const Options& opt, SessionSetup setup) {
         out.errors.push_back(session.script_file + ": " +
                              std::to_string(session.player->error_count()) +
                              " event(s) found nothing to act on (see the log above)");
-    if (session.checks && session.checks->failed()) out.errors.push_back(session.checks->failure());
+    if (const auto& checks = session.checks; checks && checks->failed()) {
+        out.errors.push_back(checks->failure());
+    } else if (checks && checks->count() > 0) {
+        std::string said = session.script_file + ": " + std::to_string(checks->passed()) + " of " +
+                           std::to_string(checks->count()) + " state checks passed";
+        if (size_t n = checks->unreached(run.frames))
+            said += " (" + std::to_string(n) + " not reached)";
+        game.log.info(said);
+    }
     if (!script.until.scene.empty() && !reached_scene && !bounded)
         out.errors.push_back("the scene '" + script.until.scene + "' was not reached in " +
                              std::to_string(run.frames) + " frames");
