@@ -25,7 +25,13 @@ struct ReplayHeader {
     // What the run started from and reported, so that a replay reaches the same summary.
     nlohmann::json profile = nlohmann::json::object();
     std::vector<std::string> report;
+    int width = 0, height = 0;  // the screen the touches were made on; 0: not written
 };
+
+// The screen size a replay was recorded at, when it gives one ("size": [w, h]); "" or what is
+// wrong, naming the file.
+std::string read_replay_size(const nlohmann::json& replay, const std::string& file, int& width,
+                             int& height);
 
 class Recorder {
 public:

@@ -47,6 +47,7 @@ Session::~Session() {
 std::string Session::open(const Options& opt, const SessionSetup& setup) {
     if (!opt.script.empty() && !opt.replay.empty())
         return "--script and --replay do not go together";
+    int width = setup.width, height = setup.height;
     if (setup.script) {
         script = *setup.script;
         script_file = setup.script_name;
@@ -65,6 +66,10 @@ std::string Session::open(const Options& opt, const SessionSetup& setup) {
             Json doc;
             if (auto e = read_json_file(script_file, doc); !e.empty()) return e;
             if (auto e = checks.emplace().load(doc, script_file); !e.empty()) return e;
+            // The touches were made on the recorded screen; the window has its own.
+            if (setup.headless)
+                if (auto e = read_replay_size(doc, script_file, width, height); !e.empty())
+                    return e;
         }
     }
 
@@ -78,8 +83,8 @@ std::string Session::open(const Options& opt, const SessionSetup& setup) {
     GameConfig cfg;
     cfg.assets_dir = assets_of(opt);
     cfg.profile = setup.profile;
-    cfg.width = setup.width;
-    cfg.height = setup.height;
+    cfg.width = width;
+    cfg.height = height;
     cfg.headless = setup.headless;
     cfg.mix_audio = setup.headless && !opt.record_audio.empty();
     cfg.seed = script.seed.value_or(setup.seed);
@@ -180,6 +185,8 @@ HeadlessResult run_headless_session(const Options& opt, SessionSetup setup) {
                 header.profile[key] = std::get<std::string>(value);
         }
         header.report = script.report;
+        header.width = rt.time().screen_width;
+        header.height = rt.time().screen_height;
     }
 
     int64_t max_frames = kHeadlessFrameCap;
@@ -213,11 +220,7 @@ HeadlessResult run_headless_session(const Options& opt, SessionSetup setup) {
     if (const auto& checks = session.checks; checks && checks->failed()) {
         out.errors.push_back(checks->failure());
     } else if (checks && checks->count() > 0) {
-        std::string said = session.script_file + ": " + std::to_string(checks->passed()) + " of " +
-                           std::to_string(checks->count()) + " state checks passed";
-        if (size_t n = checks->unreached(run.frames))
-            said += " (" + std::to_string(n) + " not reached)";
-        game.log.info(said);
+        game.log.info(checks->passed_line(run.frames));
     }
     if (!script.until.scene.empty() && !reached_scene && !bounded)
         out.errors.push_back("the scene '" + script.until.scene + "' was not reached in " +

@@ -278,4 +278,11 @@ size_t ReplayChecker::unreached(int64_t frames_run) const {
     return n;
 }
 
+std::string ReplayChecker::passed_line(int64_t frames_run) const {
+    std::string said = file_ + ": " + std::to_string(passed_) + " of " +
+                       std::to_string(checks_.size()) + " state checks passed";
+    if (size_t n = unreached(frames_run)) said += " (" + std::to_string(n) + " not reached)";
+    return said;
+}
+
 }  // namespace td

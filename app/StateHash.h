@@ -71,6 +71,8 @@ public:
     size_t count() const { return checks_.size(); }
     // Checks whose frame the run never reached.
     size_t unreached(int64_t frames_run) const;
+    // "FILE: N of M state checks passed", and how many the run did not reach.
+    std::string passed_line(int64_t frames_run) const;
 
 private:
     struct Check {

@@ -3,6 +3,7 @@
 // value or profile key, and fails.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <fstream>
 #include <functional>
 #include <string>
@@ -193,6 +194,56 @@ TEST(ReplayChecks, BrokenChecksAreRefusedNamingTheCheck) {
         EXPECT_EQ(r.exit_code, 2);
         EXPECT_NE(r.err.find("edited.replay: " + c.expected), std::string::npos) << r.err;
     }
+}
+
+// A replay is played at the screen size it was recorded at, so its touches land where they did.
+TEST(ReplayChecks, AReplayPlaysAtTheSizeItWasRecordedAt) {
+    TempDir dir;
+    const Json script = {
+        {"scene", "Level1"},
+        {"events", {{{"at", 1.5}, {"slide", "/HUD/GamePlay/Throttle"}, {"to", 1.0}}}},
+        {"until", {{"seconds", 4}}},
+        {"report", {kPlane}}};
+    const fs::path file = dir.path / "small.replay";
+    RunResult recorded = run_script(script, {"--size", "800x480", "--record", file.string()});
+    ASSERT_EQ(recorded.exit_code, 0) << recorded.err;
+    Json doc = Json::parse(slurp(file));
+    EXPECT_EQ(doc["size"], Json::array({800, 480}));
+
+    RunResult r = replay(doc);
+    EXPECT_EQ(r.exit_code, 0) << r.err;
+    EXPECT_EQ(r.summary()["objects"], recorded.summary()["objects"]);
+
+    doc["size"] = {800};
+    r = replay(doc);
+    EXPECT_EQ(r.exit_code, 2);
+    EXPECT_NE(r.err.find("edited.replay: size: must be [width, height]"), std::string::npos)
+        << r.err;
+}
+
+// The window plays a replay on the fixed clock too, frame for frame, and checks it.
+TEST(ReplayChecks, TheWindowPlaysAReplayAndChecksIt) {
+    if (!std::getenv("DISPLAY")) GTEST_SKIP() << "needs a display (the suite runs under xvfb)";
+    TempDir dir;
+    const Json script = {
+        {"scene", "Level1"},
+        {"events", {{{"at", 1.5}, {"slide", "/HUD/GamePlay/Throttle"}, {"to", 1.0}}}},
+        {"until", {{"seconds", 2.5}}}};
+    const fs::path file = dir.path / "short.replay";
+    RunResult recorded = run_script(script, {"--record", file.string()});
+    ASSERT_EQ(recorded.exit_code, 0) << recorded.err;
+
+    RunResult r = touchdown({"--replay", file.string()});
+    EXPECT_EQ(r.exit_code, 0) << r.err;
+    EXPECT_NE(r.err.find("3 of 3 state checks passed"), std::string::npos) << r.err;
+
+    Json doc = Json::parse(slurp(file));
+    doc["checks"][1]["parts"][kPlane] = "0000000000000000";
+    std::ofstream(file) << doc.dump();
+    r = touchdown({"--replay", file.string()});
+    EXPECT_EQ(r.exit_code, 1);
+    EXPECT_NE(r.err.find("in second 2 (frame 120) the object /Airplanes/Plane0"), std::string::npos)
+        << r.err;
 }
 
 }  // namespace
