@@ -202,7 +202,7 @@ std::string ReplayChecker::load(const Json& replay, const std::string& file) {
         Check c;
         auto frame = j.find("frame");
         if (frame == j.end() || !frame->is_number_integer() || frame->get<int64_t>() <= last)
-            return where + "\"frame\" must be a whole number after the previous check's";
+            return where + "\"frame\" must be a whole number above 0 and the previous check's";
         c.frame = last = frame->get<int64_t>();
         auto hash = j.find("hash");
         std::optional<uint64_t> total;

@@ -182,7 +182,7 @@ TEST(ReplayChecks, BrokenChecksAreRefusedNamingTheCheck) {
          "checks[0]: \"hash\" must be 16 hexadecimal digits"},
         {Json::array({{{"frame", 60}, {"hash", "0000000000000000"}},
                       {{"frame", 60}, {"hash", "0000000000000000"}}}),
-         "checks[1]: \"frame\" must be a whole number after the previous check's"},
+         "checks[1]: \"frame\" must be a whole number above 0 and the previous check's"},
         {Json::array({{{"frame", 60}, {"hash", "0000000000000000"}, {"parts", {{kPlane, 7}}}}}),
          "checks[0]: parts: \"/Airplanes/Plane0\" must be 16 hexadecimal digits"},
     };
