@@ -83,8 +83,7 @@ private:
 }  // namespace
 
 int run_desktop(const Options& opt) {
-    if (!opt.record.empty() || !opt.replay.empty())
-        return fail("--record and --replay work only with --headless");
+    if (!opt.record.empty()) return fail("--record works only with --headless");
     if (auto e = display_problem(); !e.empty()) return fail(e);
 
     WindowOptions wo;
@@ -109,6 +108,8 @@ int run_desktop(const Options& opt) {
     setup.height = height;
     setup.profile =
         opt.profile.empty() ? default_profile_path() : std::filesystem::path(opt.profile);
+    // A replay starts from the profile it recorded, not the player's, and leaves theirs alone.
+    if (!opt.replay.empty() && opt.profile.empty()) setup.profile.clear();
     setup.seed = std::random_device{}();
     if (auto e = session.open(opt, setup); !e.empty()) return fail(e);
     Game& game = session.game;
@@ -131,12 +132,16 @@ int run_desktop(const Options& opt) {
     float frame_ms = 0;
     float smooth_ms = 1000.0f / 60.0f;
     bool running = true;
+    // A replay runs on the fixed clock, frame for frame as it was recorded, so that its state
+    // checks can hold.
+    const bool replaying = session.checks.has_value();
 
     while (running && !rt.quit_requested) {
         if (session.max_frames() && session.frames() >= *session.max_frames()) break;
-        if (session.max_seconds() &&
-            std::chrono::duration<double>(clock::now() - started).count() >= *session.max_seconds())
-            break;
+        const double run_time = replaying
+                                    ? double(session.frames()) / 60.0
+                                    : std::chrono::duration<double>(clock::now() - started).count();
+        if (session.max_seconds() && run_time + 1e-9 >= *session.max_seconds()) break;
         events.clear();
         window->poll(events);
         Ads* ads = rt.module<Ads>();
@@ -241,14 +246,15 @@ int run_desktop(const Options& opt) {
         const auto now = clock::now();
         const float real_dt = std::chrono::duration<float>(now - last).count();
         last = now;
-        const float dt = std::clamp(real_dt, 0.0f, kMaxFrameSeconds);
+        const float dt = replaying ? kFixedStep : std::clamp(real_dt, 0.0f, kMaxFrameSeconds);
         frame_ms = real_dt * 1000.0f;
         // Real time, not the game's scaled smoothing, which stands still while paused.
         smooth_ms = smooth_ms + (frame_ms - smooth_ms) * 0.1f;
 
         rt.time().screen_width = width;
         rt.time().screen_height = height;
-        session.step(dt, std::chrono::duration<double>(now - started).count());
+        session.step(dt, replaying ? double(session.frames()) / 60.0
+                                   : std::chrono::duration<double>(now - started).count());
         if (ads) ad_card_tick(*ads);
 
         std::vector<UiCommand> extra;
@@ -279,6 +285,12 @@ int run_desktop(const Options& opt) {
     }
     controls.release_all(input);
     game.flush();
+    if (replaying && session.checks->failed()) {
+        std::fprintf(stderr, "touchdown: %s\n", session.checks->failure().c_str());
+        return 1;
+    }
+    if (replaying && session.checks->count() > 0)
+        game.log.info(session.checks->passed_line(session.frames()));
     return 0;
 }
 

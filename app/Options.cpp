@@ -19,6 +19,8 @@ In the window, the headless run and the screenshot:
                         fresh temporary one in headless runs and screenshots)
   --script FILE         play the timed input events of a JSON script
   --frames N            stop after N frames
+  --replay FILE         play a recorded replay on the fixed clock, checking its state
+                        every second; a difference fails the run, naming where
   --seconds S           stop after S seconds (of the fixed clock when headless, else real)
   --size WxH            screen size in pixels, 64x64 to 16384x16384 (default 1280x720)
   --assets DIR          the assets folder
@@ -26,8 +28,8 @@ In the window, the headless run and the screenshot:
 Headless only:
   --headless            run without a window, on a fixed 1/60 s clock, and print a JSON
                         summary at the end; needs --frames, --seconds or a script's "until"
-  --record FILE         write the run's input as a replay script
-  --replay FILE         play a recorded replay
+  --record FILE         write the run's input as a replay script, with a check of the
+                        game's state every second
   --record-audio FILE   write what a player would have heard as a mono WAV
   --monkey SEED         a soak: random input from the seed, starting at each scene of the
                         list in turn (or at --scene) on a fresh profile, checking the

@@ -9,6 +9,8 @@ namespace td {
 
 using Json = nlohmann::json;
 
+constexpr int64_t kFramesPerCheck = 60;
+
 // Six decimals keep frame times (k / 60) exact enough for the player's tolerance.
 static double tidy(double t) {
     return std::round(t * 1e6) / 1e6;
@@ -77,6 +79,10 @@ void Recorder::seen(const Input::Event& e) {
     events_.push_back(std::move(j));
 }
 
+void Recorder::after_frame(int64_t frame, Game& game) {
+    if (frame > 0 && frame % kFramesPerCheck == 0) state_.check(frame, game);
+}
+
 Json Recorder::script(const ReplayHeader& h, double end_time) const {
     Json events = events_;
     for (auto& [name, index] : held_keys_)  // still held when the run ended
@@ -88,8 +94,11 @@ Json Recorder::script(const ReplayHeader& h, double end_time) const {
     if (!h.scene.empty()) s["scene"] = h.scene;
     if (!h.profile.empty()) s["profile"] = h.profile;
     if (!h.report.empty()) s["report"] = h.report;
+    if (h.width > 0 && h.height > 0) s["size"] = {h.width, h.height};
     s["events"] = std::move(events);
     s["until"] = {{"seconds", tidy(end_time)}};
+    s["build"] = build_id();
+    s["checks"] = state_.checks();
     return s;
 }
 
@@ -98,6 +107,19 @@ std::string Recorder::write(const std::string& path, const ReplayHeader& h, doub
     if (!out) return "cannot write the replay " + path;
     out << script(h, end_time).dump(2) << "\n";
     return out ? "" : "cannot write the replay " + path;
+}
+
+std::string read_replay_size(const Json& replay, const std::string& file, int& width, int& height) {
+    auto it = replay.find("size");
+    if (it == replay.end()) return "";
+    auto side = [](const Json& j) {
+        return j.is_number_integer() && j.get<int64_t>() >= 64 && j.get<int64_t>() <= 16384;
+    };
+    if (!it->is_array() || it->size() != 2 || !side((*it)[0]) || !side((*it)[1]))
+        return file + ": size: must be [width, height] in pixels, each from 64 to 16384";
+    width = (*it)[0].get<int>();
+    height = (*it)[1].get<int>();
+    return "";
 }
 
 }  // namespace td

@@ -8,6 +8,7 @@
 #include "app/Recorder.h"
 #include "app/Summary.h"
 #include "platform/audio/RecordingAudioBackend.h"
+#include "platform/core/JsonFile.h"
 #include "platform/input/Input.h"
 
 namespace td {
@@ -46,6 +47,7 @@ Session::~Session() {
 std::string Session::open(const Options& opt, const SessionSetup& setup) {
     if (!opt.script.empty() && !opt.replay.empty())
         return "--script and --replay do not go together";
+    int width = setup.width, height = setup.height;
     if (setup.script) {
         script = *setup.script;
         script_file = setup.script_name;
@@ -60,6 +62,15 @@ std::string Session::open(const Options& opt, const SessionSetup& setup) {
             return all;
         }
         script = std::move(parsed.script);
+        if (!opt.replay.empty()) {
+            Json doc;
+            if (auto e = read_json_file(script_file, doc); !e.empty()) return e;
+            if (auto e = checks.emplace().load(doc, script_file); !e.empty()) return e;
+            // The touches were made on the recorded screen; the window has its own.
+            if (setup.headless)
+                if (auto e = read_replay_size(doc, script_file, width, height); !e.empty())
+                    return e;
+        }
     }
 
     auto bound_frames = [&](int64_t n) { max_frames_ = std::min(max_frames_.value_or(n), n); };
@@ -72,8 +83,8 @@ std::string Session::open(const Options& opt, const SessionSetup& setup) {
     GameConfig cfg;
     cfg.assets_dir = assets_of(opt);
     cfg.profile = setup.profile;
-    cfg.width = setup.width;
-    cfg.height = setup.height;
+    cfg.width = width;
+    cfg.height = height;
     cfg.headless = setup.headless;
     cfg.mix_audio = setup.headless && !opt.record_audio.empty();
     cfg.seed = script.seed.value_or(setup.seed);
@@ -94,6 +105,9 @@ std::string Session::open(const Options& opt, const SessionSetup& setup) {
             return script_file + ": clock: '" + script.clock +
                    "' is not a date like 2026-12-23T10:00:00";
         game.clock.set(*t);
+    } else if (setup.headless) {
+        // Read once: a headless run is the same however long it takes in real time.
+        game.clock.set(game.clock.now());
     }
     for (auto& [key, value] : script.profile) {
         if (auto* i = std::get_if<int>(&value))
@@ -129,6 +143,7 @@ void Session::step(float dt, double now) {
     controls.update(runtime(), *input, dt);
     game.step(dt);
     ++frames_;
+    if (checks) checks->after_frame(frames_, game);
 }
 
 bool Session::until_scene_reached() const {
@@ -170,6 +185,8 @@ HeadlessResult run_headless_session(const Options& opt, SessionSetup setup) {
                 header.profile[key] = std::get<std::string>(value);
         }
         header.report = script.report;
+        header.width = rt.time().screen_width;
+        header.height = rt.time().screen_height;
     }
 
     int64_t max_frames = kHeadlessFrameCap;
@@ -180,6 +197,7 @@ HeadlessResult run_headless_session(const Options& opt, SessionSetup setup) {
     bool reached_scene = false;
     while (session.frames() < max_frames && !rt.quit_requested) {
         session.step(kHeadlessStep, double(session.frames()) / 60.0);
+        if (recorder) recorder->after_frame(session.frames(), game);
         if (session.until_scene_reached()) {
             reached_scene = true;
             break;
@@ -188,6 +206,7 @@ HeadlessResult run_headless_session(const Options& opt, SessionSetup setup) {
     run.frames = session.frames();
     run.seconds = double(run.frames) / 60.0;
     run.report = script.report;
+    if (recorder) recorder->finish(session.frames(), game);
     if (recorder)
         if (auto e = recorder->write(opt.record, header, run.seconds); !e.empty()) return fail(e);
     if (!opt.record_audio.empty())
@@ -198,6 +217,11 @@ HeadlessResult run_headless_session(const Options& opt, SessionSetup setup) {
         out.errors.push_back(session.script_file + ": " +
                              std::to_string(session.player->error_count()) +
                              " event(s) found nothing to act on (see the log above)");
+    if (const auto& checks = session.checks; checks && checks->failed()) {
+        out.errors.push_back(checks->failure());
+    } else if (checks && checks->count() > 0) {
+        game.log.info(checks->passed_line(run.frames));
+    }
     if (!script.until.scene.empty() && !reached_scene && !bounded)
         out.errors.push_back("the scene '" + script.until.scene + "' was not reached in " +
                              std::to_string(run.frames) + " frames");

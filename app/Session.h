@@ -15,6 +15,7 @@
 
 #include "app/Controls.h"
 #include "app/Game.h"
+#include "app/StateHash.h"
 #include "platform/input/Script.h"
 #include "platform/ui/ScriptPlayer.h"
 
@@ -71,6 +72,8 @@ public:
     Script script;
     std::string script_file;  // "" without a script
     std::optional<ScriptPlayer> player;
+    // With --replay: the recorded state checks, compared as the frames are stepped.
+    std::optional<ReplayChecker> checks;
     Controls controls;
     Input* input = nullptr;
 

@@ -32,6 +32,14 @@ target_link_libraries(td_app PUBLIC td_game td_platform td_render)
 target_compile_definitions(td_app PRIVATE TD_ASSETS_DIR="${TD_ASSETS_DIR}")
 target_link_libraries(td_app PUBLIC PkgConfig::IMGUI)
 target_compile_definitions(td_app PRIVATE TD_HAVE_IMGUI)
+# The build a replay was recorded by: the commit the build was configured from.
+execute_process(COMMAND git describe --always --dirty WORKING_DIRECTORY ${CMAKE_SOURCE_DIR}
+    OUTPUT_VARIABLE td_build_id OUTPUT_STRIP_TRAILING_WHITESPACE ERROR_QUIET)
+if(NOT td_build_id)
+    set(td_build_id "unknown")
+endif()
+set_source_files_properties(${CMAKE_SOURCE_DIR}/app/StateHash.cpp PROPERTIES
+    COMPILE_DEFINITIONS "TD_BUILD_ID=\"${td_build_id}\"")
 
 add_executable(touchdown ${CMAKE_SOURCE_DIR}/app/main.cpp)
 target_link_libraries(touchdown PRIVATE td_app)

@@ -65,15 +65,15 @@ INSTANTIATE_TEST_SUITE_P(
         OptionCase{{"--record", "x.json", "--frames", "1"},
                    2,
                    "",
-                   "--record and --replay work only with --headless"}));
+                   "--record works only with --headless"}));
 
 TEST(Touchdown, HelpSaysWhichOptionsAreHeadlessOnly) {
     RunResult r = touchdown({"--help"});
     ASSERT_EQ(r.exit_code, 0);
     const auto headless_only = r.out.find("Headless only:");
     ASSERT_NE(headless_only, std::string::npos) << r.out;
-    for (const char* opt : {"--record", "--replay"})
-        EXPECT_GT(r.out.find(opt), headless_only) << opt;
+    EXPECT_GT(r.out.find("--record"), headless_only);
+    EXPECT_LT(r.out.find("--replay"), headless_only) << "the window plays replays too";
     EXPECT_LT(r.out.find("--frames"), headless_only) << "the window honours it too";
 }
 
