@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstdio>
 
+#include "game/mission/Game_Manager.h"
 #include "platform/core/Object.h"
 #include "platform/math/Mathf.h"
 #include "platform/physics/Rigidbody.h"
@@ -44,6 +45,8 @@ void speedometer::frame() {
 }
 
 void speedometer::overlay(Overlay& o) {
+    // The overlay lies over every canvas: off while a dialog stands in for the flight.
+    if (Game_Manager::isPause || Game_Manager::isComplete || Game_Manager::isFailed) return;
     const float w = float(o.screen_width()), h = float(o.screen_height());
     const float size = 0.15f * w;
     const Vec2 centre{0.45f * w + size / 2, 0.75f * h + size / 2};
