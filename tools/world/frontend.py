@@ -62,7 +62,8 @@ def balance(name, icon, icolor, anchor, pos, value="0"):
 
 
 def main_menu():
-    buttons = ui("Buttons", "center", (0, -60), (420, 420), children=[
+    # Below the turntable, so that the airplane on it stays in view above Play.
+    buttons = ui("Buttons", "center", (0, -140), (420, 420), children=[
         button("Play", "center", (0, 120), (360, 110), ICON % "play", "PLAY", back=GREEN_BTN, fsize=30),
         button("Store", "center", (-95, 0), (170, 90), ICON % "store", "STORE"),
         button("Settings", "center", (95, 0), (170, 90), ICON % "settings", "SETTINGS"),
