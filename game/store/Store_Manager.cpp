@@ -7,6 +7,7 @@
 #include "game/frontend/Menu_Manager.h"
 #include "game/mission/Game_Manager.h"
 #include "game/state/Profile.h"
+#include "platform/ads/Ads.h"
 #include "platform/core/Runtime.h"
 #include "platform/log/Log.h"
 #include "platform/prefs/Prefs.h"
@@ -262,6 +263,13 @@ void Store_Manager::buy_plane() {
 }
 
 void Store_Manager::disable_Alert() {
+    // The rewarded video asked for by the same tap covers the screen; the alert waits for it to
+    // close, or the player would never see why nothing was bought.
+    const Ads* ads = runtime().module<Ads>();
+    if (ads && ads->card()) {
+        invoke("disable_Alert", 0.5f);
+        return;
+    }
     show(alert_cash, false);
     set_text(cash_not_enough, "Not Enough Cash !");
 }

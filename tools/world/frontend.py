@@ -62,7 +62,8 @@ def balance(name, icon, icolor, anchor, pos, value="0"):
 
 
 def main_menu():
-    buttons = ui("Buttons", "center", (0, -60), (420, 420), children=[
+    # Below the turntable, so that the airplane on it stays in view above Play.
+    buttons = ui("Buttons", "center", (0, -140), (420, 420), children=[
         button("Play", "center", (0, 120), (360, 110), ICON % "play", "PLAY", back=GREEN_BTN, fsize=30),
         button("Store", "center", (-95, 0), (170, 90), ICON % "store", "STORE"),
         button("Settings", "center", (95, 0), (170, 90), ICON % "settings", "SETTINGS"),
@@ -187,8 +188,9 @@ def levels_panel(briefs):
                fsize=26),
         button("StartDisabled", "right", (-20, -40), (200, 90), ICON % "lock", "LOCKED",
                back=(0.3, 0.3, 0.3, 0.9), pivot=(1, 0.5), active=False)])
+    # The title ends before the advert banner's strip at the top centre, on 15:9 screens too.
     header = top_bar("Header", 0, 90, comps=[image(None, (0, 0, 0, 0.5))],
-                     children=header_items("SELECT MISSION", 40))
+                     children=header_items("SELECT MISSION", 34))
     return ui("Levels", stretch=True, active=False, comps=[animation(["levels_anim"], auto=True)], children=[
         ui("Backdrop", stretch=True, comps=[image(None, (0.03, 0.06, 0.12, 0.75))]),
         header, carousel,

@@ -14,6 +14,7 @@
 #include "game/mission/Game_Manager.h"
 #include "game/state/Profile.h"
 #include "game/store/Store_Manager.h"
+#include "platform/ads/Ads.h"
 #include "platform/clock/Clock.h"
 #include "platform/core/Links.h"
 #include "platform/input/Input.h"
@@ -89,6 +90,16 @@ struct MenuScene {
         g.step();
     }
     void seconds(double s) { g.step(int(s * 60 + 0.5)); }
+    // Closes every advert card on screen as a player does, once its close control shows.
+    void close_adverts() {
+        Ads* ads = g.runtime().module<Ads>();
+        while (ads && ads->card()) {
+            while (!ads->close_available())
+                seconds(0.1);
+            ads->close();
+            g.step();
+        }
+    }
     size_t sounds(const std::string& name) {
         return size_t(std::count(PlaySound::played.begin(), PlaySound::played.end(), name));
     }

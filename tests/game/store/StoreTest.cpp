@@ -26,6 +26,8 @@ TEST(StoreBuying, CashEqualToThePriceBuysAndOneBelowChangesNothing) {
         EXPECT_EQ(m.shown("/Canvas/Store/Footer/Owned"), buys);
         EXPECT_EQ(m.shown("/Canvas/Store/Footer/SelectToLevel"), buys);  // play mode
         m.seconds(0.6);
+        m.close_adverts();  // Play's interstitial has come up over the store meanwhile
+        m.seconds(0.6);
         EXPECT_FALSE(m.shown(kAlert));
         EXPECT_EQ(m.text("/Canvas/Store/Header/Cash/Value"), buys ? "0" : "19999");
         // Leaving by Back keeps a bought airplane and drops a browsed one.
@@ -33,6 +35,23 @@ TEST(StoreBuying, CashEqualToThePriceBuysAndOneBelowChangesNothing) {
         EXPECT_EQ(Store_Manager::plane_number, buys ? 1 : 0);
         EXPECT_TRUE(m.shown(buys ? "/Stage/Turntable/Plane1" : "/Stage/Turntable/Plane0"));
     }
+}
+
+TEST(StoreBuying, TheNotEnoughCashAlertOutlastsTheVideoOfTheSameTap) {
+    MenuScene m;  // 10000 cash, airplane 1 costs 20000
+    ASSERT_TRUE(m.tap("/Canvas/MainMenu/Buttons/Play"));
+    m.seconds(3);  // the advert manager's rewarded video has loaded
+    ASSERT_TRUE(m.tap("/Canvas/Store/PlaneButtons/Plane1"));
+    ASSERT_TRUE(m.tap("/Canvas/Store/Footer/PriceContainer/Buy"));
+    Ads* ads = m.g.runtime().module<Ads>();
+    ASSERT_TRUE(ads && ads->card()) << "the tap shows the rewarded video";
+    m.seconds(2);
+    EXPECT_TRUE(m.shown(kAlert));  // still up under the video
+    m.close_adverts();
+    EXPECT_TRUE(m.shown(kAlert));  // the player sees it once the video is gone
+    m.seconds(0.6);
+    EXPECT_FALSE(m.shown(kAlert));
+    EXPECT_EQ(m.prefs().get_int(profile::kCash), 10000);
 }
 
 TEST(StoreBrowsing, ArrowsStopAtTheEnds) {
