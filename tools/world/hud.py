@@ -267,7 +267,7 @@ def hud_prefab():
 def loading_prefab():
     images = [ui("Image%d" % i, "center", ((i - 1) * 90, -40), (64, 64), active=(i == 0),
                  comps=[image(ICON % "plane", (1, 1, 1, 0.9))]) for i in range(3)]
-    loading = ui("Loading", stretch=True, active=False, comps=[image(None, (0.03, 0.06, 0.12, 0.96), raycast=True)],
+    loading = ui("Loading", stretch=True, active=False, comps=[image(None, (0.03, 0.06, 0.12, 1), raycast=True)],
                  children=[
         label("Title", "TOUCHDOWN", "center", (0, 160), (800, 90), 64, GOLD, bold=True),
         ui("Images", "center", (0, 0), (300, 100), children=images),
