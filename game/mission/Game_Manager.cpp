@@ -21,6 +21,7 @@
 #include "game/mission/destroy_this.h"
 #include "game/state/Profile.h"
 #include "game/state/Saturating.h"
+#include "game/state/SceneRefs.h"
 #include "game/store/Store_Manager.h"
 #include "platform/anim/Animation.h"
 #include "platform/anim/SmoothFollow.h"
@@ -41,18 +42,6 @@ namespace {
 constexpr int kFirstLevel = 2;  // the first mission with a life check and a start
 constexpr int kLastLevel = 9;
 constexpr int kPrices[] = {10000, 10000, 20000, 30000, 40000, 50000, 70000, 90000};
-
-// Scene references are optional to the code: an unset one is skipped, not followed.
-void show(const Ref<Object>& o, bool on) {
-    if (Object* p = o.get()) p->set_active(on);
-}
-bool is_shown(const Ref<Object>& o) {
-    Object* p = o.get();
-    return p && p->shown();
-}
-void set_text(const Ref<Text>& t, const std::string& s) {
-    if (Text* p = t.get()) p->text = s;
-}
 
 // A behaviour the mission switches on and off; absent ones are skipped.
 template <class B>
