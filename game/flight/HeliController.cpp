@@ -1,13 +1,17 @@
-// The airplane's behaviour. Sections:
-//   describe            fields, operations and the scene checks
+// The airplane's behaviour.
+//
+// Sections (marked "// ---- name ----"):
+//   readout formats           the speed label's and the route countdown's digits
+//   describe                  fields, operations and the scene checks
 //   creation and scene start
-//   the flight step     per frame, and the fall step it shares with fuel_end_force
-//   the height sample   10 Hz: gear and brake offers, speed streaks, the area check
-//   the mission area    exceedLimit and its warning label
-//   the route alert and the landing zone   trigger handlers, boundry_timer, the crash camera
-//   small operations    readout, sounds, shadows, cameras, comp, gear clip
+//   the flight step           per frame, and the fall step it shares with fuel_end_force
+//   the height sample         10 Hz: gear and brake offers, speed streaks, the area check
+//   the mission area          exceedLimit and its warning label
+//   the route alert and the landing zone
+//                             trigger handlers, boundry_timer, the crash camera
+//   small operations          readout, sounds, shadows, cameras, comp, gear clip
 //   gear and brake buttons
-//   cockpit controls    gear toggle and its clips, boost, reload, click
+//   cockpit controls          gear toggle and its clips, boost, reload, click
 #include "game/flight/HeliController.h"
 
 #include <algorithm>
@@ -37,6 +41,8 @@
 
 namespace td {
 
+// ---- readout formats ----
+
 namespace {
 
 // The most the three-digit speed label shows either way.
@@ -63,6 +69,8 @@ std::string two_digits(float v) {
 }
 
 }  // namespace
+
+// ---- describe ----
 
 void HeliController::describe(ClassBuilder<HeliController>& c) {
     c.field("aircraft_obj", &HeliController::aircraft_obj).required().needs<Rigidbody>();
@@ -187,7 +195,7 @@ void HeliController::describe(ClassBuilder<HeliController>& c) {
     });
 }
 
-// ---- creation and scene start ----------------------------------------------------------------
+// ---- creation and scene start ----
 
 void HeliController::created() {
     player_numb = Store_Manager::plane_number;
@@ -230,7 +238,7 @@ void HeliController::started() {
     shadow_delay_once = false;
 }
 
-// ---- the flight step -------------------------------------------------------------------------
+// ---- the flight step ----
 
 float HeliController::height() const {
     return object().position().y;
@@ -379,7 +387,7 @@ void HeliController::fall(float amount, float multiplier, bool pitch) {
     if (pitch) rot.x = lerp_angle(rot.x, float(bend_yAxis + 5) * 1.2f, 2 * dt());
 }
 
-// ---- the height sample -----------------------------------------------------------------------
+// ---- the height sample ----
 
 void HeliController::calculateHeight() {
     heightVal = height();
@@ -418,7 +426,7 @@ void HeliController::calculateHeight() {
     check_area();
 }
 
-// ---- the mission area ------------------------------------------------------------------------
+// ---- the mission area ----
 
 void HeliController::check_area() {
     if (runtime().scene_name == "Level9") return;
@@ -452,7 +460,7 @@ void HeliController::exceedLimit() {
     }
 }
 
-// ---- the route alert and the landing zone ----------------------------------------------------
+// ---- the route alert and the landing zone ----
 
 void HeliController::boundry_timer() {
     count_down -= dt();
@@ -507,7 +515,7 @@ void HeliController::planecontroller_destroy() {
     mCameraObj->set_enabled(true);
 }
 
-// ---- small operations ------------------------------------------------------------------------
+// ---- small operations ----
 
 void HeliController::speedo() {
     displayV = speed * 280;
@@ -611,7 +619,7 @@ void HeliController::play_Gear_anim() {
     player->play(clip);
 }
 
-// ---- gear and brake buttons ------------------------------------------------------------------
+// ---- gear and brake buttons ----
 
 void HeliController::landing_Gear_btn_down() {
     if (!landing_Gear_btn_anim) return;
@@ -655,7 +663,7 @@ void HeliController::brakeObj_false() {
     brakeObj->set_active(false);
 }
 
-// ---- cockpit controls ------------------------------------------------------------------------
+// ---- cockpit controls ----
 
 namespace {
 

@@ -1,5 +1,13 @@
-// Index: creation and scene start · the back key · navigation · closing starters and finishers ·
-// switches and links · the level panel · starting a mission.
+// The menu scene's manager.
+//
+// Sections (marked "// ---- name ----"):
+//   creation and scene start
+//   the back key
+//   navigation
+//   closing starters and finishers
+//   switches and links
+//   the level panel
+//   starting a mission
 #include "game/frontend/Menu_Manager.h"
 
 #include <string>

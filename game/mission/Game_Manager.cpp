@@ -1,12 +1,15 @@
-// The mission manager. Sections:
-//   describe              fields, operations and the scene checks
+// The mission manager.
+//
+// Sections (marked "// ---- name ----"):
+//   describe              prices, fields, operations and the scene checks
 //   creation and mission start
 //   intro                 the seagull intro or the controls sliding in
 //   per frame             the back key, completion and failure
 //   results               the complete and failed dialogs with their rewards
 //   pause and result controls
 //   fuel gauge and bonus offers
-//   advert hooks, platform helpers
+//   advert hooks
+//   platform helpers      sounds, time scale, scene loads, the listener, clips
 #include "game/mission/Game_Manager.h"
 
 #include <algorithm>
@@ -36,6 +39,8 @@
 #include "platform/ui/Widgets.h"
 
 namespace td {
+
+// ---- describe ----
 
 namespace {
 
