@@ -1,7 +1,7 @@
 // The airplane's behaviour.
 //
 // Sections (marked "// ---- name ----"):
-//   readout formats           the speed label's and the route countdown's digits
+//   helpers                   the speed label's and the countdown's digits, clips backwards
 //   describe                  fields, operations and the scene checks
 //   creation and scene start
 //   the flight step           per frame, and the fall step it shares with fuel_end_force
@@ -41,7 +41,7 @@
 
 namespace td {
 
-// ---- readout formats ----
+// ---- helpers ----
 
 namespace {
 
@@ -66,6 +66,14 @@ std::string three_digits(float v) {
 // The route countdown's "00" format.
 std::string two_digits(float v) {
     return zero_padded(std::lround(v), 2);
+}
+
+// A button's clip from its end back to its start: the button sliding away again.
+void play_backwards(Animation& a, const char* clip) {
+    auto& st = a.state(clip);
+    st.speed = -1;
+    st.time = st.length;
+    a.play(clip);
 }
 
 }  // namespace
@@ -624,10 +632,7 @@ void HeliController::play_Gear_anim() {
 void HeliController::landing_Gear_btn_down() {
     if (!landing_Gear_btn_anim) return;
     landing_Gear_btn_anim = false;
-    auto& st = anim_Gear_btn->state("landing_gear_btn");
-    st.speed = -1;
-    st.time = st.length;
-    anim_Gear_btn->play("landing_gear_btn");
+    play_backwards(*anim_Gear_btn, "landing_gear_btn");
     invoke("landingGear_false", 1.0f);
 }
 
@@ -652,10 +657,7 @@ void HeliController::brake_btn_down() {
     if (!brake_btn_down_check) return;
     brake_btn_down_check = false;
     brake_btn_up_check = true;
-    auto& st = anim_Brake_btn->state("brake_anim");
-    st.speed = -1;
-    st.time = st.length;
-    anim_Brake_btn->play("brake_anim");
+    play_backwards(*anim_Brake_btn, "brake_anim");
     invoke("brakeObj_false", 0.67f);
 }
 
