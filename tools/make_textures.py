@@ -11,6 +11,14 @@ assets/textures/icons/*.png (128x128 white-on-transparent button icons, tinted
 by the game).
 """
 
+# Sections (marked "# ---- name ----"):
+#   PNG                    writing RGBA images without a library
+#   distance fields        shapes, their combinations and transforms
+#   rendering              coverage, masks and shaders into pixels, blending
+#   icons                  the white button icons
+#   textures with colour   the handle, dials, needle, attitude, ring, marker, particle
+#   jobs                   what is drawn where, and main
+
 import math
 import os
 import struct
@@ -22,7 +30,7 @@ ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 OUT = os.path.join(ROOT, "assets", "textures")
 ICON_SIZE = 128
 
-# ---------------------------------------------------------------- PNG
+# ---- PNG ----
 
 
 def write_png(path, size, rgba):
@@ -46,7 +54,7 @@ def write_png(path, size, rgba):
         f.write(png)
 
 
-# ---------------------------------------------------------------- distance fields
+# ---- distance fields ----
 # Each primitive returns f(x, y) -> signed distance (negative inside).
 
 
@@ -189,7 +197,7 @@ def arrow_head(cx, cy, r, a, direction, size):
     return polygon([(px + nx * size, py + ny * size), tip, (px - nx * size, py - ny * size)])
 
 
-# ---------------------------------------------------------------- rendering
+# ---- rendering ----
 
 
 def coverage(d, px):
@@ -246,7 +254,7 @@ def smoothstep(e0, e1, v):
     return t * t * (3 - 2 * t)
 
 
-# ---------------------------------------------------------------- icons
+# ---- icons ----
 
 
 def heart():
@@ -388,7 +396,7 @@ def icons():
     }
 
 
-# ---------------------------------------------------------------- textures with colour
+# ---- textures with colour ----
 
 
 def handle_shader():
@@ -524,7 +532,7 @@ def particle_shader():
     return s
 
 
-# ---------------------------------------------------------------- jobs
+# ---- jobs ----
 
 
 def job(item):

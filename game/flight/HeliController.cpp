@@ -1,13 +1,17 @@
-// The airplane's behaviour. Sections:
-//   describe            fields, operations and the scene checks
+// The airplane's behaviour.
+//
+// Sections (marked "// ---- name ----"):
+//   helpers                   the speed label's and the countdown's digits, clips backwards
+//   describe                  fields, operations and the scene checks
 //   creation and scene start
-//   the flight step     per frame, and the fall step it shares with fuel_end_force
-//   the height sample   10 Hz: gear and brake offers, speed streaks, the area check
-//   the mission area    exceedLimit and its warning label
-//   the route alert and the landing zone   trigger handlers, boundry_timer, the crash camera
-//   small operations    readout, sounds, shadows, cameras, comp, gear clip
+//   the flight step           per frame, and the fall step it shares with fuel_end_force
+//   the height sample         10 Hz: gear and brake offers, speed streaks, the area check
+//   the mission area          exceedLimit and its warning label
+//   the route alert and the landing zone
+//                             trigger handlers, boundry_timer, the crash camera
+//   small operations          readout, sounds, shadows, cameras, comp, gear clip
 //   gear and brake buttons
-//   cockpit controls    gear toggle and its clips, boost, reload, click
+//   cockpit controls          gear toggle and its clips, boost, reload, click
 #include "game/flight/HeliController.h"
 
 #include <algorithm>
@@ -37,35 +41,44 @@
 
 namespace td {
 
+// ---- helpers ----
+
 namespace {
 
 // The most the three-digit speed label shows either way.
 constexpr float kReadoutLimit = 999;
+
+// At least `width` digits, the sign in front of the zeros.
+std::string zero_padded(long n, size_t width) {
+    std::string digits = std::to_string(std::labs(n));
+    if (digits.size() < width) digits.insert(0, width - digits.size(), '0');
+    return n < 0 ? "-" + digits : digits;
+}
 
 // The readout's "000" format: at least three digits, halves rounded away from zero. A value
 // past the label's reach shows as its limit, and one that is not a number as zero, so a wild
 // speed from a scene cannot overflow the rounding.
 std::string three_digits(float v) {
     if (std::isnan(v)) v = 0;
-    const long n = std::lround(std::clamp(v, -kReadoutLimit, kReadoutLimit));
-    std::string digits = std::to_string(std::labs(n));
-    if (digits.size() < 3) digits.insert(0, 3 - digits.size(), '0');
-    return n < 0 ? "-" + digits : digits;
+    return zero_padded(std::lround(std::clamp(v, -kReadoutLimit, kReadoutLimit)), 3);
 }
 
 // The route countdown's "00" format.
 std::string two_digits(float v) {
-    const long n = std::lround(v);
-    std::string digits = std::to_string(std::labs(n));
-    if (digits.size() < 2) digits.insert(0, 2 - digits.size(), '0');
-    return n < 0 ? "-" + digits : digits;
+    return zero_padded(std::lround(v), 2);
 }
 
-void show(const Ref<Object>& o, bool on) {
-    o->set_active(on);
+// A button's clip from its end back to its start: the button sliding away again.
+void play_backwards(Animation& a, const char* clip) {
+    auto& st = a.state(clip);
+    st.speed = -1;
+    st.time = st.length;
+    a.play(clip);
 }
 
 }  // namespace
+
+// ---- describe ----
 
 void HeliController::describe(ClassBuilder<HeliController>& c) {
     c.field("aircraft_obj", &HeliController::aircraft_obj).required().needs<Rigidbody>();
@@ -190,18 +203,18 @@ void HeliController::describe(ClassBuilder<HeliController>& c) {
     });
 }
 
-// ---- creation and scene start ----------------------------------------------------------------
+// ---- creation and scene start ----
 
 void HeliController::created() {
     player_numb = Store_Manager::plane_number;
-    show(Speed_particles, false);
+    Speed_particles->set_active(false);
     isGravity = false;
     camera_Index = 0;
     if (!All_camera.empty()) All_camera[0]->set_enabled(true);
 }
 
 void HeliController::started() {
-    show(shadow_without_Wings, true);
+    shadow_without_Wings->set_active(true);
     if (isFly) {
         play_Gear_anim();
         gear_anim = true;
@@ -229,11 +242,11 @@ void HeliController::started() {
     angleVal = angleMeter->get_component<RectTransform>();
     mov_status = false;
     invoke("fly_set_false", 1.0f);
-    show(alert_for_Altitude, false);
+    alert_for_Altitude->set_active(false);
     shadow_delay_once = false;
 }
 
-// ---- the flight step -------------------------------------------------------------------------
+// ---- the flight step ----
 
 float HeliController::height() const {
     return object().position().y;
@@ -325,13 +338,13 @@ void HeliController::frame() {
     if (speed < 0.3f) {
         rot.x = lerp_angle(rot.x, joyPos.y * float(bend_yAxis), dt);
         object().translate(Vec3::forward() * forward, Space::Self);
-        if (air_particles->active_self()) show(air_particles, false);
+        if (air_particles->active_self()) air_particles->set_active(false);
     } else {
         rot.x = lerp_angle(rot.x, joyPos.y * float(bend_yAxis + 5), dt);
         object().translate(Vec3::forward() * forward, Space::Self);
         const float l = particles_activation_height - air_activation;
-        if (heightVal > l && !air_particles->active_self()) show(air_particles, true);
-        if (heightVal < l && air_particles->active_self()) show(air_particles, false);
+        if (heightVal > l && !air_particles->active_self()) air_particles->set_active(true);
+        if (heightVal < l && air_particles->active_self()) air_particles->set_active(false);
     }
 
     // 12. Roll, only off the ground.
@@ -364,10 +377,10 @@ void HeliController::frame() {
     if (act && act->buttonHold) {
         speedBoost = 0;
         speed = lerp(speed, 0, dt);
-        show(btnHold, true);
+        btnHold->set_active(true);
     } else {
         speedBoost = lerp(speedBoost, x1Btn->active_self() ? 1.0f : 1.35f, 0.8f * dt);
-        show(btnHold, false);
+        btnHold->set_active(false);
     }
 }
 
@@ -382,7 +395,7 @@ void HeliController::fall(float amount, float multiplier, bool pitch) {
     if (pitch) rot.x = lerp_angle(rot.x, float(bend_yAxis + 5) * 1.2f, 2 * dt());
 }
 
-// ---- the height sample -----------------------------------------------------------------------
+// ---- the height sample ----
 
 void HeliController::calculateHeight() {
     heightVal = height();
@@ -392,14 +405,14 @@ void HeliController::calculateHeight() {
         } else if (!landingGear->active_self() && gear_anim && !isGravity) {
             anim_Gear_btn->state("landing_gear_btn").speed = 1;
             anim_Gear_btn->play("landing_gear_btn");
-            show(landingGear, true);
+            landingGear->set_active(true);
             landing_Gear_btn_anim = true;
             invoke("play_blink", 1.0f);
             if (!set_if_Fly) {
                 set_if_Fly = true;
-                show(landingGearPressed, true);
-                show(landingGearUnpressed, false);
-                show(landingGearUnpressed_txt, false);
+                landingGearPressed->set_active(true);
+                landingGearUnpressed->set_active(false);
+                landingGearUnpressed_txt->set_active(false);
             }
         }
         if (isLandingGear) {
@@ -408,20 +421,20 @@ void HeliController::calculateHeight() {
             else if (heightVal > 2.1f)
                 brake_btn_down();
         }
-        show(alert_for_Altitude, false);
+        alert_for_Altitude->set_active(false);
     } else if (landingGear->active_self()) {
         landing_Gear_btn_down();
     }
 
     const Game_Manager* gm = Game_Manager::instance.get();
     const bool offer_shown = gm && gm->alert_fuel && gm->alert_fuel->active_self();
-    show(Speed_particles, heightVal > particles_activation_height && speed > 0.6f &&
-                              !Game_Manager::isPause && !offer_shown);
+    Speed_particles->set_active(heightVal > particles_activation_height && speed > 0.6f &&
+                                !Game_Manager::isPause && !offer_shown);
 
     check_area();
 }
 
-// ---- the mission area ------------------------------------------------------------------------
+// ---- the mission area ----
 
 void HeliController::check_area() {
     if (runtime().scene_name == "Level9") return;
@@ -455,13 +468,13 @@ void HeliController::exceedLimit() {
     }
 }
 
-// ---- the route alert and the landing zone ----------------------------------------------------
+// ---- the route alert and the landing zone ----
 
 void HeliController::boundry_timer() {
     count_down -= dt();
     counter_text->text = two_digits(count_down);
     if (count_down <= 0) {
-        show(alert_for_route, false);
+        alert_for_route->set_active(false);
         count_down = 0;
         Game_Manager::isFailed = true;
     }
@@ -470,7 +483,7 @@ void HeliController::boundry_timer() {
 void HeliController::trigger_enter(Collider& other) {
     const std::string& tag = other.object().tag;
     if (tag == "box_Trig") {
-        show(alert_for_route, true);
+        alert_for_route->set_active(true);
         if (PlaySound::instance) PlaySound::instance->PlayOutOfRouteSound();
     } else if (tag == "landstay") {
         if (isLandingGear && PlaySound::instance) PlaySound::instance->PlayBrakeSound();
@@ -490,7 +503,7 @@ void HeliController::trigger_exit(Collider& other) {
     if (other.object().tag != "box_Trig") return;
     count_down = 10;
     // Hidden even while another off-route volume still holds the airplane.
-    show(alert_for_route, false);
+    alert_for_route->set_active(false);
 }
 
 void HeliController::landed() {
@@ -510,7 +523,7 @@ void HeliController::planecontroller_destroy() {
     mCameraObj->set_enabled(true);
 }
 
-// ---- small operations ------------------------------------------------------------------------
+// ---- small operations ----
 
 void HeliController::speedo() {
     displayV = speed * 280;
@@ -540,20 +553,20 @@ void HeliController::fly_set_false() {
 }
 
 void HeliController::shadow_withWing() {
-    show(shadow_with_Wings, true);
-    show(shadow_without_Wings, false);
+    shadow_with_Wings->set_active(true);
+    shadow_without_Wings->set_active(false);
     shadow_delay_once = true;
 }
 
 void HeliController::shadow_withoutWing() {
-    show(shadow_with_Wings, false);
-    show(shadow_without_Wings, true);
+    shadow_with_Wings->set_active(false);
+    shadow_without_Wings->set_active(true);
 }
 
 void HeliController::off_bothshadows() {
     cancel_invoke("shadow_withWing");
-    show(shadow_with_Wings, false);
-    show(shadow_without_Wings, false);
+    shadow_with_Wings->set_active(false);
+    shadow_without_Wings->set_active(false);
 }
 
 void HeliController::switch_cam() {
@@ -614,20 +627,17 @@ void HeliController::play_Gear_anim() {
     player->play(clip);
 }
 
-// ---- gear and brake buttons ------------------------------------------------------------------
+// ---- gear and brake buttons ----
 
 void HeliController::landing_Gear_btn_down() {
     if (!landing_Gear_btn_anim) return;
     landing_Gear_btn_anim = false;
-    auto& st = anim_Gear_btn->state("landing_gear_btn");
-    st.speed = -1;
-    st.time = st.length;
-    anim_Gear_btn->play("landing_gear_btn");
+    play_backwards(*anim_Gear_btn, "landing_gear_btn");
     invoke("landingGear_false", 1.0f);
 }
 
 void HeliController::landingGear_false() {
-    show(landingGear, false);
+    landingGear->set_active(false);
 }
 
 void HeliController::play_blink() {
@@ -639,7 +649,7 @@ void HeliController::brake_btn_up() {
     brake_btn_up_check = false;
     anim_Brake_btn->state("brake_anim").speed = 1;
     anim_Brake_btn->play("brake_anim");
-    show(brakeObj, true);
+    brakeObj->set_active(true);
     brake_btn_down_check = true;
 }
 
@@ -647,18 +657,15 @@ void HeliController::brake_btn_down() {
     if (!brake_btn_down_check) return;
     brake_btn_down_check = false;
     brake_btn_up_check = true;
-    auto& st = anim_Brake_btn->state("brake_anim");
-    st.speed = -1;
-    st.time = st.length;
-    anim_Brake_btn->play("brake_anim");
+    play_backwards(*anim_Brake_btn, "brake_anim");
     invoke("brakeObj_false", 0.67f);
 }
 
 void HeliController::brakeObj_false() {
-    show(brakeObj, false);
+    brakeObj->set_active(false);
 }
 
-// ---- cockpit controls ------------------------------------------------------------------------
+// ---- cockpit controls ----
 
 namespace {
 
@@ -676,19 +683,19 @@ void HeliController::landingDownGear() {
     play_named(&PlaySound::PlayButtonSound);
     if (isLandingGear) {
         play_named(&PlaySound::PlayGearOutSound);
-        show(landingGearPressed, true);
+        landingGearPressed->set_active(true);
         gearRise_Anim(false, true);
         gear_anim = false;
-        show(landingGearUnpressed, false);
-        show(landingGearUnpressed_txt, false);
+        landingGearUnpressed->set_active(false);
+        landingGearUnpressed_txt->set_active(false);
     } else {
         play_named(&PlaySound::PlayGearInSound);
-        show(landingGearPressed, false);
-        show(landingGearUnpressed, true);
-        show(landingGearUnpressed_txt, true);
+        landingGearPressed->set_active(false);
+        landingGearUnpressed->set_active(true);
+        landingGearUnpressed_txt->set_active(true);
         gearRise_Anim(true, false);
         // No brake with the gear up, and no withdrawal clip either.
-        show(brakeObj, false);
+        brakeObj->set_active(false);
         gear_anim = false;
     }
 }
@@ -730,8 +737,8 @@ void HeliController::stopAnim() {
 void HeliController::boostButton() {
     isBoost = !isBoost;
     speedBoost = isBoost ? 1.35f : 1.0f;
-    show(x1Btn, !isBoost);
-    show(xxBtn, isBoost);
+    x1Btn->set_active(!isBoost);
+    xxBtn->set_active(isBoost);
 }
 
 void HeliController::reloadScene() {

@@ -5,20 +5,13 @@
 
 #include "game/flight/HeliController.h"
 #include "game/mission/Game_Manager.h"
+#include "game/state/SceneRefs.h"
 #include "game/store/Store_Manager.h"
 #include "platform/core/Object.h"
 #include "platform/core/Runtime.h"
 #include "platform/ui/Widgets.h"
 
 namespace td {
-
-namespace {
-
-void show(const Ref<Object>& o, bool on) {
-    if (Object* p = o.get()) p->set_active(on);
-}
-
-}  // namespace
 
 void plane_activator::describe(ClassBuilder<plane_activator>& c) {
     c.field("players", &plane_activator::players);

@@ -1,5 +1,13 @@
-// Index: creation and scene start · the back key · navigation · closing starters and finishers ·
-// switches and links · the level panel · starting a mission.
+// The menu scene's manager.
+//
+// Sections (marked "// ---- name ----"):
+//   creation and scene start
+//   the back key
+//   navigation
+//   closing starters and finishers
+//   switches and links
+//   the level panel
+//   starting a mission
 #include "game/frontend/Menu_Manager.h"
 
 #include <string>
@@ -8,6 +16,7 @@
 #include "game/audio/PlaySound.h"
 #include "game/mission/Game_Manager.h"
 #include "game/state/Profile.h"
+#include "game/state/SceneRefs.h"
 #include "game/store/Store_Manager.h"
 #include "platform/ads/Settings.h"
 #include "platform/core/Links.h"
@@ -20,16 +29,6 @@ namespace td {
 
 namespace {
 
-void show(const Ref<Object>& o, bool on) {
-    if (Object* p = o.get()) p->set_active(on);
-}
-bool is_shown(const Ref<Object>& o) {
-    Object* p = o.get();
-    return p && p->shown();
-}
-void set_text(const Ref<Text>& t, const std::string& s) {
-    if (Text* p = t.get()) p->text = s;
-}
 Ref<Animation> player_of(const Ref<Object>& o) {
     return o ? o->get_component<Animation>() : nullptr;
 }

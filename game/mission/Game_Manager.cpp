@@ -1,12 +1,15 @@
-// The mission manager. Sections:
-//   describe              fields, operations and the scene checks
+// The mission manager.
+//
+// Sections (marked "// ---- name ----"):
+//   describe              prices, fields, operations and the scene checks
 //   creation and mission start
 //   intro                 the seagull intro or the controls sliding in
 //   per frame             the back key, completion and failure
 //   results               the complete and failed dialogs with their rewards
 //   pause and result controls
 //   fuel gauge and bonus offers
-//   advert hooks, platform helpers
+//   advert hooks
+//   platform helpers      sounds, time scale, scene loads, the listener, clips
 #include "game/mission/Game_Manager.h"
 
 #include <algorithm>
@@ -21,6 +24,7 @@
 #include "game/mission/destroy_this.h"
 #include "game/state/Profile.h"
 #include "game/state/Saturating.h"
+#include "game/state/SceneRefs.h"
 #include "game/store/Store_Manager.h"
 #include "platform/anim/Animation.h"
 #include "platform/anim/SmoothFollow.h"
@@ -36,23 +40,13 @@
 
 namespace td {
 
+// ---- describe ----
+
 namespace {
 
 constexpr int kFirstLevel = 2;  // the first mission with a life check and a start
 constexpr int kLastLevel = 9;
 constexpr int kPrices[] = {10000, 10000, 20000, 30000, 40000, 50000, 70000, 90000};
-
-// Scene references are optional to the code: an unset one is skipped, not followed.
-void show(const Ref<Object>& o, bool on) {
-    if (Object* p = o.get()) p->set_active(on);
-}
-bool is_shown(const Ref<Object>& o) {
-    Object* p = o.get();
-    return p && p->shown();
-}
-void set_text(const Ref<Text>& t, const std::string& s) {
-    if (Text* p = t.get()) p->text = s;
-}
 
 // A behaviour the mission switches on and off; absent ones are skipped.
 template <class B>

@@ -2,6 +2,7 @@
 
 #include "game/cameras/SmoothFollowPlane.h"
 #include "game/flight/HeliController.h"
+#include "game/state/SceneRefs.h"
 #include "platform/anim/SmoothFollow.h"
 #include "platform/core/Object.h"
 #include "platform/core/Runtime.h"
@@ -9,14 +10,6 @@
 #include "platform/render/SceneComponents.h"
 
 namespace td {
-
-namespace {
-
-void show(const Ref<Object>& o) {
-    if (Object* p = o.get()) p->set_active(true);
-}
-
-}  // namespace
 
 void triggerEnterRing::describe(ClassBuilder<triggerEnterRing>& c) {
     c.field("activate_SmokeTrail", &triggerEnterRing::activate_SmokeTrail).required();
@@ -36,15 +29,15 @@ void triggerEnterRing::trigger_enter(Collider& other) {
     if (Object* intro = segull_obj.get()) intro->detach();
     runtime().remove(other.object());
     invoke("destroy_seg", 0.8f);
-    show(activate_SmokeTrail);
+    show(activate_SmokeTrail, true);
     HeliController::isPlane_hitted = true;
     invoke("time_scale", 0.5f);
 }
 
 void triggerEnterRing::time_scale() {
     runtime().time().time_scale = 1;
-    show(game_play);
-    show(joystick);
+    show(game_play, true);
+    show(joystick, true);
 }
 
 void triggerEnterRing::destroy_seg() {

@@ -7,6 +7,7 @@
 #include "game/frontend/Menu_Manager.h"
 #include "game/mission/Game_Manager.h"
 #include "game/state/Profile.h"
+#include "game/state/SceneRefs.h"
 #include "platform/ads/Ads.h"
 #include "platform/core/Runtime.h"
 #include "platform/log/Log.h"
@@ -15,18 +16,6 @@
 namespace td {
 
 namespace {
-
-// Scene references are optional to the code: an unset one is skipped, not followed.
-void show(const Ref<Object>& o, bool on) {
-    if (Object* p = o.get()) p->set_active(on);
-}
-bool is_shown(const Ref<Object>& o) {
-    Object* p = o.get();
-    return p && p->shown();
-}
-void set_text(const Ref<Text>& t, const std::string& s) {
-    if (Text* p = t.get()) p->text = s;
-}
 
 constexpr int kLifeForVideo = 10000;
 constexpr int kBonusLife = 10000;   // per whole bonus period, at most three periods

@@ -1,3 +1,11 @@
+// The runtime: the scene's objects, the per-class hook lists, calls by name, delayed calls and
+// routines, and the frame that runs them in order.
+//
+// Sections (marked "// ---- name ----"):
+//   hook lists    per-class lists in creation order, and running a hook over one
+//   objects       roots, activation and the live lists, finding, instancing, removal
+//   calls         exceptions from hooks, operations by name, messages, routines
+//   the frame     starts, Runtime::step, the end of a frame and a requested scene load
 #include "platform/core/Runtime.h"
 
 #include <algorithm>
@@ -11,7 +19,7 @@ namespace {
 constexpr int kMaxFixedStepsPerFrame = 10;  // beyond this a slow frame drops game time
 }  // namespace
 
-// ---- hook lists ----------------------------------------------------------------------------
+// ---- hook lists ----
 
 std::vector<Component*>::iterator Runtime::seq_position(std::vector<Component*>& items,
                                                         uint64_t seq) {
@@ -75,7 +83,7 @@ Runtime::~Runtime() {
     modules_.clear();
 }
 
-// ---- objects -------------------------------------------------------------------------------
+// ---- objects ----
 
 Object& Runtime::add_root(std::unique_ptr<Object> o) {
     Object& ref = *o;
@@ -359,7 +367,7 @@ void Runtime::clear_scene() {
     std::erase_if(timed_removals_, [](const TimedRemoval& t) { return !t.object; });
 }
 
-// ---- calls ---------------------------------------------------------------------------------
+// ---- calls ----
 
 void Runtime::report_exception(Component& c, const char* hook, const char* what) {
     log_.error(c.class_name() + "." + hook + " on " + c.object().path() + ": " + what);
@@ -454,7 +462,7 @@ void Runtime::run_routines() {
         routines_.end());
 }
 
-// ---- the frame -----------------------------------------------------------------------------
+// ---- the frame ----
 
 void Runtime::run_starts() {
     if (pending_starts_.items.empty()) return;

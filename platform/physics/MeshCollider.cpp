@@ -4,6 +4,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "platform/core/AssetPathField.h"
 #include "platform/core/Assets.h"
 #include "platform/physics/PhysicsWorld.h"
 #include "platform/scene/HeightField.h"
@@ -111,25 +112,11 @@ void add_physics_loaders(Assets& assets) {
 std::string FieldCodec<std::shared_ptr<CollisionMesh>>::read(const nlohmann::json& j,
                                                              std::shared_ptr<CollisionMesh>& v,
                                                              FieldReader& r) {
-    if (j.is_null()) {
-        v = nullptr;
-        return "";
-    }
-    if (!j.is_string()) return "expected an asset path, got " + describe_json_type(j);
-    Assets* assets = r.assets();
-    if (!assets) return "no assets to load '" + j.get<std::string>() + "' from";
-    // The loader is ours, so make sure it is there whoever set up the assets.
-    add_physics_loaders(*assets);
-    std::string err;
-    auto m = assets->get<CollisionMesh>(j.get<std::string>(), &err);
-    if (!m) return err;
-    v = std::move(m);
-    return "";
+    return read_asset_path(j, v, r, add_physics_loaders);
 }
 nlohmann::json FieldCodec<std::shared_ptr<CollisionMesh>>::write(
     const std::shared_ptr<CollisionMesh>& v) {
-    if (!v || v->path.empty()) return nullptr;
-    return v->path;
+    return write_asset_path(v);
 }
 
 }  // namespace td

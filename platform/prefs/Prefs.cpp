@@ -1,6 +1,6 @@
 // The profile store on SQLite.
 //
-// Sections:
+// Sections (marked "// ---- name ----"):
 //   Storage             the connection and its prepared statements
 //   Checking a file     ours, fresh, foreign or damaged; creating a fresh one
 //   Moving aside        a broken profile and its journal, kept exactly as found

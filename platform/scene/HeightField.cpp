@@ -7,6 +7,7 @@
 #include <limits>
 #include <sstream>
 
+#include "platform/core/AssetPathField.h"
 #include "platform/core/Assets.h"
 #include "platform/core/JsonFile.h"
 
@@ -190,37 +191,15 @@ void add_height_field_loader(Assets& assets) {
         });
 }
 
-namespace {
-// A path string, loaded through the scene's assets.
-template <class T>
-std::string read_asset(const nlohmann::json& j, std::shared_ptr<T>& v, FieldReader& r) {
-    if (j.is_null()) {
-        v = nullptr;
-        return "";
-    }
-    if (!j.is_string()) return "expected an asset path, got " + describe_json_type(j);
-    Assets* assets = r.assets();
-    if (!assets) return "no assets to load '" + j.get<std::string>() + "' from";
-    // The loader is ours, so make sure it is there whoever set up the assets.
-    add_height_field_loader(*assets);
-    std::string err;
-    auto a = assets->get<T>(j.get<std::string>(), &err);
-    if (!a) return err;
-    v = std::move(a);
-    return "";
-}
-}  // namespace
-
 std::string FieldCodec<std::shared_ptr<HeightField>>::read(const nlohmann::json& j,
                                                            std::shared_ptr<HeightField>& v,
                                                            FieldReader& r) {
-    return read_asset(j, v, r);
+    return read_asset_path(j, v, r, add_height_field_loader);
 }
 
 nlohmann::json FieldCodec<std::shared_ptr<HeightField>>::write(
     const std::shared_ptr<HeightField>& v) {
-    if (!v || v->path.empty()) return nullptr;
-    return v->path;
+    return write_asset_path(v);
 }
 
 }  // namespace td

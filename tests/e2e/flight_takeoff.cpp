@@ -7,20 +7,13 @@
 #include <cstdio>
 #include <string>
 
-#include "tests/support/Touchdown.h"
+#include "tests/support/Flying.h"
 
 namespace td {
 namespace {
 
-constexpr double kW = 1280, kH = 720;
-// The joystick handle rests at x = 0.78 W .. 0.93 W, y = 0.11 H .. 0.11 H + 0.15 W; its travel
-// is half its size, so a finger on its lower edge holds the stick fully down.
-constexpr double kStickX = 0.78 * kW + 0.075 * kW;
-constexpr double kStickY = 0.11 * kH + 0.075 * kW;
-constexpr double kStickBottom = 0.11 * kH;
-
-const char* kPlane = "/Airplanes/Plane0";
-const char* kThrottle = "/HUD/GamePlay/Throttle";
+// The joystick handle's lower edge: a finger there holds the stick fully down.
+constexpr double kStickBottom = 0.11 * 720;
 
 // A headless Level1 run (with enough life to start) stopped at `seconds`.
 Json run_level1(const Json& events, double seconds, Json report = Json::array({kPlane})) {

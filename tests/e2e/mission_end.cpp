@@ -3,76 +3,27 @@
 // input is a real touch on the HUD: the throttle slider and the joystick handle.
 #include <gtest/gtest.h>
 
-#include <fstream>
 #include <string>
 
-#include "tests/support/Touchdown.h"
+#include "tests/support/Flying.h"
 
 namespace td {
 namespace {
 
-constexpr double kW = 1280, kH = 720;
-// The joystick handle's centre at rest, and its travel (half its size) for a full stick.
-constexpr double kStickX = 0.78 * kW + 0.075 * kW;
-constexpr double kStickY = 0.11 * kH + 0.075 * kW;
-constexpr double kTravel = 0.075 * kW;
-
-const char* kPlane = "/Airplanes/Plane0";
-const char* kThrottle = "/HUD/GamePlay/Throttle";
-
-// A finger on the stick from `at` for `seconds`, held at (x, y) of full travel (y -1: pull).
-void stick(Json& ev, double at, double x, double y, double seconds) {
-    ev.push_back({{"at", at}, {"down", {kStickX, kStickY}}, {"finger", 1}});
-    ev.push_back({{"at", at + 0.05},
-                  {"move", {kStickX + x * kTravel, kStickY + y * kTravel}},
-                  {"finger", 1}});
-    ev.push_back({{"at", at + seconds}, {"up", true}, {"finger", 1}});
-}
-
-// Full throttle once the controls are shown, and a two-second pull that lifts the airplane off
-// the runway and levels it at about 7 units.
-Json take_off(double pull = 2) {
-    Json ev = Json::array({{{"at", 1.5}, {"slide", kThrottle}, {"to", 1.0}}});
-    stick(ev, 7, 0, -1, pull);
-    return ev;
-}
-
-Json run(const std::string& scene, const Json& events, double seconds, const Json& report) {
-    TempDir dir;
-    const fs::path file = dir.path / "script.json";
-    Json script = {{"scene", scene},
-                   {"profile", {{"health_Index", 30000}, {"level_played", 0}, {"p_Cash", 100}}},
-                   {"events", events},
-                   {"until", {{"seconds", seconds}}},
-                   {"report", report}};
-    std::ofstream(file) << script.dump();
-    RunResult r = touchdown({"--headless", "--script", file.string()});
-    EXPECT_EQ(r.exit_code, 0) << r.err;
-    return r.summary();
-}
-
-const Json& manager(const Json& s) {
-    return s["flags"]["Game_Manager"];
-}
 const Json& crash(const Json& s) {
     return s["flags"]["collisionDetect"];
 }
 const Json& position(const Json& s) {
     return s["objects"][kPlane]["position"];
 }
-bool shown(const Json& s, const char* path) {
-    const Json& o = s["objects"][path];
-    return o.is_object() && o["shown"].get<bool>();
-}
 
 TEST(MissionEnd, FlyingIntoAHillExplodesAndFails) {
     // Level at about 14, then a few degrees left: the massif's flank north-west of the runway.
-    Json ev = take_off(5);
-    stick(ev, 16, -1, 0, 4.5);
+    const Json ev = into_the_hill();
     // Only what exists may be reported: no splash is ever made here. The crash comes at about
     // 57.5 s; the explosion removes itself 6 s after it starts.
     const Json report = {kPlane, "/Explosion", "/HUD/FailedDialog"};
-    Json s = run("Level1", ev, 60, report);
+    Json s = run_mission("Level1", ev, 60, report);
 
     EXPECT_TRUE(manager(s)["isFailed"]);
     EXPECT_FALSE(manager(s)["isComplete"]);
@@ -85,9 +36,9 @@ TEST(MissionEnd, FlyingIntoAHillExplodesAndFails) {
 
     // Frozen 0.6 s after the hit: five seconds later the airplane is where it was, and the
     // explosion has gone.
-    Json later = run("Level1", ev, 65, {kPlane});
+    Json later = run_mission("Level1", ev, 65, {kPlane});
     EXPECT_EQ(position(later), position(s));
-    Json gone = run("Level1", ev, 70, {kPlane});
+    Json gone = run_mission("Level1", ev, 70, {kPlane});
     EXPECT_EQ(position(gone), position(s));
     EXPECT_FALSE(gone["objects"].contains("/Explosion"));
 }
@@ -96,7 +47,7 @@ TEST(MissionEnd, PuttingItDownOnTheSeaSplashesAndFails) {
     // North past the runway's flat ground, then the nose down onto the sea.
     Json ev = take_off();
     stick(ev, 57, 0, 1, 8);
-    Json s = run("Level1", ev, 66, {kPlane, "/Splash"});
+    Json s = run_mission("Level1", ev, 66, {kPlane, "/Splash"});
 
     EXPECT_TRUE(manager(s)["isFailed"]);
     EXPECT_TRUE(crash(s)["isWaterDetected"]);
@@ -110,13 +61,8 @@ TEST(MissionEnd, PuttingItDownOnTheSeaSplashesAndFails) {
 TEST(MissionEnd, ACircuitAndALandingInTheZoneCompletesTheMission) {
     // Climb to about 26, a right-hand circuit of two half turns back onto the runway's line, a
     // descent onto it, then throttle closed and the hold control until the airplane stops.
-    Json ev = take_off(10);
-    stick(ev, 30, 1, 0, 21.45);
-    stick(ev, 84, 1, 0, 21.45);
-    stick(ev, 108, 0, 1, 9.5);
-    ev.push_back({{"at", 121}, {"slide", kThrottle}, {"to", 0.0}});
-    ev.push_back({{"at", 121.5}, {"hold", "/HUD/GamePlay/Hold"}, {"for", 5}});
-    Json s = run("Level1", ev, 128, {kPlane, "/HUD/CompleteDialog"});
+    const Json ev = circuit_and_landing();
+    Json s = run_mission("Level1", ev, 128, {kPlane, "/HUD/CompleteDialog"});
 
     EXPECT_TRUE(manager(s)["isComplete"]);
     EXPECT_FALSE(manager(s)["isFailed"]);
@@ -151,15 +97,15 @@ TEST(MissionEnd, StayingOutsideTheAreaFailsOnceTheWarningRunsOut) {
         return s["objects"][warning]["components"]["Text"]["text"].get<std::string>();
     };
 
-    Json inside = run("Level2", ev, 80, {kPlane, warning});
+    Json inside = run_mission("Level2", ev, 80, {kPlane, warning});
     EXPECT_EQ(heli(inside)["boundry_alarming"], 0.0);
 
-    Json warned = run("Level2", ev, 100, {kPlane, warning});
+    Json warned = run_mission("Level2", ev, 100, {kPlane, warning});
     EXPECT_FALSE(manager(warned)["isFailed"]);
     EXPECT_GT(heli(warned)["boundry_alarming"].get<double>(), 1.0);
     EXPECT_EQ(text(warned), "Mission Will Be Failed In Few Seconds ");
 
-    Json failed = run("Level2", ev, 120, {kPlane, warning, "/HUD/FailedDialog"});
+    Json failed = run_mission("Level2", ev, 120, {kPlane, warning, "/HUD/FailedDialog"});
     EXPECT_TRUE(manager(failed)["isFailed"]);
     EXPECT_GT(heli(failed)["boundry_alarming"].get<double>(), 5.0);
     EXPECT_EQ(text(failed), "Mission Failed ");

@@ -6,56 +6,18 @@
 
 #include <algorithm>
 #include <cmath>
-#include <fstream>
 #include <string>
 #include <vector>
 
 #include "game/flight/HeliController.h"
 #include "game/mission/Game_Manager.h"
 #include "platform/input/Input.h"
+#include "tests/support/Flying.h"
 #include "tests/support/HeadlessGame.h"
-#include "tests/support/Touchdown.h"
 
 namespace td {
 namespace {
 
-constexpr double kW = 1280, kH = 720;
-// The joystick handle's centre at rest, and its travel (half its size) for a full stick.
-constexpr double kStickX = 0.78 * kW + 0.075 * kW;
-constexpr double kStickY = 0.11 * kH + 0.075 * kW;
-constexpr double kTravel = 0.075 * kW;
-constexpr int kStickFinger = 1;
-
-const char* kPlane = "/Airplanes/Plane0";
-const char* kThrottle = "/HUD/GamePlay/Throttle";
-const char* kHold = "/HUD/GamePlay/Hold";
-
-Json profile() {
-    return {{"health_Index", 30000}, {"level_played", 0}, {"p_Cash", 100}};
-}
-
-// Runs `events` on `scene` in the real program until `seconds`, reporting `report`.
-Json run(const std::string& scene, const Json& events, double seconds, const Json& report) {
-    TempDir dir;
-    const fs::path file = dir.path / "script.json";
-    Json script = {{"scene", scene},
-                   {"profile", profile()},
-                   {"events", events},
-                   {"until", {{"seconds", seconds}}},
-                   {"report", report}};
-    std::ofstream(file) << script.dump();
-    RunResult r = touchdown({"--headless", "--script", file.string()});
-    EXPECT_EQ(r.exit_code, 0) << r.err;
-    return r.summary();
-}
-
-const Json& manager(const Json& s) {
-    return s["flags"]["Game_Manager"];
-}
-bool shown(const Json& s, const std::string& path) {
-    const Json& o = s["objects"][path];
-    return o.is_object() && o["shown"].get<bool>();
-}
 const Json& component(const Json& s, const std::string& path, const char* cls) {
     return s["objects"][path]["components"][cls];
 }
@@ -81,7 +43,7 @@ struct Pilot {
 
     explicit Pilot(const Json& start_events) : events(start_events) {
         testing::GameSetup setup;
-        setup.script = {{"profile", profile()}, {"events", start_events}};
+        setup.script = {{"profile", mission_profile()}, {"events", start_events}};
         EXPECT_EQ(g.load_file(fs::path(TD_ASSETS_DIR) / "scenes/Level1.json", setup), "");
     }
     double now() { return double(g.session().frames()) / 60.0; }
@@ -188,9 +150,9 @@ TEST(MissionPlay, Level1FlownThroughItsMarkersAndLandedCompletesWithAStarPerMark
     pilot.land(260);
     const double end = pilot.now() + 12;
 
-    Json s = run("Level1", pilot.events, end,
-                 {kPlane, "/HUD/CompleteDialog/Stars/Star1", "/HUD/CompleteDialog/Stars/Star2",
-                  "/HUD/CompleteDialog/Stars/Star3"});
+    Json s = run_mission("Level1", pilot.events, end,
+                         {kPlane, "/HUD/CompleteDialog/Stars/Star1",
+                          "/HUD/CompleteDialog/Stars/Star2", "/HUD/CompleteDialog/Stars/Star3"});
     EXPECT_TRUE(manager(s)["isComplete"]);
     EXPECT_FALSE(manager(s)["isFailed"]);
     EXPECT_EQ(manager(s)["sprite_obj_count"], 4);
@@ -231,22 +193,22 @@ TEST(MissionPlay, FlownAndNeverLandedTheOfferComesTheBackKeyDeclinesItAndTheTank
     EXPECT_NEAR(offered, 10 * step, 0.5);
     EXPECT_NEAR(empty, 13 * step, 0.5);
     const Json report = {kPlane, "/HUD/FuelOffer", "/HUD/FuelCountdown", "/HUD/PauseDialog"};
-    Json at_offer = run("Level1", pilot.events, offered + 0.5, report);
+    Json at_offer = run_mission("Level1", pilot.events, offered + 0.5, report);
     EXPECT_TRUE(shown(at_offer, "/HUD/FuelOffer"));
     EXPECT_EQ(manager(at_offer)["instance"]["fuel_index"], 2);
     EXPECT_TRUE(manager(at_offer)["end_fuel_once"]) << "the mission holds";
 
-    Json declined = run("Level1", pilot.events, offered + 1.5, report);
+    Json declined = run_mission("Level1", pilot.events, offered + 1.5, report);
     EXPECT_FALSE(shown(declined, "/HUD/FuelOffer"));
     EXPECT_TRUE(shown(declined, "/HUD/FuelCountdown"));
     EXPECT_FALSE(manager(declined)["isPause"]) << "the back key declined, it did not pause";
     EXPECT_FALSE(shown(declined, "/HUD/PauseDialog"));
 
-    Json resumed = run("Level1", pilot.events, offered + 4, report);
+    Json resumed = run_mission("Level1", pilot.events, offered + 4, report);
     EXPECT_FALSE(shown(resumed, "/HUD/FuelCountdown"));
     EXPECT_FALSE(manager(resumed)["end_fuel_once"]);
 
-    Json dry = run("Level1", pilot.events, empty + 0.5, report);
+    Json dry = run_mission("Level1", pilot.events, empty + 0.5, report);
     EXPECT_EQ(manager(dry)["instance"]["fuel_index"], -1);
     EXPECT_TRUE(dry["flags"]["HeliController"]["isGravity"]) << "pushed down";
     EXPECT_FALSE(manager(dry)["isComplete"]);
@@ -258,15 +220,15 @@ TEST(MissionPlay, Level3FailsByItsClock) {
     auto timer = [](const Json& s) {
         return component(s, "/HUD/GamePlay/Timer", "Text")["text"].get<std::string>();
     };
-    Json early = run("Level3", Json::array(), 30.2, report);
+    Json early = run_mission("Level3", Json::array(), 30.2, report);
     EXPECT_EQ(timer(early), "Time : 60 Sec");
     EXPECT_FALSE(manager(early)["isFailed"]);
 
-    Json running = run("Level3", Json::array(), 89.9, report);
+    Json running = run_mission("Level3", Json::array(), 89.9, report);
     EXPECT_FALSE(manager(running)["isFailed"]);
     EXPECT_FALSE(shown(running, "/HUD/GamePlay/TimeEnd"));
 
-    Json over = run("Level3", Json::array(), 91, report);
+    Json over = run_mission("Level3", Json::array(), 91, report);
     EXPECT_TRUE(manager(over)["isFailed"]);
     EXPECT_TRUE(over["flags"]["plane_activator"]["is_missionTimeOver"]);
     // Its message is shown in the HUD, which the failed dialog then replaces.
@@ -279,12 +241,12 @@ TEST(MissionPlay, Level4sIntroEndsInTheBirdStrikeAndPlayStarts) {
     const Json report = {kPlane,          "/Airplanes/Plane0/SmokeTrail",
                          "/HUD/GamePlay", "/HUD/Joystick",
                          "segal_mov",     "triggerEnterRing"};
-    Json intro = run("Level4", Json::array(), 6, report);
+    Json intro = run_mission("Level4", Json::array(), 6, report);
     EXPECT_FALSE(shown(intro, "/HUD/GamePlay"));
     EXPECT_FALSE(shown(intro, "/Airplanes/Plane0/SmokeTrail"));
     EXPECT_TRUE(intro["objects"].contains("/SegullIntro/Seagull"));
 
-    Json play = run("Level4", Json::array(), 30, report);
+    Json play = run_mission("Level4", Json::array(), 30, report);
     EXPECT_TRUE(shown(play, "/Airplanes/Plane0/SmokeTrail"));
     EXPECT_TRUE(shown(play, "/HUD/GamePlay"));
     EXPECT_TRUE(shown(play, "/HUD/Joystick"));
@@ -292,7 +254,7 @@ TEST(MissionPlay, Level4sIntroEndsInTheBirdStrikeAndPlayStarts) {
     EXPECT_FALSE(play["objects"].contains("/Airplanes/Plane0/BirdStrike"));
     EXPECT_FALSE(manager(play)["isFailed"]);
     // Full speed again after the strike: the last seconds count whole.
-    Json later = run("Level4", Json::array(), 31, report);
+    Json later = run_mission("Level4", Json::array(), 31, report);
     EXPECT_NEAR(later["game_time"].get<double>() - play["game_time"].get<double>(), 1, 0.02);
 }
 
@@ -308,16 +270,16 @@ TEST(MissionPlay, TheGearBoostAndCameraKeysReachTheChosenAirplane) {
     const Json report = {kPlane, "/HUD/GamePlay/BoostHolder/Boost/XX",
                          "/HUD/GamePlay/GearHolder/Gear/Unpressed"};
     auto heli = [](const Json& s) { return component(s, kPlane, "HeliController"); };
-    Json before = run("Level1", ev, 2.9, report);
+    Json before = run_mission("Level1", ev, 2.9, report);
     EXPECT_FALSE(heli(before)["isBoost"]);
     EXPECT_TRUE(heli(before)["isLandingGear"]);
 
-    Json boosted = run("Level1", ev, 5, report);
+    Json boosted = run_mission("Level1", ev, 5, report);
     EXPECT_TRUE(heli(boosted)["isBoost"]);
     EXPECT_TRUE(shown(boosted, "/HUD/GamePlay/BoostHolder/Boost/XX"));
     EXPECT_FALSE(manager(boosted)["isFailed"]) << "the camera key changes nothing it should not";
 
-    Json raised = run("Level1", ev, 15, report);
+    Json raised = run_mission("Level1", ev, 15, report);
     EXPECT_GT(raised["objects"][kPlane]["position"][1].get<double>(), 4);
     EXPECT_FALSE(heli(raised)["isLandingGear"]);
     EXPECT_FALSE(heli(raised)["gear_anim"]) << "locked while the gear moves";

@@ -9,44 +9,10 @@
 #include <string>
 #include <vector>
 
-#include "tests/support/Touchdown.h"
+#include "tests/support/Flying.h"
 
 namespace td {
 namespace {
-
-constexpr double kStickX = 0.78 * 1280 + 0.075 * 1280;
-constexpr double kStickY = 0.11 * 720 + 0.075 * 1280;
-constexpr double kTravel = 0.075 * 1280;
-
-void stick(Json& ev, double at, double x, double y, double seconds) {
-    ev.push_back({{"at", at}, {"down", {kStickX, kStickY}}, {"finger", 1}});
-    ev.push_back({{"at", at + 0.05},
-                  {"move", {kStickX + x * kTravel, kStickY + y * kTravel}},
-                  {"finger", 1}});
-    ev.push_back({{"at", at + seconds}, {"up", true}, {"finger", 1}});
-}
-
-Json take_off(double pull) {
-    Json ev = Json::array({{{"at", 1.5}, {"slide", "/HUD/GamePlay/Throttle"}, {"to", 1.0}}});
-    stick(ev, 7, 0, -1, pull);
-    return ev;
-}
-
-Json into_the_hill() {
-    Json ev = take_off(5);
-    stick(ev, 16, -1, 0, 4.5);
-    return ev;
-}
-
-Json circuit_and_landing() {
-    Json ev = take_off(10);
-    stick(ev, 30, 1, 0, 21.45);
-    stick(ev, 84, 1, 0, 21.45);
-    stick(ev, 108, 0, 1, 9.5);
-    ev.push_back({{"at", 121}, {"slide", "/HUD/GamePlay/Throttle"}, {"to", 0.0}});
-    ev.push_back({{"at", 121.5}, {"hold", "/HUD/GamePlay/Hold"}, {"for", 5}});
-    return ev;
-}
 
 struct Heard {
     Json summary;
@@ -54,7 +20,7 @@ struct Heard {
 };
 
 Heard run(const Json& events, double seconds, const Json& more_profile = Json::object()) {
-    Json profile = {{"health_Index", 30000}, {"level_played", 0}, {"p_Cash", 100}};
+    Json profile = mission_profile();
     profile.update(more_profile);
     TempDir dir;
     const std::string wav = (dir.path / "heard.wav").string();

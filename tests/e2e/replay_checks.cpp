@@ -8,40 +8,19 @@
 #include <functional>
 #include <string>
 
-#include "tests/support/Touchdown.h"
+#include "tests/support/Flying.h"
 
 namespace td {
 namespace {
 
-constexpr double kW = 1280, kH = 720;
-constexpr double kStickX = 0.78 * kW + 0.075 * kW;
-constexpr double kStickY = 0.11 * kH + 0.075 * kW;
-constexpr double kTravel = 0.075 * kW;
-const char* kPlane = "/Airplanes/Plane0";
-
-void stick(Json& ev, double at, double x, double y, double seconds) {
-    ev.push_back({{"at", at}, {"down", {kStickX, kStickY}}, {"finger", 1}});
-    ev.push_back({{"at", at + 0.05},
-                  {"move", {kStickX + x * kTravel, kStickY + y * kTravel}},
-                  {"finger", 1}});
-    ev.push_back({{"at", at + seconds}, {"up", true}, {"finger", 1}});
-}
-
 // The first mission flown to its end: take-off, a right-hand circuit, and a landing in the
 // zone that completes it.
 Json landing_script() {
-    Json ev = Json::array({{{"at", 1.5}, {"slide", "/HUD/GamePlay/Throttle"}, {"to", 1.0}}});
-    stick(ev, 7, 0, -1, 10);
-    stick(ev, 30, 1, 0, 21.45);
-    stick(ev, 84, 1, 0, 21.45);
-    stick(ev, 108, 0, 1, 9.5);
-    ev.push_back({{"at", 121}, {"slide", "/HUD/GamePlay/Throttle"}, {"to", 0.0}});
-    ev.push_back({{"at", 121.5}, {"hold", "/HUD/GamePlay/Hold"}, {"for", 5}});
     return {{"scene", "Level1"},
             {"seed", 5},
             {"clock", "2026-12-23T10:00:00"},
-            {"profile", {{"health_Index", 30000}, {"level_played", 0}, {"p_Cash", 100}}},
-            {"events", ev},
+            {"profile", mission_profile()},
+            {"events", circuit_and_landing()},
             {"until", {{"seconds", 128.5}}},
             {"report", {kPlane, "Game_Manager"}}};
 }

@@ -1,3 +1,16 @@
+// The mission manager in a small mission scene built in code (MissionFixture.h).
+//
+// Sections (marked "// ---- name ----"):
+//   life check and start of play           first entries, flags reset, the chosen airplane
+//   intros and delayed calls on game time  the seagull intro, the intro camera
+//   the throttle hint
+//   pass-through sound
+//   completion                             rewards by markers, unlocking, the int limit
+//   failure                                the banner for each cause
+//   pause and the back key                 the pause control, the back key, the fuel offer
+//   adverts                                interstitial requests
+//   result controls and other handlers     scene changes, continue, the alert
+//   registration                           operations and class values by name
 #include <algorithm>
 #include <climits>
 
@@ -430,7 +443,7 @@ TEST(Failure, AnUnsetWrongLandingBannerIsSkipped) {
     EXPECT_EQ(m.manager_errors(), 0);
 }
 
-// ---- pause, back key and result controls ----
+// ---- pause and the back key ----
 
 TEST(Pause, SecondPressOfThePauseControlOnlyClearsTheFlag) {
     MissionWorld m;
@@ -499,6 +512,8 @@ TEST(Pause, BackKeyDuringTheFuelOfferDeclinesIt) {
     EXPECT_FALSE(Game_Manager::end_fuel_once);
 }
 
+// ---- adverts ----
+
 TEST(Adverts, ANewInterstitialRequestDropsTheOneStillLoading) {
     MissionWorld m;
     m.network->loads_after("", 3);
@@ -528,6 +543,8 @@ TEST(Adverts, CompletionAndFailureAskForAnInterstitial) {
         EXPECT_NE(m.ads->card(), nullptr) << complete;
     }
 }
+
+// ---- result controls and other handlers ----
 
 TEST(ResultControls, SceneChangesAndTheContinueFlag) {
     struct Case {
@@ -570,6 +587,8 @@ TEST(OtherHandlers, AlertStopsTheAirplane) {
     EXPECT_FALSE(m.joyStick->active_self());
     EXPECT_EQ(m.w.log.game_lines().back(), "banner on alert");
 }
+
+// ---- registration ----
 
 TEST(Registration, OperationsAndClassValuesAreReachableByName) {
     MissionWorld m;

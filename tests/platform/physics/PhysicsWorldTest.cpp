@@ -1,3 +1,12 @@
+// The physics world through its scene components: bodies, colliders and the events they send.
+//
+// Sections (marked "// ---- name ----"):
+//   fixture                           an event recorder and a world with its runtime
+//   resting, height fields, meshes    bodies at rest on each ground, the ground files
+//   triggers                          enter, stay and leave; what sends them and what stops them
+//   collisions and forces             hits, force modes, gravity and freezing, tunnelling
+//   queries                           rays and overlaps
+//   determinism and scene fields      same inputs, same results; fields through the registry
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -13,6 +22,8 @@
 
 namespace td {
 namespace {
+
+// ---- fixture ----
 
 // Writes every physics event it gets as "kind other-object".
 struct Recorder : Component {
@@ -56,7 +67,7 @@ struct Physics : ::testing::Test {
     }
 };
 
-// ---- resting, height fields, meshes ------------------------------------------------------
+// ---- resting, height fields, meshes ----
 
 TEST_F(Physics, BoxesComeToRestOnEveryKindOfGround) {
     // Two boxes over a terrain that is low along x = 0..10 and high along x = 20..30 (rows run
@@ -201,7 +212,7 @@ TEST_F(Physics, TerrainFieldLoadsItsFileOrSaysWhatIsWrong) {
     EXPECT_NE(f->read(*c, "terrain/good.json", none), "");
 }
 
-// ---- triggers ----------------------------------------------------------------------------
+// ---- triggers ----
 
 TEST_F(Physics, MovedBodyEntersStaysAndLeavesATrigger) {
     Object& zone = box("Zone", {0, 0, 0}, {2, 2, 2}, true);
@@ -306,7 +317,7 @@ TEST_F(Physics, TriggerTurnedSolidCollidesAtTheNextStep) {
     EXPECT_GT(plane.position().y, 0.45f);  // pushed out of the ground
 }
 
-// ---- collisions and forces ---------------------------------------------------------------
+// ---- collisions and forces ----
 
 TEST_F(Physics, FallingBodyHitsTheGroundOnce) {
     Object& ground = box("Ground", {0, -0.5f, 0}, {10, 1, 10});
@@ -406,7 +417,7 @@ TEST_F(Physics, FastBodiesDoNotTunnelThroughThinWalls) {
     }
 }
 
-// ---- queries -----------------------------------------------------------------------------
+// ---- queries ----
 
 TEST_F(Physics, RaysHitTheNearestColliderTheMaskAllows) {
     box("Ground", {0, -0.5f, 0}, {20, 1, 20});
@@ -461,7 +472,7 @@ TEST_F(Physics, RayAndOverlapFindTheChildColliderOfABody) {
     EXPECT_EQ(world->overlap_sphere({1.5f, 0, 0}, 1.2f).size(), 2u);
 }
 
-// ---- determinism and scene fields --------------------------------------------------------
+// ---- determinism and scene fields ----
 
 std::string pile_summary() {
     testing::TestWorld tw;

@@ -1,11 +1,12 @@
 // The profile store against real files.
 //
-// Sections, in order:
-//   helpers and the PrefsFile fixture
-//   values: flush and reopen, int or text, literal keys, erase all
-//   broken files: not ours, damaged, orphan journals, texts that are not UTF-8, names taken
-//   unusable places: no path, nowhere to write, a read-only folder, a full disk, a locked file
-//   a killed process (the long version is ProfileKillTest.cpp), in memory, the default path
+// Sections (marked "// ---- name ----"):
+//   fixture           helpers and the PrefsFile fixture
+//   values            flush and reopen, int or text, literal keys, erase all
+//   broken files      not ours, damaged, orphan journals, texts that are not UTF-8, names taken
+//   unusable places   no path, nowhere to write, a read-only folder, a full disk, a locked file
+//   other stores      a killed process (the long version is ProfileKillTest.cpp), in memory,
+//                     the default path
 #include "platform/prefs/Prefs.h"
 
 #include <gtest/gtest.h>
@@ -34,6 +35,8 @@ namespace td {
 namespace {
 
 namespace fs = std::filesystem;
+
+// ---- fixture ----
 
 // Runs SQL on a database file with a connection of its own.
 void exec_sql(const fs::path& p, const char* sql) {
@@ -88,6 +91,8 @@ protected:
     fs::path path_ = dir_ / "data" / "profile.sqlite";
     Log log_;
 };
+
+// ---- values ----
 
 TEST_F(PrefsFile, FlushedChangesSurviveAReopenUnflushedOnesDoNot) {
     {
@@ -209,6 +214,8 @@ TEST_F(PrefsFile, DeleteAllThenFlushRemovesEveryRowEvenUnreadableOnes) {
     EXPECT_EQ(prefs->entries().size(), 1u);
     EXPECT_EQ(prefs->get_int("c"), 3);
 }
+
+// ---- broken files ----
 
 TEST_F(PrefsFile, AFileThatIsNotOurProfileIsMovedAsideAndAFreshOneStarts) {
     struct Case {
@@ -441,6 +448,8 @@ TEST_F(PrefsFile, AnEmptyFileIsANewProfile) {
     EXPECT_EQ(row_count(path_), 1);
 }
 
+// ---- unusable places ----
+
 TEST_F(PrefsFile, NoProfileAtAnUnusablePathIsAnError) {
     for (const fs::path& p : {dir_, fs::path()}) {
         std::string error;
@@ -624,6 +633,8 @@ TEST_F(PrefsFile, AFailedFlushIsLoggedAndRetriedLater) {
     ASSERT_TRUE(prefs);
     EXPECT_EQ(prefs->get_int("p_Cash"), 500000);
 }
+
+// ---- other stores ----
 
 // A child process writes, maybe flushes, tells the parent, and is killed with SIGKILL.
 void run_child_and_kill(const fs::path& path, bool flush_first) {
