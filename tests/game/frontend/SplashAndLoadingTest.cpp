@@ -102,10 +102,14 @@ TEST(SplashManager, ADisabledImageKeepsItsFillAndLoadsOnlyBetween098And1) {
         SCOPED_TRACE(fill);
         LoadingWorld l;
         SplashManager& s = l.splash(fill, false);
-        Image& img = *s.circularSilder;
+        Ref<Image> img = s.circularSilder;
         l.w.step(600);
-        EXPECT_FLOAT_EQ(img.fill_amount(), fill);
         EXPECT_EQ(l.loads.size(), loads);
+        // A splash that loaded is removed with its image; one that did not keeps its fill.
+        if (!loads) {
+            ASSERT_TRUE(img);
+            EXPECT_FLOAT_EQ(img->fill_amount(), fill);
+        }
     }
 }
 
