@@ -1,0 +1,611 @@
+// The bot. Sections:
+//   seeing          the airplane, the readouts, markers, the landing zone, the fuel gauge
+//   fingers         presses on shown controls only: stick, throttle, hold, taps
+//   the mission     phases, the route, the landing, the dialogs
+//   steering        heading and height held by small PD loops on the stick
+//   the campaign    the menu, the store and the level panel
+//   the report
+#include "app/Autopilot.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+
+#include "platform/core/Object.h"
+#include "platform/core/Runtime.h"
+#include "platform/input/Input.h"
+#include "platform/log/Log.h"
+#include "platform/math/Mathf.h"
+#include "platform/physics/Collider.h"
+#include "platform/ui/UiSystem.h"
+#include "platform/ui/Widgets.h"
+
+namespace td {
+
+namespace {
+
+constexpr float kPi = 3.14159265f;
+constexpr float kDeg = 180.0f / kPi;
+
+// The flight model as a player learns it: a full stick turns at about 8.4 degrees a second per
+// unit of speed, so every airplane turns on a circle of about 70 units; the stick's y asks for
+// up to 15 degrees of pitch.
+constexpr float kTurnRatePerSpeed = 16.0f / 1.9f;
+constexpr float kTurnRadius = 70.0f;
+// The circle a turn from straight flight really flies, the stick's lag included.
+constexpr float kTurnCircle = 85.0f;
+constexpr float kPitchPerStick = 15.0f;
+// The ground roll holds the airplane at this height.
+constexpr float kGroundHeight = 2.0f;
+
+// Speeds asked of the throttle on each leg (the flight model's speed follows it slowly).
+constexpr float kRouteThrottle = 1.0f;
+constexpr float kApproachThrottle = 0.8f;
+constexpr float kFinalThrottle = 0.66f;
+
+// The glide path: its angle, the distance out where it begins, and where the wheels aim.
+constexpr float kGlideDegrees = 4.5f;
+constexpr float kFinalLength = 330.0f;
+constexpr float kAimIntoZone = 35.0f;
+
+// A marker counts as flown through within this distance of its centre (its frame is 14 wide).
+constexpr float kMarkerHit = 7.0f;
+
+const char* kGamePlay = "/HUD/GamePlay";
+const char* kSpeedText = "/HUD/GamePlay/Speedometer/SpeedText";
+const char* kFuelSteps = "/HUD/GamePlay/FuelGauge/Steps";
+const char* kGearUp = "/HUD/GamePlay/GearHolder/Gear/UnpressedText";
+const char* kComplete = "/HUD/CompleteDialog";
+const char* kContinue = "/HUD/CompleteDialog/Continue";
+const char* kFailed = "/HUD/FailedDialog";
+const char* kFailedRestart = "/HUD/FailedDialog/Restart";
+const char* kFailedMenu = "/HUD/FailedDialog/Menu";
+const char* kPaused = "/HUD/PauseDialog";
+const char* kResume = "/HUD/PauseDialog/Resume";
+const char* kFuelOffer = "/HUD/FuelOffer";
+const char* kRefuel = "/HUD/FuelOffer/Refuel";
+const char* kNoFuel = "/HUD/FuelOffer/Close";
+const char* kLifeOffer = "/HUD/LifeOffer";
+const char* kLifeMenu = "/HUD/LifeOffer/Menu";
+
+float wrap180(float deg) {
+    deg = std::fmod(deg + 180.0f, 360.0f);
+    if (deg < 0) deg += 360.0f;
+    return deg - 180.0f;
+}
+
+// Heading of a direction on the ground: 0 along +z (north), 90 along +x (east).
+float heading_of(Vec3 d) {
+    return std::atan2(d.x, d.z) * kDeg;
+}
+
+float ground_distance(Vec3 a, Vec3 b) {
+    return std::hypot(b.x - a.x, b.z - a.z);
+}
+
+Vec3 flat(Vec3 v) {
+    const float l = std::hypot(v.x, v.z);
+    return l > 1e-6f ? Vec3{v.x / l, 0, v.z / l} : Vec3{0, 0, 1};
+}
+
+bool is_level_scene(const std::string& name) {
+    return name.size() > 5 && name.starts_with("Level") &&
+           std::all_of(name.begin() + 5, name.end(), [](char c) { return c >= '0' && c <= '9'; });
+}
+
+}  // namespace
+
+Autopilot::Autopilot(Runtime& rt, Input& input, ControlPaths paths, AutopilotSettings settings)
+    : rt_(rt), input_(input), paths_(std::move(paths)), settings_(settings) {
+    campaign_ = !is_level_scene(rt_.scene_name);
+    rt_.log().info(std::string("autopilot: ") +
+                   (campaign_ ? "playing the campaign" : "flying " + rt_.scene_name));
+}
+
+// ---- seeing ---------------------------------------------------------------------------------
+
+bool Autopilot::shown(const std::string& path) const {
+    const Object* o = rt_.find_path(path);
+    return o && o->shown() && !o->removal_pending();
+}
+
+Autopilot::View Autopilot::look() const {
+    View v;
+    if (Object* planes = rt_.find_path("/Airplanes"))
+        for (auto& c : planes->children())
+            if (c->name.starts_with("Plane") && c->shown()) v.plane = c.get();
+    if (v.plane) {
+        v.pos = v.plane->position();
+        v.fwd = v.plane->forward();
+    }
+    // The readout shows speed x 280 / 1.5.
+    if (const Object* t = rt_.find_path(kSpeedText))
+        if (const Text* text = t->get_component<Text>())
+            v.speed = float(std::atof(text->text.c_str())) * 1.5f / 280.0f;
+    v.flying = shown(kGamePlay) && shown(paths_.joystick);
+    return v;
+}
+
+int Autopilot::fuel_steps_shown() const {
+    const Object* steps = rt_.find_path(kFuelSteps);
+    if (!steps || !steps->shown()) return -1;
+    int n = 0;
+    for (auto& c : steps->children())
+        if (c->shown()) ++n;
+    return n;
+}
+
+// ---- fingers --------------------------------------------------------------------------------
+
+bool Autopilot::press(Finger& f, const std::string& path, Vec2 at) {
+    if (!reaches(path, at)) return false;
+    input_.press_finger(f.id, at);
+    checks_.push_back({path, at});
+    f.down = true;
+    f.path = path;
+    ++presses_[path];
+    return true;
+}
+
+void Autopilot::release(Finger& f) {
+    if (f.down) input_.release_finger(f.id);
+    f.down = false;
+}
+
+bool Autopilot::tap(const std::string& path) {
+    if (tapper_.down || tap_cooldown_ > 0) return false;
+    const Object* o = rt_.find_path(path);
+    const std::optional<Rect> r = o ? UiSystem::rect_of(*o) : std::nullopt;
+    if (!r || !press(tapper_, path, r->center())) return false;
+    rt_.log().info("autopilot: tap " + path);
+    tap_cooldown_ = 0.5;
+    return true;
+}
+
+void Autopilot::set_stick(Vec2 s) {
+    stick_want_ = {clamp(s.x, -1.0f, 1.0f), clamp(s.y, -1.0f, 1.0f)};
+}
+
+void Autopilot::set_throttle(float v) {
+    throttle_want_ = clamp(v, 0.0f, 1.0f);
+}
+
+void Autopilot::set_hold(bool on) {
+    hold_want_ = on;
+}
+
+void Autopilot::lift_all() {
+    release(stick_);
+    release(throttle_);
+    release(hold_);
+    throttle_want_.reset();
+    hold_want_ = false;
+    stick_want_ = {};
+}
+
+// ---- the frame ------------------------------------------------------------------------------
+
+bool Autopilot::reaches(const std::string& path, Vec2 at) const {
+    Object* o = rt_.find_path(path);
+    if (!o || !o->shown() || o->removal_pending()) return false;
+    if (const ScreenImage* img = o->get_component<ScreenImage>()) return img->hit_test(at);
+    // The touch must land on this control, not on something drawn over it.
+    const UiSystem* ui = rt_.module<UiSystem>();
+    Object* hit = ui ? ui->hit(rt_, at) : nullptr;
+    while (hit && hit != o)
+        hit = hit->parent();
+    return hit == o;
+}
+
+void Autopilot::update(float dt) {
+    // Last frame's presses have reached the game by now: each must have met its control.
+    for (auto& [path, at] : checks_)
+        if (!reaches(path, at)) {
+            ++hidden_presses_;
+            rt_.log().error("autopilot: a press at " + path + " met no shown control");
+        }
+    checks_.clear();
+    if (tapper_.down) release(tapper_);  // a tap: down one frame, up the next
+    tap_cooldown_ = std::max(0.0, tap_cooldown_ - dt);
+    if (finished_) {
+        lift_all();
+        return;
+    }
+
+    if (rt_.scene_name != last_scene_) {
+        // A new scene: fingers from the last one are gone with its controls.
+        lift_all();
+        last_scene_ = rt_.scene_name;
+        scene_time_ = 0;
+        if (is_level_scene(rt_.scene_name)) begin_mission();
+    }
+    scene_time_ += dt;
+
+    if (is_level_scene(rt_.scene_name)) {
+        const View v = look();
+        mission_time_ += dt;
+        dialogs(v);
+        if (phase_ != Phase::Over && v.flying) fly(v, dt);
+        if (phase_ != Phase::Over && mission_time_ > settings_.mission_cap_seconds)
+            end_mission("timeout");
+    } else if (campaign_) {
+        menu();
+    } else {
+        finished_ = true;  // a single mission left its scene
+    }
+    if (finished_) return;
+
+    // The stick: a finger on the handle's centre, then moved by the wanted offset.
+    const bool stick_shown = shown(paths_.joystick);
+    if (!stick_shown || (phase_ == Phase::Over && stick_.down)) {
+        release(stick_);
+    } else if (Object* j = rt_.find_path(paths_.joystick)) {
+        const ScreenImage* img = j->get_component<ScreenImage>();
+        if (img && phase_ != Phase::Over) {
+            const Rect r = img->pixelInset;
+            if (!stick_.down) {
+                if (press(stick_, paths_.joystick, r.center())) stick_.origin = r.center();
+            } else {
+                const Vec2 travel{r.width * paths_.joystick_travel,
+                                  r.height * paths_.joystick_travel};
+                input_.move_finger(stick_.id, {stick_.origin.x + stick_want_.x * travel.x,
+                                               stick_.origin.y + stick_want_.y * travel.y});
+            }
+        }
+    }
+
+    // The throttle: a finger on the handle, dragged to the wanted value, then lifted.
+    Object* t = rt_.find_path(paths_.throttle);
+    Slider* slider = t && t->shown() ? t->get_component<Slider>() : nullptr;
+    if (!slider) {
+        release(throttle_);
+    } else if (throttle_want_) {
+        const float want = *throttle_want_;
+        if (!throttle_.down && std::abs(slider->value - want) > 0.01f) {
+            // On the handle, a hair inside the track when the handle sits at an end of it.
+            const float lo = std::min(slider->minValue, slider->maxValue);
+            const float hi = std::max(slider->minValue, slider->maxValue);
+            const float inset = (hi - lo) * 0.02f;
+            press(throttle_, paths_.throttle,
+                  slider->point_for(clamp(slider->value, lo + inset, hi - inset)));
+        } else if (throttle_.down) {
+            if (std::abs(slider->value - want) <= 0.01f)
+                release(throttle_);
+            else
+                input_.move_finger(throttle_.id, slider->point_for(want));
+        }
+    }
+
+    // The hold control, pressed for as long as it is wanted.
+    if (!hold_want_ || !shown(paths_.hold)) {
+        release(hold_);
+    } else if (!hold_.down) {
+        if (const Object* h = rt_.find_path(paths_.hold))
+            if (auto r = UiSystem::rect_of(*h)) press(hold_, paths_.hold, r->center());
+    }
+}
+
+// ---- the mission ----------------------------------------------------------------------------
+
+void Autopilot::begin_mission() {
+    scene_ = rt_.scene_name;
+    phase_ = Phase::Waiting;
+    mission_time_ = 0;
+    result_time_ = 0;
+    throttle_opened_at_.reset();
+    rest_at_.reset();
+    result_.clear();
+    markers_.clear();
+    passed_ = collected_ = missed_ = 0;
+    fuel_steps_ = -1;
+    extending_ = false;
+    have_heading_ = false;
+    go_arounds_ = 0;
+    fuel_offer_tapped_at_ = -1;
+    fuel_offers_ = 0;
+    // The route's markers in their order, as the route line joins them.
+    if (Object* route = rt_.find_path("/Route")) {
+        std::vector<std::pair<int, Object*>> found;
+        for (auto& c : route->children())
+            if (c->name.starts_with("Marker"))
+                found.push_back({std::atoi(c->name.c_str() + 6), c.get()});
+        std::sort(found.begin(), found.end(), [](auto& a, auto& b) { return a.first < b.first; });
+        for (auto& [n, o] : found)
+            markers_.push_back({"/Route/" + o->name, o->position(), flat(o->forward())});
+    }
+    rt_.log().info("autopilot: " + scene_ + ", " + std::to_string(markers_.size()) +
+                   " markers on the route");
+}
+
+void Autopilot::end_mission(const std::string& result) {
+    if (phase_ == Phase::Over) return;
+    phase_ = Phase::Over;
+    result_ = result;
+    result_time_ = mission_time_;
+    const double opened = throttle_opened_at_.value_or(0);
+    nlohmann::json m = {{"scene", scene_},
+                        {"result", result},
+                        {"markers_collected", collected_},
+                        {"markers_passed", passed_},
+                        {"markers_missed", missed_},
+                        {"fuel_steps", fuel_steps_},
+                        {"fuel_offers", fuel_offers_},
+                        {"go_arounds", go_arounds_},
+                        {"flight_time", std::round((mission_time_ - opened) * 10) / 10}};
+    missions_.push_back(m);
+    rt_.log().info("autopilot: " + scene_ + " " + result + " (" + m.dump() + ")");
+    lift_all();
+}
+
+void Autopilot::dialogs(const View& v) {
+    (void)v;
+    if (shown(kComplete)) {
+        end_mission("complete");
+        // Continue leads on to the next mission through the menu.
+        if (campaign_ && mission_time_ - result_time_ > 1.5) tap(kContinue);
+    } else if (shown(kFailed)) {
+        end_mission("failed");
+        if (campaign_ && mission_time_ - result_time_ > 1.5)
+            tap(attempt_ < settings_.attempts ? kFailedRestart : kFailedMenu);
+    } else if (shown(kLifeOffer)) {
+        end_mission("held");
+        if (campaign_ && mission_time_ - result_time_ > 1.5) tap(kLifeMenu);
+    } else if (shown(kFuelOffer)) {
+        // Take the video's fuel; if the offer is still up a while later, say no instead.
+        if (fuel_offer_tapped_at_ < 0) {
+            if (tap(settings_.take_fuel_offer ? kRefuel : kNoFuel)) {
+                fuel_offer_tapped_at_ = mission_time_;
+                ++fuel_offers_;
+            }
+        } else if (mission_time_ - fuel_offer_tapped_at_ > 1.5) {
+            tap(kNoFuel);
+        }
+    } else if (shown(kPaused)) {
+        tap(kResume);
+    }
+    if (!shown(kFuelOffer)) fuel_offer_tapped_at_ = -1;
+
+    if (phase_ == Phase::Over && !campaign_ && mission_time_ - result_time_ > 1.0) finished_ = true;
+}
+
+void Autopilot::track_markers(const View& v) {
+    for (auto& m : markers_) {
+        if (m.done) continue;
+        const bool now_shown = shown(m.path);
+        if (now_shown) m.seen = true;
+        const float d = std::hypot(ground_distance(v.pos, m.pos), v.pos.y - m.pos.y);
+        m.closest = std::min(m.closest, d);
+        // Collected: it vanished as the airplane went through.
+        if (m.seen && !now_shown && m.closest < 30) {
+            m.done = m.collected = true;
+            ++collected_;
+            ++passed_;
+            continue;
+        }
+        // Behind the airplane now, close by: flown through, or missed.
+        const Vec3 to = m.pos - v.pos;
+        const float ahead = to.x * v.fwd.x + to.z * v.fwd.z;
+        if (now_shown && ahead < 0 && ground_distance(v.pos, m.pos) < 40) {
+            m.done = true;
+            if (m.closest <= kMarkerHit)
+                ++passed_;
+            else
+                ++missed_;
+        }
+    }
+}
+
+void Autopilot::fly(const View& v, float dt) {
+    if (!v.plane) return;
+    const bool on_ground = v.pos.y < kGroundHeight + 0.3f;
+    // The gear: lowered before the landing if the button says it is up.
+    if (phase_ >= Phase::Approach && phase_ <= Phase::Final && shown(kGearUp)) tap(paths_.gear);
+
+    track_markers(v);
+    if (int f = fuel_steps_shown(); f >= 0) fuel_steps_ = f;
+    if (std::getenv("TD_AP_TRACE") && int(mission_time_ * 60) % 30 == 0) {
+        char buf[256];
+        std::snprintf(
+            buf, sizeof buf,
+            "t=%.1f phase=%d pos=(%.0f,%.1f,%.0f) hdg=%.0f spd=%.2f stick=(%.2f,%.2f) ext=%d",
+            mission_time_, int(phase_), v.pos.x, v.pos.y, v.pos.z, heading_of(v.fwd), v.speed,
+            stick_want_.x, stick_want_.y, int(extending_));
+        rt_.log().info(buf);
+    }
+    const Marker* next = nullptr;
+    for (auto& m : markers_)
+        if (!m.done && shown(m.path)) {
+            next = &m;
+            break;
+        }
+    // Where the airplane is against the landing line: along it (negative: short of the aim
+    // point) and across it (positive: to the right of it, looking along the landing).
+    const Vec3 rel = v.pos - aim_;
+    const float along = rel.x * land_dir_.x + rel.z * land_dir_.z;
+    const float across = rel.x * land_dir_.z - rel.z * land_dir_.x;
+    const float landing_heading = heading_of(land_dir_);
+
+    switch (phase_) {
+        case Phase::Waiting:
+            throttle_opened_at_ = mission_time_;
+            phase_ = Phase::Route;
+            [[fallthrough]];
+        case Phase::Route:
+            set_throttle(kRouteThrottle);
+            if (on_ground && v.speed < 0.75f) {
+                // Rolling: wings level and straight down the runway until she flies.
+                set_stick({0, 0});
+            } else if (next) {
+                steer_to(v, next->pos, dt, v.pos.y < 8);
+            } else if (plan_landing(v)) {
+                phase_ = Phase::Approach;
+            } else {
+                steer_heading(v, heading_of(v.fwd), dt);
+                hold_pitch(v, 0);
+            }
+            break;
+        case Phase::Approach:
+            // Out to the entry point beside the final, unless already far enough out.
+            if (next) {  // a marker the route revealed late
+                phase_ = Phase::Route;
+                break;
+            }
+            set_throttle(kApproachThrottle);
+            steer_to(v, entry_, dt);
+            if (ground_distance(v.pos, entry_) < 40 || along < -kFinalLength * 0.8f)
+                phase_ = Phase::Intercept;
+            break;
+        case Phase::Intercept: {
+            // Onto the centre line at up to 90 degrees across it, at the final fix's height.
+            set_throttle(kApproachThrottle);
+            steer_heading(v, landing_heading - clamp(across * 1.0f, -90.0f, 90.0f), dt);
+            const float dy = fix_.y - v.pos.y;
+            hold_pitch(v, clamp(0.3f * dy, -8.0f, 8.0f));
+            const float heading_off = wrap180(heading_of(v.fwd) - landing_heading);
+            if (std::abs(across) < 25 && std::abs(heading_off) < 25)
+                phase_ = Phase::Final;
+            else if (along > -kFinalLength * 0.4f)
+                go_around(v);
+            break;
+        }
+        case Phase::Final: {
+            set_throttle(kFinalThrottle);
+            // Back onto the centre line, at most 35 degrees across it.
+            steer_heading(v, landing_heading - clamp(across * 1.2f, -35.0f, 35.0f), dt);
+            // The glide path, a little below it so the wheels meet the strip by the aim.
+            const float path =
+                kGroundHeight - 1.5f + std::max(-along, 0.0f) * std::tan(kGlideDegrees / kDeg);
+            const float pitch = -kGlideDegrees + 0.6f * (path - v.pos.y);
+            hold_pitch(v, clamp(pitch, -12.0f, 6.0f));
+            if (on_ground)
+                phase_ = Phase::Rollout;
+            else if (along > zone_half_length_ || std::abs(across) > 60 ||
+                     (along > 0 && v.pos.y > 12))
+                go_around(v);  // too high, too wide or past the zone
+            break;
+        }
+        case Phase::Rollout:
+            // Throttle closed and the hold pressed until she stands still.
+            set_throttle(0);
+            set_hold(true);
+            set_stick({0, 0});
+            if (!rest_at_ && v.speed < 0.02f) rest_at_ = mission_time_;
+            break;
+        case Phase::Over:
+            break;
+    }
+}
+
+void Autopilot::go_around(const View& v) {
+    ++go_arounds_;
+    rt_.log().info("autopilot: going round again");
+    if (go_arounds_ > 3 || !plan_landing(v))
+        end_mission("gave up");
+    else
+        phase_ = Phase::Approach;
+}
+
+bool Autopilot::plan_landing(const View& v) {
+    Object* zone = rt_.find_with_tag("landstay");
+    if (!zone) return false;
+    const BoxCollider* box = zone->get_component<BoxCollider>();
+    const float length = box ? box->size.z * zone->lossy_scale().z : 100.0f;
+    zone_half_length_ = length / 2;
+    const Vec3 c = zone->position();
+    Vec3 d = flat(zone->forward());
+    // Roll towards the far end from here: the near end is the threshold.
+    if ((c.x - v.pos.x) * d.x + (c.z - v.pos.z) * d.z < 0) d = {-d.x, 0, -d.z};
+    land_dir_ = d;
+    const float aim_along = -zone_half_length_ + std::min(kAimIntoZone, zone_half_length_ * 0.4f);
+    aim_ = {c.x + d.x * aim_along, kGroundHeight, c.z + d.z * aim_along};
+    const float height = kGroundHeight + kFinalLength * std::tan(kGlideDegrees / kDeg);
+    fix_ = {aim_.x - d.x * kFinalLength, height, aim_.z - d.z * kFinalLength};
+    // The entry point: beyond the fix and off to the side the airplane is on, so that the turn
+    // onto the final has room.
+    const Vec3 rel = v.pos - aim_;
+    const float side = rel.x * d.z - rel.z * d.x >= 0 ? 1.0f : -1.0f;
+    const Vec3 right{d.z, 0, -d.x};
+    entry_ = fix_ - d * 60.0f + right * (side * 2.4f * kTurnRadius);
+    rt_.log().info("autopilot: landing towards heading " +
+                   std::to_string(int(std::lround(heading_of(d)))));
+    return true;
+}
+
+// ---- steering -------------------------------------------------------------------------------
+
+void Autopilot::steer_heading(const View& v, float heading_deg, float dt) {
+    const float heading = heading_of(v.fwd);
+    if (have_heading_ && dt > 0) {
+        const float rate = wrap180(heading - last_heading_) / dt;
+        yaw_rate_ += (rate - yaw_rate_) * std::min(1.0f, dt * 8);
+    }
+    last_heading_ = heading;
+    have_heading_ = true;
+    const float error = wrap180(heading_deg - heading);
+    const float full_rate = kTurnRatePerSpeed * std::max(v.speed, 0.3f);
+    // Turn at a rate that closes the error in about two seconds, damped by the rate we have.
+    const float want_rate = clamp(error * 0.5f, -full_rate, full_rate);
+    const float stick = (want_rate + 0.8f * (want_rate - yaw_rate_)) / full_rate;
+    stick_want_.x = clamp(stick, -1.0f, 1.0f);
+}
+
+void Autopilot::hold_pitch(const View& v, float pitch_deg) {
+    // Nose-up pitch is a pull (stick down); the stick's y asks for up to 15 degrees, and a
+    // second term closes what the lag of the stick leaves.
+    const float pitch = std::asin(clamp(v.fwd.y, -1.0f, 1.0f)) * kDeg;
+    const float want = pitch_deg + 0.8f * (pitch_deg - pitch);
+    stick_want_.y = clamp(-want / kPitchPerStick, -1.0f, 1.0f);
+}
+
+void Autopilot::steer_to(const View& v, Vec3 target, float dt, bool level_only) {
+    const float heading = heading_of(v.fwd);
+    const float bearing = heading_of(target - v.pos);
+    const float error = wrap180(bearing - heading);
+    const float dist = ground_distance(v.pos, target);
+    // Inside the circle a full turn towards it would fly: on straight until it is well
+    // outside, then round.
+    const Vec3 right = flat(Vec3{v.fwd.z, 0, -v.fwd.x});
+    const Vec3 centre = v.pos + right * (error >= 0 ? kTurnCircle : -kTurnCircle);
+    const float from_centre = ground_distance(centre, target);
+    if (!extending_ && std::abs(error) > 15 && from_centre < kTurnCircle * 1.05f)
+        extending_ = true;
+    else if (extending_ && from_centre > kTurnCircle * 1.3f)
+        extending_ = false;
+    if (level_only)
+        steer_heading(v, heading, dt);
+    else
+        steer_heading(v, extending_ ? heading : bearing, dt);
+    // Climb or descend so as to arrive at the target's height, at most 12 degrees.
+    const float dy = target.y - v.pos.y;
+    float pitch = std::atan2(dy, std::max(dist, 40.0f)) * kDeg + 0.15f * dy;
+    hold_pitch(v, clamp(pitch, -12.0f, 12.0f));
+}
+
+// ---- the campaign ---------------------------------------------------------------------------
+
+void Autopilot::menu() {
+    // Filled in with the campaign.
+}
+
+// ---- the report -----------------------------------------------------------------------------
+
+nlohmann::json Autopilot::report() const {
+    nlohmann::json r;
+    r["mode"] = campaign_ ? "campaign" : "mission";
+    r["missions"] = missions_;
+    if (!campaign_) {
+        if (!missions_.empty()) {
+            r.update(missions_.back());
+        } else {
+            r["scene"] = scene_;
+            r["result"] = "unfinished";
+        }
+    }
+    r["presses"] = presses_;
+    r["hidden_presses"] = hidden_presses_;
+    r["purchases"] = purchases_;
+    return r;
+}
+
+}  // namespace td

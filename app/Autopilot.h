@@ -1,0 +1,149 @@
+#pragma once
+// A bot that plays the game as a player does. It looks only at what the screen shows: the
+// airplane in use (its pose and the speed readout), the route markers that are shown, the
+// glowing landing zone, the fuel gauge, and which HUD controls, dialogs and menu buttons are
+// shown. It acts only through touches on shown controls (the stick's handle, the throttle
+// slider, the hold, gear and dialog buttons, the menu's buttons), exactly as a finger would;
+// it writes no game state.
+//
+// Alone in a mission scene it flies that mission to its result. Started anywhere else it plays
+// the campaign: through the menu to each mission in turn, buying a faster airplane when the
+// cash allows, and back to the menu after each result.
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "app/Controls.h"
+#include "platform/math/Vec.h"
+
+namespace td {
+
+class Runtime;
+class Input;
+class Object;
+
+struct AutopilotSettings {
+    bool take_fuel_offer = true;       // tap "REFUEL" on the low-fuel offer (else "NO")
+    double mission_cap_seconds = 420;  // a mission not over by then counts as timed out
+    int attempts = 3;                  // campaign: flights of one mission before giving up
+};
+
+class Autopilot {
+public:
+    Autopilot(Runtime& rt, Input& input, ControlPaths paths, AutopilotSettings settings = {});
+
+    // Once per frame, before the controls and the game step (dt in unscaled seconds).
+    void update(float dt);
+    // The single mission has its result, or the campaign is over (or stuck).
+    bool finished() const { return finished_; }
+    // For the summary: the outcome of every mission flown, and the touches made.
+    nlohmann::json report() const;
+
+    // Presses that, checked again the frame after, had not met a shown control: a hidden one,
+    // or one under something else. The guard in press() keeps it at zero.
+    int hidden_presses() const { return hidden_presses_; }
+
+private:
+    // ---- what the player sees ----
+    struct View {
+        Object* plane = nullptr;  // the airplane shown
+        Vec3 pos, fwd;
+        float speed = 0;      // from the speed readout, in the flight model's units (1: cruise)
+        bool flying = false;  // the in-flight overlay and the stick are shown
+    };
+    View look() const;
+    bool shown(const std::string& path) const;
+    int fuel_steps_shown() const;
+
+    // ---- fingers ----
+    struct Finger {
+        int id = 0;
+        bool down = false;
+        std::string path;
+        Vec2 origin;  // the stick: the handle's centre where the finger went down
+    };
+    // Presses only when the control is shown and a touch there reaches it.
+    bool press(Finger& f, const std::string& path, Vec2 at);
+    // A touch at `at` would reach the shown control at `path`.
+    bool reaches(const std::string& path, Vec2 at) const;
+    void release(Finger& f);
+    bool tap(const std::string& path);
+    void set_stick(Vec2 s);  // -1..1 each axis, y up (pull: negative)
+    void set_throttle(float v);
+    void set_hold(bool on);
+    void lift_all();
+
+    // ---- the mission ----
+    enum class Phase { Waiting, Route, Approach, Intercept, Final, Rollout, Over };
+    void begin_mission();
+    void fly(const View& v, float dt);
+    void steer_to(const View& v, Vec3 target, float dt, bool level_only = false);
+    void steer_heading(const View& v, float heading_deg, float dt);
+    void hold_pitch(const View& v, float pitch_deg);
+    void track_markers(const View& v);
+    bool plan_landing(const View& v);
+    void go_around(const View& v);
+    void dialogs(const View& v);
+    void end_mission(const std::string& result);
+
+    // ---- the campaign ----
+    void menu();
+
+    Runtime& rt_;
+    Input& input_;
+    ControlPaths paths_;
+    AutopilotSettings settings_;
+    bool campaign_ = false;
+    bool finished_ = false;
+    int hidden_presses_ = 0;
+    std::map<std::string, int> presses_;
+    std::vector<std::pair<std::string, Vec2>> checks_;  // this frame's presses
+
+    Finger stick_{2000, false, {}, {}}, throttle_{2001, false, {}, {}};
+    Finger tapper_{2002, false, {}, {}}, hold_{2003, false, {}, {}};
+    Vec2 stick_want_;
+    std::optional<float> throttle_want_;
+    bool hold_want_ = false;
+    double tap_cooldown_ = 0;
+
+    // The mission being flown.
+    std::string scene_;
+    Phase phase_ = Phase::Waiting;
+    double mission_time_ = 0;
+    double result_time_ = 0;
+    std::optional<double> throttle_opened_at_;
+    std::optional<double> rest_at_;
+    std::string result_;
+    struct Marker {
+        std::string path;
+        Vec3 pos, fwd;
+        bool seen = false, done = false, collected = false;
+        float closest = 1e9f;
+    };
+    std::vector<Marker> markers_;
+    int passed_ = 0, collected_ = 0, missed_ = 0;
+    int fuel_steps_ = -1;  // the gauge's shown steps when last seen
+    bool extending_ = false;
+    float last_heading_ = 0;
+    bool have_heading_ = false;
+    float yaw_rate_ = 0;
+    // The landing: the direction of the roll, the aim point and the final fix.
+    Vec3 land_dir_, aim_, fix_, entry_;
+    float zone_half_length_ = 0;
+    int go_arounds_ = 0;
+    double fuel_offer_tapped_at_ = -1;
+    int fuel_offers_ = 0;
+
+    // The campaign.
+    nlohmann::json missions_ = nlohmann::json::array();
+    std::string last_scene_;
+    double scene_time_ = 0;
+    double menu_wait_ = 0;
+    int attempt_ = 0;
+    int purchases_ = 0;
+};
+
+}  // namespace td
