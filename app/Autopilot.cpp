@@ -18,6 +18,7 @@
 #include "platform/log/Log.h"
 #include "platform/math/Mathf.h"
 #include "platform/physics/Collider.h"
+#include "platform/physics/PhysicsWorld.h"
 #include "platform/ui/UiSystem.h"
 #include "platform/ui/Widgets.h"
 
@@ -34,20 +35,26 @@ constexpr float kDeg = 180.0f / kPi;
 constexpr float kTurnRatePerSpeed = 16.0f / 1.9f;
 constexpr float kTurnRadius = 70.0f;
 // The circle a turn from straight flight really flies, the stick's lag included.
-constexpr float kTurnCircle = 85.0f;
+constexpr float kTurnCircle = 75.0f;
 constexpr float kPitchPerStick = 15.0f;
 // The ground roll holds the airplane at this height.
 constexpr float kGroundHeight = 2.0f;
 
 // Speeds asked of the throttle on each leg (the flight model's speed follows it slowly).
 constexpr float kRouteThrottle = 1.0f;
-constexpr float kApproachThrottle = 0.8f;
+constexpr float kApproachThrottle = 1.0f;
 constexpr float kFinalThrottle = 0.66f;
 
-// The glide path: its angle, the distance out where it begins, and where the wheels aim.
-constexpr float kGlideDegrees = 4.5f;
-constexpr float kFinalLength = 330.0f;
+// The glide path: its angle, the shortest final that leaves room to line up, and where the
+// wheels aim (a little below the path, so that they meet the strip by the aim point).
+constexpr float kGlideDegrees = 6.0f;
+constexpr float kShortestFinal = 130.0f;
 constexpr float kAimIntoZone = 35.0f;
+constexpr float kBelowPath = 1.5f;
+
+// How far ahead the bot looks at the hills, and how high above them it keeps.
+constexpr float kLookAhead = 160.0f;
+constexpr float kClearance = 12.0f;
 
 // A marker counts as flown through within this distance of its centre (its frame is 14 wide).
 constexpr float kMarkerHit = 7.0f;
@@ -125,6 +132,22 @@ Autopilot::View Autopilot::look() const {
             v.speed = float(std::atof(text->text.c_str())) * 1.5f / 280.0f;
     v.flying = shown(kGamePlay) && shown(paths_.joystick);
     return v;
+}
+
+float Autopilot::ground_at(float x, float z) const {
+    // The hills, buildings and ships as drawn: the first solid thing under a point high above.
+    PhysicsWorld* physics = physics_of(rt_);
+    if (!physics) return 0;
+    const auto hit = physics->raycast({x, 400, z}, {0, -1, 0}, 500);
+    return hit ? std::max(hit->point.y, 0.0f) : 0.0f;
+}
+
+float Autopilot::ground_ahead(const View& v, Vec3 dir, float distance) const {
+    float top = ground_at(v.pos.x, v.pos.z);
+    const Vec3 d = flat(dir);
+    for (float s = 20; s <= distance; s += 20)
+        top = std::max(top, ground_at(v.pos.x + d.x * s, v.pos.z + d.z * s));
+    return top;
 }
 
 int Autopilot::fuel_steps_shown() const {
@@ -370,6 +393,13 @@ void Autopilot::dialogs(const View& v) {
 }
 
 void Autopilot::track_markers(const View& v) {
+    // Only the marker the airplane is making for can be missed; any may be collected.
+    const Marker* target = nullptr;
+    for (auto& m : markers_)
+        if (!m.done && shown(m.path)) {
+            target = &m;
+            break;
+        }
     for (auto& m : markers_) {
         if (m.done) continue;
         const bool now_shown = shown(m.path);
@@ -386,12 +416,15 @@ void Autopilot::track_markers(const View& v) {
         // Behind the airplane now, close by: flown through, or missed.
         const Vec3 to = m.pos - v.pos;
         const float ahead = to.x * v.fwd.x + to.z * v.fwd.z;
-        if (now_shown && ahead < 0 && ground_distance(v.pos, m.pos) < 40) {
+        if (&m == target && ahead < 0 && ground_distance(v.pos, m.pos) < 40) {
             m.done = true;
-            if (m.closest <= kMarkerHit)
+            if (m.closest <= kMarkerHit) {
                 ++passed_;
-            else
+            } else {
                 ++missed_;
+                rt_.log().info("autopilot: missed " + m.path + " by " +
+                               std::to_string(int(std::lround(m.closest))));
+            }
         }
     }
 }
@@ -437,35 +470,36 @@ void Autopilot::fly(const View& v, float dt) {
                 // Rolling: wings level and straight down the runway until she flies.
                 set_stick({0, 0});
             } else if (next) {
-                steer_to(v, next->pos, dt, v.pos.y < 8);
-            } else if (plan_landing(v)) {
-                phase_ = Phase::Approach;
-            } else {
+                steer_through(v, *next, dt, v.pos.y < 8);
+            } else if (!plan_landing(v)) {
                 steer_heading(v, heading_of(v.fwd), dt);
                 hold_pitch(v, 0);
             }
             break;
         case Phase::Approach:
-            // Out to the entry point beside the final, unless already far enough out.
+            // Out to the entry point beside the final when too close in to line up.
             if (next) {  // a marker the route revealed late
                 phase_ = Phase::Route;
                 break;
             }
             set_throttle(kApproachThrottle);
             steer_to(v, entry_, dt);
-            if (ground_distance(v.pos, entry_) < 40 || along < -kFinalLength * 0.8f)
+            if (ground_distance(v.pos, entry_) < 40 || along < -kShortestFinal - 60)
                 phase_ = Phase::Intercept;
             break;
         case Phase::Intercept: {
-            // Onto the centre line at up to 90 degrees across it, at the final fix's height.
+            // Onto the centre line at up to 90 degrees across it, a little above the glide
+            // path (never climbing for it).
             set_throttle(kApproachThrottle);
-            steer_heading(v, landing_heading - clamp(across * 1.0f, -90.0f, 90.0f), dt);
-            const float dy = fix_.y - v.pos.y;
-            hold_pitch(v, clamp(0.3f * dy, -8.0f, 8.0f));
+            steer_heading(v, landing_heading - clamp(across * 0.6f, -70.0f, 70.0f), dt);
+            const float floor = ground_ahead(v, v.fwd, kLookAhead) + kClearance;
+            const float want = std::max(glide_height(along) + 4, floor);
+            const float dy = std::min(want - v.pos.y, std::max(floor - v.pos.y, 0.0f));
+            hold_pitch(v, clamp(0.3f * dy, -10.0f, 10.0f));
             const float heading_off = wrap180(heading_of(v.fwd) - landing_heading);
             if (std::abs(across) < 25 && std::abs(heading_off) < 25)
                 phase_ = Phase::Final;
-            else if (along > -kFinalLength * 0.4f)
+            else if (along > -kShortestFinal * 0.5f)
                 go_around(v);
             break;
         }
@@ -473,11 +507,9 @@ void Autopilot::fly(const View& v, float dt) {
             set_throttle(kFinalThrottle);
             // Back onto the centre line, at most 35 degrees across it.
             steer_heading(v, landing_heading - clamp(across * 1.2f, -35.0f, 35.0f), dt);
-            // The glide path, a little below it so the wheels meet the strip by the aim.
-            const float path =
-                kGroundHeight - 1.5f + std::max(-along, 0.0f) * std::tan(kGlideDegrees / kDeg);
-            const float pitch = -kGlideDegrees + 0.6f * (path - v.pos.y);
-            hold_pitch(v, clamp(pitch, -12.0f, 6.0f));
+            // Down the glide path; below it, level until it is met again.
+            const float pitch = -kGlideDegrees + 0.6f * (glide_height(along) - v.pos.y);
+            hold_pitch(v, clamp(pitch, -12.0f, 0.0f));
             if (on_ground)
                 phase_ = Phase::Rollout;
             else if (along > zone_half_length_ || std::abs(across) > 60 ||
@@ -500,10 +532,11 @@ void Autopilot::fly(const View& v, float dt) {
 void Autopilot::go_around(const View& v) {
     ++go_arounds_;
     rt_.log().info("autopilot: going round again");
-    if (go_arounds_ > 3 || !plan_landing(v))
-        end_mission("gave up");
-    else
-        phase_ = Phase::Approach;
+    if (go_arounds_ > 3 || !plan_landing(v)) end_mission("gave up");
+}
+
+float Autopilot::glide_height(float along) const {
+    return kGroundHeight - kBelowPath + std::max(-along, 0.0f) * std::tan(kGlideDegrees / kDeg);
 }
 
 bool Autopilot::plan_landing(const View& v) {
@@ -519,16 +552,44 @@ bool Autopilot::plan_landing(const View& v) {
     land_dir_ = d;
     const float aim_along = -zone_half_length_ + std::min(kAimIntoZone, zone_half_length_ * 0.4f);
     aim_ = {c.x + d.x * aim_along, kGroundHeight, c.z + d.z * aim_along};
-    const float height = kGroundHeight + kFinalLength * std::tan(kGlideDegrees / kDeg);
-    fix_ = {aim_.x - d.x * kFinalLength, height, aim_.z - d.z * kFinalLength};
-    // The entry point: beyond the fix and off to the side the airplane is on, so that the turn
-    // onto the final has room.
+    // Far enough out, the airplane turns onto the centre line from where it is; closer in it
+    // first flies out to an entry point off to its side, so that the turn onto the final has
+    // room.
     const Vec3 rel = v.pos - aim_;
-    const float side = rel.x * d.z - rel.z * d.x >= 0 ? 1.0f : -1.0f;
+    const float along = rel.x * d.x + rel.z * d.z;
     const Vec3 right{d.z, 0, -d.x};
-    entry_ = fix_ - d * 60.0f + right * (side * 2.4f * kTurnRadius);
+    // As far out as the glide path stays clear of the hills under it.
+    float out = kShortestFinal;
+    while (out < kShortestFinal + 100) {
+        const Vec3 p = aim_ - d * (out + 20);
+        if (ground_at(p.x, p.z) + 4 > glide_height(-(out + 20))) break;
+        out += 20;
+    }
+    // On the side of the final with the lower hills; the airplane's own side when even.
+    auto hills = [&](float side) {
+        float top = 0;
+        for (float a = 0; a <= out + 60; a += 30)
+            for (float s = 0.5f; s <= 3; s += 0.5f) {
+                const Vec3 p = aim_ - d * a + right * (side * s * kTurnRadius);
+                top = std::max(top, ground_at(p.x, p.z));
+            }
+        return top;
+    };
+    const float own = rel.x * d.z - rel.z * d.x >= 0 ? 1.0f : -1.0f;
+    const float side = hills(-own) + 5 < hills(own) ? -own : own;
+    entry_ = aim_ - d * out + right * (side * 2.2f * kTurnRadius);
+    entry_.y = std::max(glide_height(-out) + 4, hills(side) + kClearance);
     rt_.log().info("autopilot: landing towards heading " +
                    std::to_string(int(std::lround(heading_of(d)))));
+    const float across = rel.x * d.z - rel.z * d.x;
+    const float heading_off = wrap180(heading_of(v.fwd) - heading_of(d));
+    if (along < -40 && std::abs(across) < 25 && std::abs(heading_off) < 25 &&
+        v.pos.y < glide_height(along) + 15)
+        phase_ = Phase::Final;  // the route has led straight onto it
+    else if (along < -kShortestFinal)
+        phase_ = Phase::Intercept;
+    else
+        phase_ = Phase::Approach;
     return true;
 }
 
@@ -558,6 +619,52 @@ void Autopilot::hold_pitch(const View& v, float pitch_deg) {
     stick_want_.y = clamp(-want / kPitchPerStick, -1.0f, 1.0f);
 }
 
+void Autopilot::steer_through(const View& v, const Marker& m, float dt, bool level_only) {
+    const Vec3 rel = v.pos - m.pos;
+    const float along = rel.x * m.fwd.x + rel.z * m.fwd.z;
+    const float across = rel.x * m.fwd.z - rel.z * m.fwd.x;
+    const float dist = ground_distance(v.pos, m.pos);
+    static const float field_from =
+        std::getenv("TD_AP_FIELD") ? std::atof(std::getenv("TD_AP_FIELD")) : 150;
+    if (level_only || along > -field_from) {
+        // Close in: straight at it, and once lined up, into the turn for the next leg a
+        // moment early (the stick takes a moment to bite).
+        const Marker* after = nullptr;
+        for (auto it = markers_.begin(); it != markers_.end(); ++it)
+            if (&*it == &m)
+                for (auto n = it + 1; n != markers_.end() && !after; ++n)
+                    if (!n->done && shown(n->path)) after = &*n;
+        const float error = std::abs(wrap180(heading_of(m.pos - v.pos) - heading_of(v.fwd)));
+        if (after && !level_only && dist * std::sin(error / kDeg) < 2.5f) {
+            const float turn =
+                std::abs(wrap180(heading_of(after->pos - m.pos) - heading_of(v.fwd)));
+            const float lead =
+                v.speed * 10 * (std::min(turn, 60.0f) / kTurnRatePerSpeed / 2 + 0.5f);
+            if (dist < std::min(lead, 25.0f)) {
+                extending_ = false;
+                steer_heading(v, heading_of(after->pos - m.pos), dt);
+                climb_to(v, m.pos, dist);
+                return;
+            }
+        }
+        steer_to(v, m.pos, dt, level_only);
+        return;
+    }
+    // Far out: onto the line the marker faces (the route's leg into it), at up to 70 degrees.
+    extending_ = false;
+    steer_heading(v, heading_of(m.fwd) - clamp(across * 0.6f, -70.0f, 70.0f), dt);
+    climb_to(v, m.pos, dist);
+}
+
+void Autopilot::climb_to(const View& v, Vec3 target, float dist) {
+    // Never lower than the hills ahead allow, short of the target itself.
+    const float floor =
+        ground_ahead(v, target - v.pos, std::min(kLookAhead, dist - 20)) + kClearance;
+    const float dy = std::max(target.y, floor) - v.pos.y;
+    const float pitch = std::atan2(dy, std::max(dist, 40.0f)) * kDeg + 0.15f * dy;
+    hold_pitch(v, clamp(pitch, -12.0f, 12.0f));
+}
+
 void Autopilot::steer_to(const View& v, Vec3 target, float dt, bool level_only) {
     const float heading = heading_of(v.fwd);
     const float bearing = heading_of(target - v.pos);
@@ -568,18 +675,16 @@ void Autopilot::steer_to(const View& v, Vec3 target, float dt, bool level_only) 
     const Vec3 right = flat(Vec3{v.fwd.z, 0, -v.fwd.x});
     const Vec3 centre = v.pos + right * (error >= 0 ? kTurnCircle : -kTurnCircle);
     const float from_centre = ground_distance(centre, target);
-    if (!extending_ && std::abs(error) > 15 && from_centre < kTurnCircle * 1.05f)
+    if (!extending_ && std::abs(error) > 15 && from_centre < kTurnCircle)
         extending_ = true;
-    else if (extending_ && from_centre > kTurnCircle * 1.3f)
+    else if (extending_ && from_centre > kTurnCircle * 1.25f)
         extending_ = false;
     if (level_only)
         steer_heading(v, heading, dt);
     else
         steer_heading(v, extending_ ? heading : bearing, dt);
     // Climb or descend so as to arrive at the target's height, at most 12 degrees.
-    const float dy = target.y - v.pos.y;
-    float pitch = std::atan2(dy, std::max(dist, 40.0f)) * kDeg + 0.15f * dy;
-    hold_pitch(v, clamp(pitch, -12.0f, 12.0f));
+    climb_to(v, target, dist);
 }
 
 // ---- the campaign ---------------------------------------------------------------------------

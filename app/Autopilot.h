@@ -57,6 +57,10 @@ private:
     View look() const;
     bool shown(const std::string& path) const;
     int fuel_steps_shown() const;
+    // The height of what stands at a point (hills, buildings, ships; the sea is 0), as the
+    // player sees the scenery; and the highest of it along a direction up to a distance.
+    float ground_at(float x, float z) const;
+    float ground_ahead(const View& v, Vec3 dir, float distance) const;
 
     // ---- fingers ----
     struct Finger {
@@ -81,11 +85,16 @@ private:
     void begin_mission();
     void fly(const View& v, float dt);
     void steer_to(const View& v, Vec3 target, float dt, bool level_only = false);
+    struct Marker;
+    void steer_through(const View& v, const Marker& m, float dt, bool level_only);
+    void climb_to(const View& v, Vec3 target, float dist);
     void steer_heading(const View& v, float heading_deg, float dt);
     void hold_pitch(const View& v, float pitch_deg);
     void track_markers(const View& v);
     bool plan_landing(const View& v);
     void go_around(const View& v);
+    // The glide path's height at `along` units past the aim point (negative: short of it).
+    float glide_height(float along) const;
     void dialogs(const View& v);
     void end_mission(const std::string& result);
 
@@ -130,8 +139,8 @@ private:
     float last_heading_ = 0;
     bool have_heading_ = false;
     float yaw_rate_ = 0;
-    // The landing: the direction of the roll, the aim point and the final fix.
-    Vec3 land_dir_, aim_, fix_, entry_;
+    // The landing: the direction of the roll, the aim point and the entry point.
+    Vec3 land_dir_, aim_, entry_;
     float zone_half_length_ = 0;
     int go_arounds_ = 0;
     double fuel_offer_tapped_at_ = -1;

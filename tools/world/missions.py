@@ -42,15 +42,15 @@ BRIEFS = {
 
 # Mission-manager and airplane values for each mission (set on the behaviours when they land).
 TUNING = {
-    "Level1": dict(current_Level=2, fuel_decrease_rate=14, isDemo_level=True),
+    "Level1": dict(current_Level=2, fuel_decrease_rate=20, isDemo_level=True),
     "Level2": dict(current_Level=3, fuel_decrease_rate=13),
     "Level3": dict(current_Level=4, fuel_decrease_rate=12, isTime_Based=True, missionTime=90),
     "Level4": dict(current_Level=5, fuel_decrease_rate=10, isSegull_level=True),
-    "Level5": dict(current_Level=6, fuel_decrease_rate=14),
+    "Level5": dict(current_Level=6, fuel_decrease_rate=16),
     "Level6": dict(current_Level=7, fuel_decrease_rate=10),
-    "Level7": dict(current_Level=8, fuel_decrease_rate=14),
+    "Level7": dict(current_Level=8, fuel_decrease_rate=20),
     "Level8": dict(current_Level=9, fuel_decrease_rate=9),
-    "Level9": dict(current_Level=9, fuel_decrease_rate=16),
+    "Level9": dict(current_Level=9, fuel_decrease_rate=22),
 }
 
 # The TUNING keys that are the mission manager's own fields.
