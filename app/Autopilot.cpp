@@ -56,6 +56,9 @@ constexpr float kBelowPath = 1.5f;
 constexpr float kLookAhead = 160.0f;
 constexpr float kClearance = 12.0f;
 
+// Further out than this along a marker's line, the airplane first gets onto that line.
+constexpr float kFieldFrom = 150.0f;
+
 // A marker counts as flown through within this distance of its centre (its frame is 14 wide).
 constexpr float kMarkerHit = 7.0f;
 
@@ -70,6 +73,8 @@ const char* kFailedRestart = "/HUD/FailedDialog/Restart";
 const char* kFailedMenu = "/HUD/FailedDialog/Menu";
 const char* kPaused = "/HUD/PauseDialog";
 const char* kResume = "/HUD/PauseDialog/Resume";
+const char* kPausedRestart = "/HUD/PauseDialog/Restart";
+const char* kPausedMenu = "/HUD/PauseDialog/Menu";
 const char* kFuelOffer = "/HUD/FuelOffer";
 const char* kRefuel = "/HUD/FuelOffer/Refuel";
 const char* kNoFuel = "/HUD/FuelOffer/Close";
@@ -176,13 +181,13 @@ void Autopilot::release(Finger& f) {
     f.down = false;
 }
 
-bool Autopilot::tap(const std::string& path) {
+bool Autopilot::tap(const std::string& path, double settle) {
     if (tapper_.down || tap_cooldown_ > 0) return false;
     const Object* o = rt_.find_path(path);
     const std::optional<Rect> r = o ? UiSystem::rect_of(*o) : std::nullopt;
     if (!r || !press(tapper_, path, r->center())) return false;
     rt_.log().info("autopilot: tap " + path);
-    tap_cooldown_ = 0.5;
+    tap_cooldown_ = settle;
     return true;
 }
 
@@ -212,6 +217,9 @@ void Autopilot::lift_all() {
 bool Autopilot::reaches(const std::string& path, Vec2 at) const {
     Object* o = rt_.find_path(path);
     if (!o || !o->shown() || o->removal_pending()) return false;
+    const Time& t = rt_.time();
+    if (at.x < 0 || at.y < 0 || at.x >= float(t.screen_width) || at.y >= float(t.screen_height))
+        return false;  // off the screen: on a page of a carousel not scrolled to
     if (const ScreenImage* img = o->get_component<ScreenImage>()) return img->hit_test(at);
     // The touch must land on this control, not on something drawn over it.
     const UiSystem* ui = rt_.module<UiSystem>();
@@ -230,13 +238,33 @@ void Autopilot::update(float dt) {
         }
     checks_.clear();
     if (tapper_.down) release(tapper_);  // a tap: down one frame, up the next
+    if (swiper_.down) {
+        // A swipe: moved over a few frames, then lifted.
+        if (swipe_steps_-- > 0) {
+            const Touch* t = input_.touch(swiper_.id);
+            const Vec2 at = t ? t->position : swipe_to_;
+            input_.move_finger(swiper_.id,
+                               at + (swipe_to_ - at) * (1.0f / float(swipe_steps_ + 1)));
+        } else {
+            release(swiper_);
+        }
+    }
     tap_cooldown_ = std::max(0.0, tap_cooldown_ - dt);
     if (finished_) {
         lift_all();
         return;
     }
 
-    if (rt_.scene_name != last_scene_) {
+    // A new scene, or the same one loaded again (a restart): its first root is another one.
+    Object* root = nullptr;
+    for (auto& r : rt_.roots())
+        if (!r->keep_across_loads) {
+            root = r.get();
+            break;
+        }
+    if (rt_.scene_name != last_scene_ || scene_root_.get() != root) {
+        scene_root_ = root;
+        stick_rest_.reset();
         // A new scene: fingers from the last one are gone with its controls.
         lift_all();
         last_scene_ = rt_.scene_name;
@@ -267,8 +295,11 @@ void Autopilot::update(float dt) {
         const ScreenImage* img = j->get_component<ScreenImage>();
         if (img && phase_ != Phase::Over) {
             const Rect r = img->pixelInset;
+            // Where the handle rests, as first seen: a handle let go of while hidden stays
+            // where the finger left it, and the stick reads from that centre, not from it.
+            if (!stick_rest_) stick_rest_ = r.center();
             if (!stick_.down) {
-                if (press(stick_, paths_.joystick, r.center())) stick_.origin = r.center();
+                if (press(stick_, paths_.joystick, r.center())) stick_.origin = *stick_rest_;
             } else {
                 const Vec2 travel{r.width * paths_.joystick_travel,
                                   r.height * paths_.joystick_travel};
@@ -357,6 +388,16 @@ void Autopilot::end_mission(const std::string& result) {
                         {"go_arounds", go_arounds_},
                         {"flight_time", std::round((mission_time_ - opened) * 10) / 10}};
     missions_.push_back(m);
+    if (campaign_) {
+        if (result == "complete" && scene_ == "Level" + std::to_string(next_level_)) {
+            ++next_level_;
+            attempt_ = 0;
+        } else if (result == "no response") {
+            if (flying_plane_ >= 0) planes_[size_t(flying_plane_)].unflyable = true;
+        } else {
+            ++attempt_;
+        }
+    }
     rt_.log().info("autopilot: " + scene_ + " " + result + " (" + m.dump() + ")");
     lift_all();
 }
@@ -385,7 +426,13 @@ void Autopilot::dialogs(const View& v) {
             tap(kNoFuel);
         }
     } else if (shown(kPaused)) {
-        tap(kResume);
+        if (phase_ != Phase::Over)
+            tap(kResume);
+        else if (campaign_)  // a flight given up: again, or back to the menu
+            tap(result_ != "no response" && attempt_ < settings_.attempts ? kPausedRestart
+                                                                          : kPausedMenu);
+    } else if (phase_ == Phase::Over && campaign_ && mission_time_ - result_time_ > 1.0) {
+        tap(paths_.pause);
     }
     if (!shown(kFuelOffer)) fuel_offer_tapped_at_ = -1;
 
@@ -437,13 +484,14 @@ void Autopilot::fly(const View& v, float dt) {
 
     track_markers(v);
     if (int f = fuel_steps_shown(); f >= 0) fuel_steps_ = f;
-    if (std::getenv("TD_AP_TRACE") && int(mission_time_ * 60) % 30 == 0) {
-        char buf[256];
-        std::snprintf(
-            buf, sizeof buf,
-            "t=%.1f phase=%d pos=(%.0f,%.1f,%.0f) hdg=%.0f spd=%.2f stick=(%.2f,%.2f) ext=%d",
-            mission_time_, int(phase_), v.pos.x, v.pos.y, v.pos.z, heading_of(v.fwd), v.speed,
-            stick_want_.x, stick_want_.y, int(extending_));
+    // Twice a second, for tuning a mission by the bot's flight.
+    if (settings_.trace && int(mission_time_ * 60) % 30 == 0) {
+        char buf[200];
+        std::snprintf(buf, sizeof buf,
+                      "autopilot: t %.1f phase %d at (%.0f, %.1f, %.0f) heading %.0f speed %.2f "
+                      "stick (%.2f, %.2f)",
+                      mission_time_, int(phase_), v.pos.x, v.pos.y, v.pos.z, heading_of(v.fwd),
+                      v.speed, stick_want_.x, stick_want_.y);
         rt_.log().info(buf);
     }
     const Marker* next = nullptr;
@@ -466,6 +514,12 @@ void Autopilot::fly(const View& v, float dt) {
             [[fallthrough]];
         case Phase::Route:
             set_throttle(kRouteThrottle);
+            // Full throttle for a while and the readout still at nothing: this airplane does
+            // not answer the controls.
+            if (on_ground && v.speed < 0.01f && mission_time_ - *throttle_opened_at_ > 8) {
+                end_mission("no response");
+                break;
+            }
             if (on_ground && v.speed < 0.75f) {
                 // Rolling: wings level and straight down the runway until she flies.
                 set_stick({0, 0});
@@ -624,9 +678,7 @@ void Autopilot::steer_through(const View& v, const Marker& m, float dt, bool lev
     const float along = rel.x * m.fwd.x + rel.z * m.fwd.z;
     const float across = rel.x * m.fwd.z - rel.z * m.fwd.x;
     const float dist = ground_distance(v.pos, m.pos);
-    static const float field_from =
-        std::getenv("TD_AP_FIELD") ? std::atof(std::getenv("TD_AP_FIELD")) : 150;
-    if (level_only || along > -field_from) {
+    if (level_only || along > -kFieldFrom) {
         // Close in: straight at it, and once lined up, into the turn for the next leg a
         // moment early (the stick takes a moment to bite).
         const Marker* after = nullptr;
@@ -689,8 +741,201 @@ void Autopilot::steer_to(const View& v, Vec3 target, float dt, bool level_only) 
 
 // ---- the campaign ---------------------------------------------------------------------------
 
+namespace {
+
+const char* kPlay = "/Canvas/MainMenu/Buttons/Play";
+const char* kStore = "/Canvas/Store";
+const char* kToLevels = "/Canvas/Store/Footer/SelectToLevel";
+const char* kBuy = "/Canvas/Store/Footer/PriceContainer/Buy";
+const char* kOwned = "/Canvas/Store/Footer/Owned";
+const char* kPrice = "/Canvas/Store/Footer/PriceContainer/Price";
+const char* kStoreCash = "/Canvas/Store/Header/Cash/Value";
+const char* kStoreBack = "/Canvas/Store/Header/Back";
+const char* kLevels = "/Canvas/Levels";
+const char* kLevelsBack = "/Canvas/Levels/Header/Back";
+const char* kLevelsCash = "/Canvas/Levels/Header/Cash/Value";
+const char* kCarousel = "/Canvas/Levels/Carousel";
+const char* kBriefNumber = "/Canvas/Levels/Briefing/LevelNumber";
+const char* kBriefNumberBox = "/Canvas/Levels/Briefing/LevelNumberBox/LevelNumber";
+const char* kStart = "/Canvas/Levels/Briefing/Start";
+const char* kLocked = "/Canvas/Levels/Briefing/StartDisabled";
+const char* kMenuCash = "/Canvas/MainMenu/CashBar/Cash/Value";
+const char* kMenuLife = "/Canvas/MainMenu/CashBar/Life/Value";
+// Panels that may cover the menu, and the button that closes each.
+const std::pair<const char*, const char*> kCovers[] = {
+    {"/Canvas/LifeDialog", "/Canvas/LifeDialog/Panel/Close"},
+    {"/Canvas/Quit", "/Canvas/Quit/Panel/No"},
+    {"/Canvas/MoreGames", "/Canvas/MoreGames/Panel/Close"},
+    {"/Canvas/Settings", "/Canvas/Settings/Panel/Back"},
+};
+// An airplane whose speed bar is this many times the first one's is the fast one, whose wide
+// turns the bot does not fly.
+constexpr float kTooFast = 2.5f;
+constexpr double kMenuCapSeconds = 180;
+// A menu press opens or closes a panel with a short clip: the bot waits this long after it.
+constexpr double kMenuSettle = 1.2;
+
+}  // namespace
+
+std::string Autopilot::text_of(const std::string& path) const {
+    const Object* o = rt_.find_path(path);
+    const Text* t = o && o->shown() ? o->get_component<Text>() : nullptr;
+    return t ? t->text : "";
+}
+
+int Autopilot::number_of(const std::string& path) const {
+    const std::string t = text_of(path);
+    return t.empty() ? -1 : std::atoi(t.c_str());
+}
+
 void Autopilot::menu() {
-    // Filled in with the campaign.
+    // The splash moves on by itself, and every menu visit is short.
+    if (scene_time_ > kMenuCapSeconds) {
+        rt_.log().info("autopilot: stuck in " + rt_.scene_name + "; the campaign stops");
+        finished_ = true;
+        return;
+    }
+    // Each panel opens with a short clip: let it settle before reading it.
+    if (scene_time_ < 1.5 || tap_cooldown_ > 0 || tapper_.down) return;
+    if (start_cash_ < 0 && shown(kMenuCash)) {
+        start_cash_ = number_of(kMenuCash);
+        start_life_ = number_of(kMenuLife);
+    }
+    for (auto& [panel, close] : kCovers)
+        if (shown(panel)) {
+            tap(close, kMenuSettle);
+            return;
+        }
+    if (next_level_ > 9) {
+        finished_ = true;  // every mission flown
+        return;
+    }
+    if (attempt_ >= settings_.attempts) {
+        rt_.log().info("autopilot: Level" + std::to_string(next_level_) +
+                       " failed too often; the campaign stops");
+        finished_ = true;
+        return;
+    }
+    if (shown(kStore)) {
+        store();
+    } else if (shown(kLevels)) {
+        levels();
+    } else if (shown(kPlay)) {
+        tap(kPlay, kMenuSettle);
+    }
+    // Nothing to press: the loading screen, or a panel still opening.
+}
+
+void Autopilot::store() {
+    // Look at each airplane once: its speed bar, its price or that it is owned.
+    if (surveyed_ < 4) {
+        const std::string button = "/Canvas/Store/PlaneButtons/Plane" + std::to_string(surveyed_);
+        if (survey_tapped_ != surveyed_) {
+            if (tap(button, 0.8)) survey_tapped_ = surveyed_;
+            return;
+        }
+        Plane& p = planes_[size_t(surveyed_)];
+        const std::string spec = "/Canvas/Store/Specs/Spec" + std::to_string(surveyed_);
+        if (const Object* bar = rt_.find_path(spec + "/Bars/Row0/Track/Value"))
+            if (auto r = UiSystem::rect_of(*bar)) p.speed = r->width;
+        p.owned = shown(kOwned);
+        p.price = p.owned ? 0 : number_of(kPrice);
+        ++surveyed_;
+        return;
+    }
+    const int cash = number_of(kStoreCash);
+    // The fastest airplane owned, and a faster one to buy if the cash allows.
+    int fly = 0, buy = -1;
+    for (int i = 0; i < 4; ++i) {
+        const Plane& p = planes_[size_t(i)];
+        if (!p.owned || p.unflyable || p.speed > planes_[0].speed * kTooFast) continue;
+        if (planes_[size_t(fly)].unflyable || p.speed > planes_[size_t(fly)].speed) fly = i;
+    }
+    for (int i = 0; i < 4; ++i) {
+        const Plane& p = planes_[size_t(i)];
+        if (p.owned || p.unflyable || p.price < 0 || p.price > cash ||
+            p.speed > planes_[0].speed * kTooFast)
+            continue;
+        if (p.speed > planes_[size_t(fly)].speed &&
+            (buy < 0 || p.speed > planes_[size_t(buy)].speed))
+            buy = i;
+    }
+    const std::string shown_plane = "/Canvas/Store/Specs/Spec";
+    int showing = -1;
+    for (int i = 0; i < 4; ++i)
+        if (shown(shown_plane + std::to_string(i))) showing = i;
+    const int want = buy >= 0 ? buy : fly;
+    if (showing != want) {
+        tap("/Canvas/Store/PlaneButtons/Plane" + std::to_string(want), 0.8);
+    } else if (buy >= 0) {
+        if (tap(kBuy, kMenuSettle)) {
+            purchases_json_.push_back({{"plane", buy}, {"price", planes_[size_t(buy)].price}});
+            planes_[size_t(buy)].owned = true;
+            rt_.log().info("autopilot: bought airplane " + std::to_string(buy) + " for " +
+                           std::to_string(planes_[size_t(buy)].price));
+        }
+    } else if (shown(kToLevels)) {
+        if (tap(kToLevels, kMenuSettle)) flying_plane_ = want;
+    } else {
+        // Opened from the main menu rather than by Play: the way on is back and Play.
+        tap(kStoreBack, kMenuSettle);
+    }
+}
+
+void Autopilot::levels() {
+    // A faster airplane has become affordable: back to the store by the main menu.
+    const int cash = number_of(kLevelsCash);
+    for (int i = 0; i < 4 && surveyed_ == 4; ++i) {
+        const Plane& p = planes_[size_t(i)];
+        if (!p.owned && !p.unflyable && p.price >= 0 && p.price <= cash &&
+            p.speed <= planes_[0].speed * kTooFast && p.speed > best_owned_speed()) {
+            tap(kLevelsBack, kMenuSettle);
+            return;
+        }
+    }
+    // The airplane chosen would not fly: back to the store for another.
+    if (flying_plane_ >= 0 && planes_[size_t(flying_plane_)].unflyable) {
+        tap(kLevelsBack, kMenuSettle);
+        return;
+    }
+    const int chosen = std::max(number_of(kBriefNumberBox), number_of(kBriefNumber));
+    if (chosen == next_level_) {
+        if (shown(kLocked) && !shown(kStart)) {
+            rt_.log().info("autopilot: Level" + std::to_string(next_level_) + " is locked");
+            finished_ = true;
+        } else {
+            tap(kStart, kMenuSettle);
+        }
+        return;
+    }
+    const int page = (next_level_ - 1) / 3 + 1;
+    const std::string button = "/Canvas/Levels/Carousel/Content/Page" + std::to_string(page) +
+                               "/Level" + std::to_string(next_level_);
+    if (tap(button)) return;
+    // Off the screen: swipe the carousel a page towards it.
+    const Object* b = rt_.find_path(button);
+    const Object* c = rt_.find_path(kCarousel);
+    const std::optional<Rect> br = b ? UiSystem::rect_of(*b) : std::nullopt;
+    const std::optional<Rect> cr = c ? UiSystem::rect_of(*c) : std::nullopt;
+    if (!br || !cr) return;
+    const float dir = br->center().x > cr->center().x ? -1.0f : 1.0f;
+    swipe(kCarousel, {cr->center().x - dir * cr->width * 0.3f, cr->center().y},
+          {cr->center().x + dir * cr->width * 0.3f, cr->center().y});
+}
+
+float Autopilot::best_owned_speed() const {
+    float best = planes_[0].speed;
+    for (const Plane& p : planes_)
+        if (p.owned && !p.unflyable && p.speed <= planes_[0].speed * kTooFast)
+            best = std::max(best, p.speed);
+    return best;
+}
+
+void Autopilot::swipe(const std::string& path, Vec2 from, Vec2 to) {
+    if (!press(swiper_, path, from)) return;
+    swipe_to_ = to;
+    swipe_steps_ = 12;
+    tap_cooldown_ = 1.5;  // and let the carousel settle
 }
 
 // ---- the report -----------------------------------------------------------------------------
@@ -709,7 +954,12 @@ nlohmann::json Autopilot::report() const {
     }
     r["presses"] = presses_;
     r["hidden_presses"] = hidden_presses_;
-    r["purchases"] = purchases_;
+    r["purchases"] = purchases_json_;
+    if (campaign_) {
+        r["start_cash"] = start_cash_;
+        r["start_life"] = start_life_;
+        r["missions_completed"] = next_level_ - 1;
+    }
     return r;
 }
 

@@ -17,6 +17,7 @@
 #include <nlohmann/json.hpp>
 
 #include "app/Controls.h"
+#include "platform/core/Ref.h"
 #include "platform/math/Vec.h"
 
 namespace td {
@@ -29,6 +30,7 @@ struct AutopilotSettings {
     bool take_fuel_offer = true;       // tap "REFUEL" on the low-fuel offer (else "NO")
     double mission_cap_seconds = 420;  // a mission not over by then counts as timed out
     int attempts = 3;                  // campaign: flights of one mission before giving up
+    bool trace = false;                // the flight in the log twice a second
 };
 
 class Autopilot {
@@ -74,7 +76,8 @@ private:
     // A touch at `at` would reach the shown control at `path`.
     bool reaches(const std::string& path, Vec2 at) const;
     void release(Finger& f);
-    bool tap(const std::string& path);
+    // A tap at the control's centre; then no other tap for `settle` seconds.
+    bool tap(const std::string& path, double settle = 0.5);
     void set_stick(Vec2 s);  // -1..1 each axis, y up (pull: negative)
     void set_throttle(float v);
     void set_hold(bool on);
@@ -100,6 +103,12 @@ private:
 
     // ---- the campaign ----
     void menu();
+    void store();
+    void levels();
+    float best_owned_speed() const;
+    void swipe(const std::string& path, Vec2 from, Vec2 to);
+    std::string text_of(const std::string& path) const;  // "" unless shown
+    int number_of(const std::string& path) const;        // -1 unless shown
 
     Runtime& rt_;
     Input& input_;
@@ -113,7 +122,11 @@ private:
 
     Finger stick_{2000, false, {}, {}}, throttle_{2001, false, {}, {}};
     Finger tapper_{2002, false, {}, {}}, hold_{2003, false, {}, {}};
+    Finger swiper_{2004, false, {}, {}};
+    Vec2 swipe_to_;
+    int swipe_steps_ = 0;
     Vec2 stick_want_;
+    std::optional<Vec2> stick_rest_;  // the stick handle's centre at rest
     std::optional<float> throttle_want_;
     bool hold_want_ = false;
     double tap_cooldown_ = 0;
@@ -149,10 +162,21 @@ private:
     // The campaign.
     nlohmann::json missions_ = nlohmann::json::array();
     std::string last_scene_;
+    Ref<Object> scene_root_;  // empty once the scene it came with is gone
     double scene_time_ = 0;
-    double menu_wait_ = 0;
-    int attempt_ = 0;
-    int purchases_ = 0;
+    int next_level_ = 1;                     // the mission to play next
+    int attempt_ = 0;                        // failed flights of it
+    int start_cash_ = -1, start_life_ = -1;  // as the menu first showed them
+    struct Plane {
+        float speed = 0;  // the length of its speed bar
+        int price = -1;
+        bool owned = false;
+        bool unflyable = false;  // seen not to answer the controls in a mission
+    };
+    int flying_plane_ = -1;  // the airplane the store showed when the bot went on
+    Plane planes_[4];
+    int surveyed_ = 0, survey_tapped_ = -1;
+    nlohmann::json purchases_json_ = nlohmann::json::array();
 };
 
 }  // namespace td

@@ -24,6 +24,7 @@ In the window, the headless run and the screenshot:
   --assets DIR          the assets folder
   --autopilot           the bot plays through the touch controls: the --scene mission to its
                         result, or from the first scene the whole campaign through the menu
+  --autopilot-trace     the same, logging the bot's flight twice a second
 
 Headless only:
   --headless            run without a window, on a fixed 1/60 s clock, and print a JSON
@@ -78,6 +79,8 @@ std::string parse_options(int argc, char** argv, Options& o) {
             o.headless = true;
         } else if (a == "--autopilot") {
             o.autopilot = true;
+        } else if (a == "--autopilot-trace") {
+            o.autopilot = o.autopilot_trace = true;
         } else if (a == "--scene") {
             if (!value(o.scene)) return "--scene needs a scene name";
         } else if (a == "--profile") {

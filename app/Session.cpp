@@ -115,7 +115,11 @@ std::string Session::open(const Options& opt, const SessionSetup& setup) {
     if (!script_file.empty())
         player.emplace(
             script, rt, *input, [this](double s) { game.clock.advance(s); }, script_file);
-    if (opt.autopilot) autopilot.emplace(rt, *input, controls.paths());
+    if (opt.autopilot) {
+        AutopilotSettings bot;
+        bot.trace = opt.autopilot_trace;
+        autopilot.emplace(rt, *input, controls.paths(), bot);
+    }
     return "";
 }
 
