@@ -448,18 +448,26 @@ void Autopilot::track_markers(const View& v) {
             break;
         }
     for (auto& m : markers_) {
-        if (m.done) continue;
+        if (m.collected) continue;
         const bool now_shown = shown(m.path);
         if (now_shown) m.seen = true;
         const float d = std::hypot(ground_distance(v.pos, m.pos), v.pos.y - m.pos.y);
-        m.closest = std::min(m.closest, d);
-        // Collected: it vanished as the airplane went through.
+        if (!m.done) m.closest = std::min(m.closest, d);
+        // Collected: it vanished once the airplane had been through it (markers go a moment
+        // after they are collected).
         if (m.seen && !now_shown && m.closest < 30) {
-            m.done = m.collected = true;
+            m.collected = true;
             ++collected_;
-            ++passed_;
+            if (!m.done) {
+                ++passed_;
+            } else if (m.missed) {
+                --missed_;
+                ++passed_;
+            }
+            m.done = true;
             continue;
         }
+        if (m.done) continue;
         // Behind the airplane now, close by: flown through, or missed.
         const Vec3 to = m.pos - v.pos;
         const float ahead = to.x * v.fwd.x + to.z * v.fwd.z;
@@ -468,6 +476,7 @@ void Autopilot::track_markers(const View& v) {
             if (m.closest <= kMarkerHit) {
                 ++passed_;
             } else {
+                m.missed = true;
                 ++missed_;
                 rt_.log().info("autopilot: missed " + m.path + " by " +
                                std::to_string(int(std::lround(m.closest))));

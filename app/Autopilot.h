@@ -142,7 +142,7 @@ private:
     struct Marker {
         std::string path;
         Vec3 pos, fwd;
-        bool seen = false, done = false, collected = false;
+        bool seen = false, done = false, collected = false, missed = false;
         float closest = 1e9f;
     };
     std::vector<Marker> markers_;
