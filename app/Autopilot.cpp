@@ -166,6 +166,21 @@ int Autopilot::fuel_steps_shown() const {
 
 // ---- fingers --------------------------------------------------------------------------------
 
+bool Autopilot::reaches(const std::string& path, Vec2 at) const {
+    Object* o = rt_.find_path(path);
+    if (!o || !o->shown() || o->removal_pending()) return false;
+    const Time& t = rt_.time();
+    if (at.x < 0 || at.y < 0 || at.x >= float(t.screen_width) || at.y >= float(t.screen_height))
+        return false;  // off the screen: on a page of a carousel not scrolled to
+    if (const ScreenImage* img = o->get_component<ScreenImage>()) return img->hit_test(at);
+    // The touch must land on this control, not on something drawn over it.
+    const UiSystem* ui = rt_.module<UiSystem>();
+    Object* hit = ui ? ui->hit(rt_, at) : nullptr;
+    while (hit && hit != o)
+        hit = hit->parent();
+    return hit == o;
+}
+
 bool Autopilot::press(Finger& f, const std::string& path, Vec2 at) {
     if (!reaches(path, at)) return false;
     input_.press_finger(f.id, at);
@@ -214,21 +229,6 @@ void Autopilot::lift_all() {
 
 // ---- the frame ------------------------------------------------------------------------------
 
-bool Autopilot::reaches(const std::string& path, Vec2 at) const {
-    Object* o = rt_.find_path(path);
-    if (!o || !o->shown() || o->removal_pending()) return false;
-    const Time& t = rt_.time();
-    if (at.x < 0 || at.y < 0 || at.x >= float(t.screen_width) || at.y >= float(t.screen_height))
-        return false;  // off the screen: on a page of a carousel not scrolled to
-    if (const ScreenImage* img = o->get_component<ScreenImage>()) return img->hit_test(at);
-    // The touch must land on this control, not on something drawn over it.
-    const UiSystem* ui = rt_.module<UiSystem>();
-    Object* hit = ui ? ui->hit(rt_, at) : nullptr;
-    while (hit && hit != o)
-        hit = hit->parent();
-    return hit == o;
-}
-
 void Autopilot::update(float dt) {
     // Last frame's presses have reached the game by now: each must have met its control.
     for (auto& [path, at] : checks_)
@@ -276,7 +276,7 @@ void Autopilot::update(float dt) {
     if (is_level_scene(rt_.scene_name)) {
         const View v = look();
         mission_time_ += dt;
-        dialogs(v);
+        dialogs();
         if (phase_ != Phase::Over && v.flying) fly(v, dt);
         if (phase_ != Phase::Over && mission_time_ > settings_.mission_cap_seconds)
             end_mission("timeout");
@@ -348,7 +348,6 @@ void Autopilot::begin_mission() {
     mission_time_ = 0;
     result_time_ = 0;
     throttle_opened_at_.reset();
-    rest_at_.reset();
     result_.clear();
     markers_.clear();
     passed_ = collected_ = missed_ = 0;
@@ -402,8 +401,7 @@ void Autopilot::end_mission(const std::string& result) {
     lift_all();
 }
 
-void Autopilot::dialogs(const View& v) {
-    (void)v;
+void Autopilot::dialogs() {
     if (shown(kComplete)) {
         end_mission("complete");
         // Continue leads on to the next mission through the menu.
@@ -585,7 +583,6 @@ void Autopilot::fly(const View& v, float dt) {
             set_throttle(0);
             set_hold(true);
             set_stick({0, 0});
-            if (!rest_at_ && v.speed < 0.02f) rest_at_ = mission_time_;
             break;
         case Phase::Over:
             break;
@@ -878,7 +875,7 @@ void Autopilot::store() {
         tap("/Canvas/Store/PlaneButtons/Plane" + std::to_string(want), 0.8);
     } else if (buy >= 0) {
         if (tap(kBuy, kMenuSettle)) {
-            purchases_json_.push_back({{"plane", buy}, {"price", planes_[size_t(buy)].price}});
+            purchases_.push_back({{"plane", buy}, {"price", planes_[size_t(buy)].price}});
             planes_[size_t(buy)].owned = true;
             rt_.log().info("autopilot: bought airplane " + std::to_string(buy) + " for " +
                            std::to_string(planes_[size_t(buy)].price));
@@ -963,7 +960,7 @@ nlohmann::json Autopilot::report() const {
     }
     r["presses"] = presses_;
     r["hidden_presses"] = hidden_presses_;
-    r["purchases"] = purchases_json_;
+    r["purchases"] = purchases_;
     if (campaign_) {
         r["start_cash"] = start_cash_;
         r["start_life"] = start_life_;

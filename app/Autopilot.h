@@ -69,7 +69,7 @@ private:
         int id = 0;
         bool down = false;
         std::string path;
-        Vec2 origin;  // the stick: the handle's centre where the finger went down
+        Vec2 origin;  // the stick: the handle's centre at rest, which its moves are from
     };
     // Presses only when the control is shown and a touch there reaches it.
     bool press(Finger& f, const std::string& path, Vec2 at);
@@ -85,10 +85,18 @@ private:
 
     // ---- the mission ----
     enum class Phase { Waiting, Route, Approach, Intercept, Final, Rollout, Over };
+    // A route marker as the bot keeps track of it: `done` once it is no longer the one to
+    // make for, `collected` once it vanished after the airplane went through it.
+    struct Marker {
+        std::string path;
+        Vec3 pos, fwd;
+        bool seen = false, done = false, collected = false, missed = false;
+        float closest = 1e9f;
+    };
+
     void begin_mission();
     void fly(const View& v, float dt);
     void steer_to(const View& v, Vec3 target, float dt, bool level_only = false);
-    struct Marker;
     void steer_through(const View& v, const Marker& m, float dt, bool level_only);
     void climb_to(const View& v, Vec3 target, float dist);
     void steer_heading(const View& v, float heading_deg, float dt);
@@ -98,7 +106,7 @@ private:
     void go_around(const View& v);
     // The glide path's height at `along` units past the aim point (negative: short of it).
     float glide_height(float along) const;
-    void dialogs(const View& v);
+    void dialogs();
     void end_mission(const std::string& result);
 
     // ---- the campaign ----
@@ -137,14 +145,7 @@ private:
     double mission_time_ = 0;
     double result_time_ = 0;
     std::optional<double> throttle_opened_at_;
-    std::optional<double> rest_at_;
     std::string result_;
-    struct Marker {
-        std::string path;
-        Vec3 pos, fwd;
-        bool seen = false, done = false, collected = false, missed = false;
-        float closest = 1e9f;
-    };
     std::vector<Marker> markers_;
     int passed_ = 0, collected_ = 0, missed_ = 0;
     int fuel_steps_ = -1;  // the gauge's shown steps when last seen
@@ -176,7 +177,7 @@ private:
     int flying_plane_ = -1;  // the airplane the store showed when the bot went on
     Plane planes_[4];
     int surveyed_ = 0, survey_tapped_ = -1;
-    nlohmann::json purchases_json_ = nlohmann::json::array();
+    nlohmann::json purchases_ = nlohmann::json::array();
 };
 
 }  // namespace td
