@@ -65,6 +65,7 @@ constexpr float kMarkerHit = 7.0f;
 const char* kGamePlay = "/HUD/GamePlay";
 const char* kSpeedText = "/HUD/GamePlay/Speedometer/SpeedText";
 const char* kFuelSteps = "/HUD/GamePlay/FuelGauge/Steps";
+const char* kFuelNeedle = "/HUD/GamePlay/FuelGauge/FuelNeedle";
 const char* kGearUp = "/HUD/GamePlay/GearHolder/Gear/UnpressedText";
 const char* kComplete = "/HUD/CompleteDialog";
 const char* kContinue = "/HUD/CompleteDialog/Continue";
@@ -155,13 +156,17 @@ float Autopilot::ground_ahead(const View& v, Vec3 dir, float distance) const {
     return top;
 }
 
-int Autopilot::fuel_steps_shown() const {
+int Autopilot::fuel_left_seen() const {
+    // The needle sweeps from full towards empty over the step marks: the marks still ahead of
+    // it are the steps left, as the gauge reads.
     const Object* steps = rt_.find_path(kFuelSteps);
-    if (!steps || !steps->shown()) return -1;
-    int n = 0;
+    const Object* needle = rt_.find_path(kFuelNeedle);
+    if (!steps || !steps->shown() || !needle || !needle->shown()) return -1;
+    const float at = wrap180(needle->local_euler().z);
+    int left = 0;
     for (auto& c : steps->children())
-        if (c->shown()) ++n;
-    return n;
+        if (c->shown() && wrap180(c->local_euler().z) > at + 1) ++left;
+    return left;
 }
 
 // ---- fingers --------------------------------------------------------------------------------
@@ -351,7 +356,7 @@ void Autopilot::begin_mission() {
     result_.clear();
     markers_.clear();
     passed_ = collected_ = missed_ = 0;
-    fuel_steps_ = -1;
+    fuel_left_ = -1;
     extending_ = false;
     have_heading_ = false;
     go_arounds_ = 0;
@@ -382,7 +387,7 @@ void Autopilot::end_mission(const std::string& result) {
                         {"markers_collected", collected_},
                         {"markers_passed", passed_},
                         {"markers_missed", missed_},
-                        {"fuel_steps", fuel_steps_},
+                        {"fuel_left", fuel_left_},
                         {"fuel_offers", fuel_offers_},
                         {"go_arounds", go_arounds_},
                         {"flight_time", std::round((mission_time_ - opened) * 10) / 10}};
@@ -490,7 +495,7 @@ void Autopilot::fly(const View& v, float dt) {
     if (phase_ >= Phase::Approach && phase_ <= Phase::Final && shown(kGearUp)) tap(paths_.gear);
 
     track_markers(v);
-    if (int f = fuel_steps_shown(); f >= 0) fuel_steps_ = f;
+    if (int f = fuel_left_seen(); f >= 0) fuel_left_ = f;
     // Twice a second, for tuning a mission by the bot's flight.
     if (settings_.trace && int(mission_time_ * 60) % 30 == 0) {
         char buf[200];

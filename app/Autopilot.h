@@ -58,7 +58,7 @@ private:
     };
     View look() const;
     bool shown(const std::string& path) const;
-    int fuel_steps_shown() const;
+    int fuel_left_seen() const;  // the fuel gauge's steps left, -1 while it is not shown
     // The height of what stands at a point (hills, buildings, ships; the sea is 0), as the
     // player sees the scenery; and the highest of it along a direction up to a distance.
     float ground_at(float x, float z) const;
@@ -148,7 +148,7 @@ private:
     std::string result_;
     std::vector<Marker> markers_;
     int passed_ = 0, collected_ = 0, missed_ = 0;
-    int fuel_steps_ = -1;  // the gauge's shown steps when last seen
+    int fuel_left_ = -1;  // the fuel gauge's steps left when last seen
     bool extending_ = false;
     float last_heading_ = 0;
     bool have_heading_ = false;

@@ -31,7 +31,7 @@ void expect_landed_and_complete(const Json& s) {
     EXPECT_EQ(s["log"].back(), "LEVEL COMPLETED!");
     EXPECT_EQ(bot["hidden_presses"], 0);
     EXPECT_EQ(bot["markers_missed"], 0) << bot.dump();
-    EXPECT_GE(bot["fuel_steps"].get<int>(), 1) << "landed with fuel left";
+    EXPECT_GE(bot["fuel_left"].get<int>(), 1) << "landed with fuel left";
 }
 
 TEST(Autopilot, FliesFirstFlightThroughTheControlsToCompletion) {
@@ -125,7 +125,7 @@ TEST(Autopilot, PlaysTheCampaignThroughTheMenu) {
         // never shown) stops at Level4; anything else is a fault.
         const Json& last = bot["missions"].back();
         ASSERT_EQ(last["scene"], "Level4") << bot.dump();
-        ASSERT_EQ(last["fuel_steps"], -1) << bot.dump();
+        ASSERT_EQ(last["fuel_left"], -1) << bot.dump();
         EXPECT_EQ(s["profile"]["level_Unlocked"], 4);
         GTEST_SKIP() << "Level4 never hands the controls over in this build";
     }
