@@ -62,6 +62,9 @@ constexpr float kFieldFrom = 150.0f;
 // A marker counts as flown through within this distance of its centre (its frame is 14 wide).
 constexpr float kMarkerHit = 7.0f;
 
+// How long a control has been shown before the bot touches it.
+constexpr float kReactSeconds = 0.25f;
+
 const char* kGamePlay = "/HUD/GamePlay";
 const char* kSpeedText = "/HUD/GamePlay/Speedometer/SpeedText";
 const char* kFuelSteps = "/HUD/GamePlay/FuelGauge/Steps";
@@ -202,6 +205,13 @@ void Autopilot::release(Finger& f) {
 }
 
 bool Autopilot::tap(const std::string& path, double settle) {
+    // Only a control that has been shown a moment: one still sliding in is not there yet.
+    if (!shown(path)) {
+        first_shown_.erase(path);
+        return false;
+    }
+    const double since = first_shown_.emplace(path, scene_time_).first->second;
+    if (scene_time_ - since < kReactSeconds) return false;
     if (tapper_.down || tap_cooldown_ > 0) return false;
     const Object* o = rt_.find_path(path);
     const std::optional<Rect> r = o ? UiSystem::rect_of(*o) : std::nullopt;
@@ -270,6 +280,7 @@ void Autopilot::update(float dt) {
     if (rt_.scene_name != last_scene_ || scene_root_.get() != root) {
         scene_root_ = root;
         stick_rest_.reset();
+        first_shown_.clear();
         // A new scene: fingers from the last one are gone with its controls.
         lift_all();
         last_scene_ = rt_.scene_name;
@@ -293,8 +304,13 @@ void Autopilot::update(float dt) {
     if (finished_) return;
 
     // The stick: a finger on the handle's centre, then moved by the wanted offset.
+    // A control that has just appeared may still be settling into place: like a player, the
+    // bot reaches for the stick a moment after it shows.
     const bool stick_shown = shown(paths_.joystick);
+    stick_seen_for_ = stick_shown ? stick_seen_for_ + dt : 0;
     if (!stick_shown || (phase_ == Phase::Over && stick_.down)) {
+        release(stick_);
+    } else if (stick_seen_for_ < kReactSeconds) {
         release(stick_);
     } else if (Object* j = rt_.find_path(paths_.joystick)) {
         const ScreenImage* img = j->get_component<ScreenImage>();

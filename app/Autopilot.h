@@ -135,9 +135,11 @@ private:
     int swipe_steps_ = 0;
     Vec2 stick_want_;
     std::optional<Vec2> stick_rest_;  // the stick handle's centre at rest
+    float stick_seen_for_ = 0;        // seconds the stick has been shown
     std::optional<float> throttle_want_;
     bool hold_want_ = false;
     double tap_cooldown_ = 0;
+    std::map<std::string, double> first_shown_;  // tap targets: the scene time they showed
 
     // The mission being flown.
     std::string scene_;

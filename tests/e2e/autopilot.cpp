@@ -53,6 +53,17 @@ TEST(Autopilot, FliesFirstFlightThroughTheControlsToCompletion) {
     EXPECT_NEAR(at[0].get<double>(), 0, 10);
 }
 
+TEST(Autopilot, FliesOnTheSmallestAndTheWidestScreens) {
+    // The controls sit elsewhere, and the stick settles into place once shown.
+    for (const char* size : {"800x480", "2520x1080"}) {
+        RunResult r = touchdown({"--headless", "--scene", "Level1", "--autopilot", "--size", size});
+        ASSERT_EQ(r.exit_code, 0) << size << ": " << r.err;
+        const Json bot = r.summary()["autopilot"];
+        EXPECT_EQ(bot["result"], "complete") << size << ": " << bot.dump();
+        EXPECT_EQ(bot["hidden_presses"], 0) << size;
+    }
+}
+
 TEST(Autopilot, CompletesAMissionWithTheSoundEffectsOff) {
     Json s = fly("Level6", {{"SFX", 0}});
     expect_landed_and_complete(s);
