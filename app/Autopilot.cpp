@@ -535,6 +535,9 @@ void Autopilot::fly(const View& v, float dt) {
     const float across = rel.x * land_dir_.z - rel.z * land_dir_.x;
     const float landing_heading = heading_of(land_dir_);
 
+    // A marker the route revealed late, after the last one: the landing waits for it.
+    if (next && phase_ >= Phase::Approach && phase_ <= Phase::Final) phase_ = Phase::Route;
+
     switch (phase_) {
         case Phase::Waiting:
             throttle_opened_at_ = mission_time_;
@@ -560,10 +563,6 @@ void Autopilot::fly(const View& v, float dt) {
             break;
         case Phase::Approach:
             // Out to the entry point beside the final when too close in to line up.
-            if (next) {  // a marker the route revealed late
-                phase_ = Phase::Route;
-                break;
-            }
             set_throttle(kApproachThrottle);
             steer_to(v, entry_, dt);
             if (ground_distance(v.pos, entry_) < 40 || along < -kShortestFinal - 60)
