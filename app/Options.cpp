@@ -24,10 +24,14 @@ In the window, the headless run and the screenshot:
   --seconds S           stop after S seconds (of the fixed clock when headless, else real)
   --size WxH            screen size in pixels, 64x64 to 16384x16384 (default 1280x720)
   --assets DIR          the assets folder
+  --autopilot           the bot plays through the touch controls: the --scene mission to its
+                        result, or from the first scene the whole campaign through the menu
+  --autopilot-trace     the same, logging the bot's flight twice a second
 
 Headless only:
   --headless            run without a window, on a fixed 1/60 s clock, and print a JSON
-                        summary at the end; needs --frames, --seconds or a script's "until"
+                        summary at the end; needs --frames, --seconds, a script's "until"
+                        or --autopilot
   --record FILE         write the run's input as a replay script, with a check of the
                         game's state every second
   --record-audio FILE   write what a player would have heard as a mono WAV
@@ -84,6 +88,10 @@ std::string parse_options(int argc, char** argv, Options& o) {
             o.check = true;
         } else if (a == "--headless") {
             o.headless = true;
+        } else if (a == "--autopilot") {
+            o.autopilot = true;
+        } else if (a == "--autopilot-trace") {
+            o.autopilot = o.autopilot_trace = true;
         } else if (a == "--scene") {
             if (!value(o.scene)) return "--scene needs a scene name";
         } else if (a == "--profile") {

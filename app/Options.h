@@ -10,7 +10,9 @@ struct Options {
     bool help = false;
     bool check = false;
     bool headless = false;
-    std::string scene;  // first scene (default: the first of the scene list)
+    bool autopilot = false;        // the bot plays (a mission, or the campaign from the menu)
+    bool autopilot_trace = false;  // and logs its flight
+    std::string scene;             // first scene (default: the first of the scene list)
     std::optional<int> frames;
     std::optional<double> seconds;
     std::string profile;     // profile file; empty: the player's (window) or a fresh one (headless)

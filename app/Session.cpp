@@ -18,6 +18,7 @@ namespace {
 constexpr float kHeadlessStep = 1.0f / 60.0f;
 // A headless run that gives no time bound of its own stops here.
 constexpr int64_t kHeadlessFrameCap = 60 * 60 * 30;
+constexpr int64_t kAutopilotFrameCap = 60 * 60 * 120;
 
 Controls make_controls(const std::filesystem::path& assets, Log& log) {
     ControlPaths paths;
@@ -128,6 +129,11 @@ std::string Session::open(const Options& opt, const SessionSetup& setup) {
     if (!script_file.empty())
         player.emplace(
             script, rt, *input, [this](double s) { game.clock.advance(s); }, script_file);
+    if (opt.autopilot) {
+        AutopilotSettings bot;
+        bot.trace = opt.autopilot_trace;
+        autopilot.emplace(rt, *input, controls.paths(), bot);
+    }
     return "";
 }
 
@@ -140,6 +146,7 @@ void Session::key(const std::string& name, bool down, bool repeat) {
 
 void Session::step(float dt, double now) {
     if (player) player->update(now);
+    if (autopilot) autopilot->update(dt);
     controls.update(runtime(), *input, dt);
     game.step(dt);
     ++frames_;
@@ -164,8 +171,10 @@ HeadlessResult run_headless_session(const Options& opt, SessionSetup setup) {
     Session session;
     if (auto e = session.open(opt, setup); !e.empty()) return fail(e);
     const Script& script = session.script;
-    if (!session.max_frames() && !session.max_seconds() && script.until.scene.empty())
-        return fail("--headless needs --frames N, --seconds S or a script with \"until\"");
+    if (!session.max_frames() && !session.max_seconds() && script.until.scene.empty() &&
+        !session.autopilot)
+        return fail(
+            "--headless needs --frames N, --seconds S, a script with \"until\" or --autopilot");
 
     Game& game = session.game;
     Runtime& rt = session.runtime();
@@ -191,6 +200,8 @@ HeadlessResult run_headless_session(const Options& opt, SessionSetup setup) {
 
     int64_t max_frames = kHeadlessFrameCap;
     const bool bounded = session.max_frames() || session.max_seconds();
+    // The bot's runs end with its result; a campaign of nine missions needs longer.
+    if (session.autopilot && !bounded) max_frames = kAutopilotFrameCap;
     if (session.max_frames()) max_frames = *session.max_frames();
     if (session.max_seconds()) max_frames = std::min(max_frames, frames_of(*session.max_seconds()));
 
@@ -202,6 +213,7 @@ HeadlessResult run_headless_session(const Options& opt, SessionSetup setup) {
             reached_scene = true;
             break;
         }
+        if (session.autopilot && session.autopilot->finished()) break;
     }
     run.frames = session.frames();
     run.seconds = double(run.frames) / 60.0;
@@ -213,6 +225,11 @@ HeadlessResult run_headless_session(const Options& opt, SessionSetup setup) {
         if (auto* rec = game.recorded_audio())
             if (auto e = rec->write_wav(opt.record_audio); !e.empty()) return fail(e);
     out.summary = make_summary(game, run, &out.errors);
+    if (session.autopilot) {
+        out.summary["autopilot"] = session.autopilot->report();
+        if (session.autopilot->hidden_presses() > 0)
+            out.errors.push_back("the autopilot pressed a control that was not shown");
+    }
     if (session.player && session.player->error_count() > 0)
         out.errors.push_back(session.script_file + ": " +
                              std::to_string(session.player->error_count()) +

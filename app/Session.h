@@ -13,6 +13,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "app/Autopilot.h"
 #include "app/Controls.h"
 #include "app/Game.h"
 #include "app/StateHash.h"
@@ -56,7 +57,7 @@ public:
     // the controls); auto-repeats only step the throttle.
     void key(const std::string& name, bool down, bool repeat = false);
     // One frame: the script's events due at `now` (unscaled seconds since the start), the
-    // controls' virtual fingers, then the game.
+    // autopilot's touches, the controls' virtual fingers, then the game.
     void step(float dt, double now);
     int64_t frames() const { return frames_; }
 
@@ -74,6 +75,7 @@ public:
     std::optional<ScriptPlayer> player;
     // With --replay: the recorded state checks, compared as the frames are stepped.
     std::optional<ReplayChecker> checks;
+    std::optional<Autopilot> autopilot;  // with --autopilot
     Controls controls;
     Input* input = nullptr;
 

@@ -87,7 +87,7 @@ def _valley(d, y):
 
 ROUTES = {
     "Level1": dict(start=(0, 2, -165), heading=0, fly=False, land="HomeRunway",
-                   markers=[(0, 22, 150), (140, 30, 170), (170, 30, -130), (70, 24, -290)]),
+                   markers=[(0, 22, 150), (160, 30, 230), (170, 30, -130), (130, 24, -330)]),
     "Level2": dict(start=(0, 2, 100), heading=0, fly=False, land="GullStrip",
                    markers=[(40, 28, 420), (170, 34, 540), (290, 30, 620), (421, 18, 688)]),
     "Level3": dict(start=(0, 2, -110), heading=180, fly=False, land="ValleyField",
@@ -100,7 +100,7 @@ ROUTES = {
                    markers=[(1080, 40, 20), (960, 30, -60), (860, 20, -95), (760, 10, -100)]),
     "Level7": dict(start=(0, 2, -165), heading=0, fly=False, land="HomeRunway",
                    markers=[(-18, 22, 100), (18, 26, 210), (-18, 30, 320), (18, 32, 430),
-                            (120, 32, 480), (160, 28, 370), (0, 18, 330)]),
+                            (140, 32, 520), (230, 28, 400), (40, 20, 440)]),
     "Level8": dict(start=(-560, 50, -1750), heading=345, fly=True, land="CarrierDeck",
                    markers=[(-610, 42, -1620), (-670, 32, -1500), (-695, 22, -1400),
                             (-700, 12, -1310)]),

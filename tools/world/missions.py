@@ -46,7 +46,7 @@ BRIEFS = {
 # with three steps left), so a direct route lands before the low-fuel offer and a wandering one
 # runs dry about 13 steps in.
 TUNING = {
-    "Level1": dict(current_Level=2, fuel_decrease_rate=19, isDemo_level=True),
+    "Level1": dict(current_Level=2, fuel_decrease_rate=20, isDemo_level=True),
     "Level2": dict(current_Level=3, fuel_decrease_rate=17),
     "Level3": dict(current_Level=4, fuel_decrease_rate=14, isTime_Based=True, missionTime=90),
     "Level4": dict(current_Level=5, fuel_decrease_rate=11, isSegull_level=True),
