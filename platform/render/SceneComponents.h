@@ -13,8 +13,8 @@
 #include "platform/math/Color.h"
 #include "platform/math/Random.h"
 #include "platform/math/Vec.h"
-#include "platform/scene/HeightField.h"
 #include "platform/render/RenderTypes.h"
+#include "platform/scene/HeightField.h"
 
 namespace td {
 

@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "game/ads/AdsManager.h"
 #include "game/ads/AdClient.h"
+#include "game/ads/AdsManager.h"
 #include "game/register.h"
 #include "platform/ads/Ads.h"
 #include "platform/ads/ScriptedAdNetwork.h"
