@@ -89,8 +89,12 @@ private:
         Vec2 start;
         bool dragging = false;
         bool click_ok = true;
+        // A quick tap's lift came with its press: whether it lifted over the button, judged
+        // when it happened rather than a frame later, after the button may have moved.
+        std::optional<bool> released_over;
     };
-    void begin(Runtime& rt, const Touch& t);
+    bool over_button(const Runtime& rt, const Button& b, Vec2 p) const;
+    void begin(Runtime& rt, const Input& input, const Touch& t);
     void move(Runtime& rt, Pointer& p, const Touch& t);
     void end(Runtime& rt, Pointer& p, const Touch& t);
     // Canvases' objects in drawing order.
