@@ -89,6 +89,28 @@ const Touch* Input::touch(int id) const {
     return it == touch_index_.end() ? nullptr : &touches_[it->second];
 }
 
+std::optional<Vec2> Input::queued_release(int id) const {
+    const Touch* t = touch(id);
+    if (!t || t->phase == TouchPhase::Ended || t->phase == TouchPhase::Cancelled) return {};
+    Vec2 pos = t->position;
+    for (const Event& e : queue_) {
+        if (e.id != id) continue;
+        switch (e.kind) {
+            case Event::Kind::Move:
+                pos = e.pos;
+                break;
+            case Event::Kind::Release:
+                return pos;
+            case Event::Kind::Press:
+            case Event::Kind::Cancel:
+                return {};
+            default:
+                break;
+        }
+    }
+    return {};
+}
+
 void Input::advance(double now) {
     ++frames_;
     // Last frame's ends leave; what stays is stationary until an event moves it.

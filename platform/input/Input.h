@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <functional>
 #include <map>
+#include <optional>
 #include <set>
 #include <string>
 #include <string_view>
@@ -68,6 +69,11 @@ public:
     const std::vector<Touch>& touches() const { return touches_; }
     int touch_count() const { return int(touches_.size()); }
     const Touch* touch(int finger_id) const;
+    // A finger that is down but whose lift already came in, held back for the next frame (a
+    // quick tap): where it lifts. UiSystem judges such a release against this frame's layout,
+    // the one on screen when the player lifted. Nothing while the finger is still down, or
+    // when it is cancelled instead.
+    std::optional<Vec2> queued_release(int finger_id) const;
 
     bool mouse_button_down(int button) const;  // went down this frame
     bool mouse_button_held(int button) const;

@@ -79,7 +79,7 @@ void UiSystem::route(Runtime& rt, const Input& input) {
         it = input.touch(it->first) ? std::next(it) : pointers_.erase(it);
     for (const Touch& t : input.touches()) {
         if (t.phase == TouchPhase::Began) {
-            begin(rt, t);
+            begin(rt, input, t);
             continue;
         }
         auto it = pointers_.find(t.finger_id);
@@ -93,7 +93,13 @@ void UiSystem::route(Runtime& rt, const Input& input) {
     }
 }
 
-void UiSystem::begin(Runtime& rt, const Touch& t) {
+bool UiSystem::over_button(const Runtime& rt, const Button& b, Vec2 p) const {
+    // Over the button itself, not over something covering it.
+    Object* under = hit(rt, p);
+    return under && (under == &b.object() || under->is_descendant_of(b.object()));
+}
+
+void UiSystem::begin(Runtime& rt, const Input& input, const Touch& t) {
     Pointer p;
     p.start = t.position;
     Object* o = hit(rt, t.position);
@@ -118,6 +124,8 @@ void UiSystem::begin(Runtime& rt, const Touch& t) {
             break;
         }
     }
+    if (Button* b = p.button.get())
+        if (auto at = input.queued_release(t.finger_id)) p.released_over = over_button(rt, *b, *at);
     pointers_[t.finger_id] = p;
     Pointer& kept = pointers_[t.finger_id];
     if (PointerEvents* e = kept.events.get())
@@ -149,9 +157,7 @@ void UiSystem::end(Runtime& rt, Pointer& p, const Touch& t) {
     Button* b = p.button.get();
     if (!b || !p.click_ok || t.phase != TouchPhase::Ended || !b->active() || !b->interactable)
         return;
-    // Released over the button itself, not over something now covering it.
-    Object* under = hit(rt, t.position);
-    if (under && (under == &b->object() || under->is_descendant_of(b->object()))) b->click();
+    if (p.released_over ? *p.released_over : over_button(rt, *b, t.position)) b->click();
 }
 
 // ---- drawing -------------------------------------------------------------------------------

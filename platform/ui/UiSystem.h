@@ -4,8 +4,10 @@
 // ScrollRect, PointerEvents, an Image with raycastTarget); each kind of event then goes to the
 // nearest object from there up the parents that handles it, so a touch on a button's image
 // presses the button and a drag on a button inside a scroll view scrolls the view. Buttons click
-// on a release over themselves; sliders follow their finger while it is down; scroll views drag
-// once the finger has moved kDragThreshold pixels (which cancels a click on a button inside).
+// on a release over themselves (for a quick tap, whose release Input holds back a frame, over
+// the button as it stood when the player lifted); sliders follow their finger while it is
+// down; scroll views drag once the finger has moved kDragThreshold pixels (which cancels a
+// click on a button inside).
 //
 // In the draw phase it runs every live component's overlay(Overlay&) hook into the overlay.
 // draw_list() lists what the renderer draws: screen images, then canvases by sortOrder, each in
@@ -89,8 +91,12 @@ private:
         Vec2 start;
         bool dragging = false;
         bool click_ok = true;
+        // A quick tap's lift came with its press: whether it lifted over the button, judged
+        // when it happened rather than a frame later, after the button may have moved.
+        std::optional<bool> released_over;
     };
-    void begin(Runtime& rt, const Touch& t);
+    bool over_button(const Runtime& rt, const Button& b, Vec2 p) const;
+    void begin(Runtime& rt, const Input& input, const Touch& t);
     void move(Runtime& rt, Pointer& p, const Touch& t);
     void end(Runtime& rt, Pointer& p, const Touch& t);
     // Canvases' objects in drawing order.

@@ -1,5 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <optional>
+#include <vector>
+
 #include "platform/input/Input.h"
 
 namespace td {
@@ -51,6 +55,41 @@ TEST(Input, PressAndReleaseInOneBatchSpanTwoFrames) {
     EXPECT_FALSE(in.key_down("Escape"));
     EXPECT_TRUE(in.key_up("Escape"));
     EXPECT_FALSE(in.key("Escape"));
+}
+
+// Where a finger that is down this frame lifts, when its lift already waits for the next one.
+TEST(Input, QueuedReleaseTellsWhereAQuickTapLifts) {
+    struct Case {
+        const char* name;
+        std::function<void(Input&)> feed;  // after finger 0 went down at (10, 10)
+        std::optional<Vec2> lifts_at;
+    };
+    const std::vector<Case> cases = {
+        {"still down", [](Input&) {}, std::nullopt},
+        {"lifted", [](Input& in) { in.release_finger(0); }, Vec2{10, 10}},
+        {"slid, then lifted",
+         [](Input& in) {
+             in.move_finger(0, {40, 10});
+             in.move_finger(0, {60, 20});
+             in.release_finger(0);
+         },
+         Vec2{60, 20}},
+        {"cancelled", [](Input& in) { in.cancel_finger(0); }, std::nullopt},
+        {"another finger lifted", [](Input& in) { in.release_finger(1); }, std::nullopt},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Input in;
+        in.press_finger(1, {500, 10});
+        in.advance(0);
+        in.press_finger(0, {10, 10});
+        c.feed(in);
+        in.advance(0.016);
+        ASSERT_EQ(in.touch(0)->phase, TouchPhase::Began);
+        EXPECT_EQ(in.queued_release(0), c.lifts_at);
+        in.advance(0.033);  // the lift has landed: nothing waits any more
+        EXPECT_EQ(in.queued_release(0), std::nullopt);
+    }
 }
 
 TEST(Input, TapCountWithinTimeAndDistance) {
