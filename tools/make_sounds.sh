@@ -108,6 +108,11 @@ mix "$tmp/collect.wav" "$tmp/a.wav" "$tmp/b.wav" "$tmp/c.wav"
 sox "$tmp/collect.wav" "$tmp/collect2.wav" pad 0 0.4 reverb 30 50 60 gain -3
 fin "$tmp/collect2.wav" "$out/collect.wav"
 
+# marker: the marker's own soft ping; it sounds together with the collect chime, so it sits
+# well under it and the two never clip.
+sox -n "${GEN[@]}" "$tmp/m.wav" synth 0.3 pluck %15 gain -12 fade q 0.002 0.3 0.25
+fin "$tmp/m.wav" "$out/marker.wav" -14
+
 # star: a quick sparkling arpeggio (C E G C).
 parts=()
 i=0

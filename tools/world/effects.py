@@ -68,8 +68,8 @@ def marker_prefab():
     return {"root": obj("Marker", comps=[
         box_collider((s, s, 6), trigger=True),
         comp("SpriteRenderer", texture="textures/marker.png", color=[1, 0.8, 0.2, 0.35], size=[s * 0.6, s * 0.6]),
-        audio("sounds/collect.wav", spatial=0.0),
-        comp("destroy_this", clip="sounds/collect.wav"),
+        audio("sounds/marker.wav", spatial=0.0),
+        comp("destroy_this", clip="sounds/marker.wav"),
         comp("animateArrow", Arrow1="Arrows/Arrow1", Arrow2="Arrows/Arrow2")], children=[frame, arrows])}
 
 
