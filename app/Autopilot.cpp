@@ -285,7 +285,10 @@ void Autopilot::update(float dt) {
         lift_all();
         last_scene_ = rt_.scene_name;
         scene_time_ = 0;
-        if (is_level_scene(rt_.scene_name)) begin_mission();
+        if (is_level_scene(rt_.scene_name))
+            begin_mission();
+        else
+            flying_plane_ = -1;  // a new menu: its store starts over from the trainer
     }
     scene_time_ += dt;
 
@@ -373,6 +376,7 @@ void Autopilot::begin_mission() {
     markers_.clear();
     passed_ = collected_ = missed_ = 0;
     fuel_left_ = -1;
+    plane_ = -1;
     extending_ = false;
     have_heading_ = false;
     go_arounds_ = 0;
@@ -403,6 +407,7 @@ void Autopilot::end_mission(const std::string& result) {
                         {"markers_collected", collected_},
                         {"markers_passed", passed_},
                         {"markers_missed", missed_},
+                        {"plane", plane_},
                         {"fuel_left", fuel_left_},
                         {"fuel_offers", fuel_offers_},
                         {"go_arounds", go_arounds_},
@@ -510,6 +515,7 @@ void Autopilot::fly(const View& v, float dt) {
     // The gear: lowered before the landing if the button says it is up.
     if (phase_ >= Phase::Approach && phase_ <= Phase::Final && shown(kGearUp)) tap(paths_.gear);
 
+    plane_ = std::atoi(v.plane->name.c_str() + 5);
     track_markers(v);
     if (int f = fuel_left_seen(); f >= 0) fuel_left_ = f;
     // Twice a second, for tuning a mission by the bot's flight.
@@ -871,12 +877,8 @@ void Autopilot::store() {
     }
     const int cash = number_of(kStoreCash);
     // The fastest airplane owned, and a faster one to buy if the cash allows.
-    int fly = 0, buy = -1;
-    for (int i = 0; i < 4; ++i) {
-        const Plane& p = planes_[size_t(i)];
-        if (!p.owned || p.unflyable || p.speed > planes_[0].speed * kTooFast) continue;
-        if (planes_[size_t(fly)].unflyable || p.speed > planes_[size_t(fly)].speed) fly = i;
-    }
+    const int fly = best_owned();
+    int buy = -1;
     for (int i = 0; i < 4; ++i) {
         const Plane& p = planes_[size_t(i)];
         if (p.owned || p.unflyable || p.price < 0 || p.price > cash ||
@@ -895,7 +897,9 @@ void Autopilot::store() {
         tap("/Canvas/Store/PlaneButtons/Plane" + std::to_string(want), 0.8);
     } else if (buy >= 0) {
         if (tap(kBuy, kMenuSettle)) {
-            purchases_.push_back({{"plane", buy}, {"price", planes_[size_t(buy)].price}});
+            purchases_.push_back({{"plane", buy},
+                                  {"price", planes_[size_t(buy)].price},
+                                  {"missions_flown", missions_.size()}});
             planes_[size_t(buy)].owned = true;
             rt_.log().info("autopilot: bought airplane " + std::to_string(buy) + " for " +
                            std::to_string(planes_[size_t(buy)].price));
@@ -919,9 +923,15 @@ void Autopilot::levels() {
             return;
         }
     }
-    // The airplane chosen would not fly: back to the store for another.
-    if (flying_plane_ >= 0 && planes_[size_t(flying_plane_)].unflyable) {
+    // The missions get the airplane last chosen in this menu's store (each menu starts from the
+    // trainer): not the one wanted, or one that would not fly, and it is back to the store.
+    if (surveyed_ == 4 && flying_plane_ != best_owned()) {
         tap(kLevelsBack, kMenuSettle);
+        return;
+    }
+    if (flying_plane_ >= 0 && planes_[size_t(flying_plane_)].unflyable) {
+        rt_.log().info("autopilot: no airplane owned answers the controls; the campaign stops");
+        finished_ = true;
         return;
     }
     const int chosen = std::max(number_of(kBriefNumberBox), number_of(kBriefNumber));
@@ -949,12 +959,18 @@ void Autopilot::levels() {
           {cr->center().x + dir * cr->width * 0.3f, cr->center().y});
 }
 
+int Autopilot::best_owned() const {
+    int best = -1;
+    for (int i = 0; i < 4; ++i) {
+        const Plane& p = planes_[size_t(i)];
+        if (!p.owned || p.unflyable || p.speed > planes_[0].speed * kTooFast) continue;
+        if (best < 0 || p.speed > planes_[size_t(best)].speed) best = i;
+    }
+    return std::max(best, 0);
+}
+
 float Autopilot::best_owned_speed() const {
-    float best = planes_[0].speed;
-    for (const Plane& p : planes_)
-        if (p.owned && !p.unflyable && p.speed <= planes_[0].speed * kTooFast)
-            best = std::max(best, p.speed);
-    return best;
+    return planes_[size_t(best_owned())].speed;
 }
 
 void Autopilot::swipe(const std::string& path, Vec2 from, Vec2 to) {

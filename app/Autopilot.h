@@ -113,6 +113,7 @@ private:
     void menu();
     void store();
     void levels();
+    int best_owned() const;  // the fastest owned airplane the bot flies
     float best_owned_speed() const;
     void swipe(const std::string& path, Vec2 from, Vec2 to);
     std::string text_of(const std::string& path) const;  // "" unless shown
@@ -151,6 +152,7 @@ private:
     std::vector<Marker> markers_;
     int passed_ = 0, collected_ = 0, missed_ = 0;
     int fuel_left_ = -1;  // the fuel gauge's steps left when last seen
+    int plane_ = -1;      // the airplane shown, by its number
     bool extending_ = false;
     float last_heading_ = 0;
     bool have_heading_ = false;
@@ -176,7 +178,9 @@ private:
         bool owned = false;
         bool unflyable = false;  // seen not to answer the controls in a mission
     };
-    int flying_plane_ = -1;  // the airplane the store showed when the bot went on
+    // The airplane the store showed when the bot went on to the levels; -1 in a menu whose
+    // store it has not been through.
+    int flying_plane_ = -1;
     Plane planes_[4];
     int surveyed_ = 0, survey_tapped_ = -1;
     nlohmann::json purchases_ = nlohmann::json::array();

@@ -125,6 +125,20 @@ TEST(Autopilot, PlaysTheCampaignThroughTheMenu) {
     for (const Json& p : bot["purchases"])
         cash -= p["price"].get<int>();
     EXPECT_GE(bot["purchases"].size(), 1u) << "a faster airplane bought once affordable";
+    // Each menu's store starts from the trainer: every mission after a purchase still shows the
+    // airplane bought, the bot having chosen it again in the store.
+    const Json& missions = bot["missions"];
+    int flying = 0;
+    size_t from = 0;
+    for (const Json& p : bot["purchases"]) {
+        for (size_t i = from; i < p["missions_flown"].get<size_t>(); ++i)
+            EXPECT_EQ(missions[i]["plane"], flying) << missions[i].dump();
+        flying = p["plane"];
+        from = p["missions_flown"];
+    }
+    ASSERT_LT(from, missions.size()) << "missions flown after the purchase";
+    for (size_t i = from; i < missions.size(); ++i)
+        EXPECT_EQ(missions[i]["plane"], flying) << missions[i].dump();
     EXPECT_EQ(s["profile"]["p_Cash"], cash);
     EXPECT_EQ(s["profile"]["health_Index"], life);
     const int completed = bot["missions_completed"];
