@@ -14,6 +14,7 @@
 #include <memory>
 #include <set>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include <BulletCollision/CollisionShapes/btHeightfieldTerrainShape.h>
@@ -195,6 +196,9 @@ struct PhysicsWorld::Impl {
     std::vector<std::unique_ptr<BodyRec>> bodies;         // creation order
     std::vector<ColliderRec*> on_bodies;  // colliders placed with a body, looked at every step
     std::vector<ColliderRec*> dirty;      // colliders to place and pose again
+    // The tracked colliders of each object: a moved object finds its own without casting every
+    // component it has.
+    std::unordered_map<const Object*, std::vector<ColliderRec*>> by_object;
     std::map<detail::PairKey, detail::Pair> pairs;  // touching after the last step
     std::set<std::string> bad_poses;                // objects already reported
 
