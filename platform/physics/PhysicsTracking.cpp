@@ -188,7 +188,7 @@ void PhysicsWorld::Impl::place(ColliderRec& r) {
         return;
     }
     const Vec3 scale = r.c->object().lossy_scale();
-    const std::vector<float> key = shape_key(*r.c, scale);
+    const detail::ShapeKey key = shape_key(*r.c, scale);
     const void* data = shape_data(*r.c);
     const bool shape_changed = !r.shape || key != r.key || data != r.data;
     if (want == r.mode && body == r.body && r.c->isTrigger == r.trigger && !shape_changed) return;
