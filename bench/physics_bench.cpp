@@ -7,18 +7,26 @@
 // (their ratio), rest_us (the frame less the Bullet steps it holds: what is ours) and
 // x_realtime (how many frames of 1/60 s fit in 1/60 s).
 //
-// Where it stands (RelWithDebInfo, one core of the 15-core dev machine, µs; the frame holds 5/6
-// of a Bullet step on average):
+// Where it stands (RelWithDebInfo, one core of the 15-core dev machine shared with other
+// builds, µs; the frame holds 5/6 of a Bullet step on average):
 //
-//                         frame_us  bullet_us  frame_per_bullet  rest_us
-//   missions 1-9          3.3-4.7   1.9-3.1    1.1-2.3           0.7-2.9
-//   Level2 + 0 props      4.4       2.0        2.2               2.8
-//   Level2 + 250 props    5.0       2.8        1.8               2.7
-//   Level2 + 1000 props   6.3       4.3        1.5               2.7
-//   Level2 + 4000 props   12.8      11.1       1.2               3.6
+//                         frame_us   bullet_us  frame_per_bullet  rest_us
+//   missions 1-9          14.1-15.9  2.4-3.0    5.2-6.6           11.8-13.8
+//   Level2 + 0 props      15.5       2.5        6.1               13.4
+//   Level2 + 250 props    16.3       3.5        4.7               13.4
+//   Level2 + 1000 props   18.1       5.7        3.2               13.3
+//   Level2 + 4000 props   27.0       14.6       1.9               14.9
 //
-// Behaviours are reached through per-hook lists, so what is left of ours is mostly game code
-// (the helicopter's frame), the sound step, delayed calls and the physics world's preparation.
+// (Before delayed calls were kept in running order, sound voices refreshed in place, moved
+// colliders found without casts and world rotations cached: frame 16.3-18.3, rest 13.9-15.6.)
+//
+// Most of rest_us is the scenery that sails: the harbour's and the carrier group's ships are
+// static colliders (eight boxes a ship) moved every step, and each moved static collider costs
+// its pose and a broadphase update in which Bullet searches both trees for new pairs at once
+// (btDbvtBroadphase::setAabb, over half of the frame in a profile). Bullet's step alone
+// (bullet_us) does not include that. Folding each ship's boxes into one compound object would
+// turn 32 such updates a step into 4. What is left besides is game code (the helicopter's
+// frame, the waypoint and float scripts), the sound step and delayed calls.
 // The growth with props is Bullet's own: its per-object passes (activation states, bounds,
 // kinematic states) visit every collision object each step, sleeping scenery included; folding
 // static colliders into a few compound objects would take that away too.

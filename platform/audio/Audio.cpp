@@ -1,6 +1,7 @@
 #include "platform/audio/Audio.h"
 
 #include <algorithm>
+#include <string_view>
 
 #include "platform/core/Object.h"
 
@@ -87,11 +88,29 @@ double Audio::now(const Component* c) const {
     return rt_ ? rt_->time().game_time : 0.0;
 }
 
-Voice Audio::voice_for(const AudioSource& s, const Playing& p) const {
-    Voice v;
-    v.clip = p.clip;
-    v.clip_path = p.clip ? p.clip->path : std::string();
-    v.source = s.object().path();
+namespace {
+// Whether o.path() is `path`, without building it.
+bool path_is(const Object& o, std::string_view path) {
+    for (const Object* cur = &o; cur; cur = cur->parent()) {
+        const std::string& n = cur->name;
+        if (path.size() < n.size() + 1 || !path.ends_with(n)) return false;
+        path.remove_suffix(n.size());
+        if (path.back() != '/') return false;
+        path.remove_suffix(1);
+    }
+    return path.empty();
+}
+}  // namespace
+
+// Every playing source is updated every frame: the voice is kept and refreshed in place, and
+// its object path built again only when the object was renamed or moved in the tree.
+const Voice& Audio::voice_for(const AudioSource& s, Playing& p) const {
+    Voice& v = p.sound;
+    if (v.clip != p.clip) {
+        v.clip = p.clip;
+        v.clip_path = p.clip ? p.clip->path : std::string();
+    }
+    if (!path_is(s.object(), v.source)) v.source = s.object().path();
     v.one_shot = p.one_shot;
     v.positional = s.spatialBlend >= 0.5f;
     v.position = s.object().position();

@@ -92,8 +92,9 @@ private:
         float volume_scale = 1;
         std::shared_ptr<AudioClip> clip;
         bool paused = false;
+        Voice sound;  // as last given to the backend
     };
-    Voice voice_for(const AudioSource& s, const Playing& p) const;
+    const Voice& voice_for(const AudioSource& s, Playing& p) const;
     double now(const Component* c) const;
     void update_listener();
 

@@ -10,61 +10,65 @@
 namespace td {
 
 void DelayedCalls::add(Behaviour& b, std::string op, double due, double interval) {
-    calls_.push_back({Ref<Behaviour>(&b), &b, std::move(op), due, interval, next_seq_++});
+    calls_.emplace(When{due, next_seq_++}, Call{Ref<Behaviour>(&b), &b, std::move(op), interval});
 }
 
 void DelayedCalls::cancel(const Behaviour& b, std::string_view op) {
-    for (auto& c : calls_)
-        if (c.key == &b && c.op == op && c.target) c.cancelled = true;
+    std::erase_if(calls_, [&](const auto& e) {
+        const Call& c = e.second;
+        return c.key == &b && c.target && c.op == op;
+    });
 }
 
 void DelayedCalls::cancel_all(const Behaviour& b) {
-    for (auto& c : calls_)
-        if (c.key == &b && c.target) c.cancelled = true;
+    std::erase_if(calls_, [&](const auto& e) { return e.second.key == &b && e.second.target; });
 }
 
 bool DelayedCalls::pending(const Behaviour& b, std::string_view op) const {
-    for (auto& c : calls_)
-        if (c.key == &b && c.op == op && !c.cancelled && c.target) return true;
+    for (auto& [when, c] : calls_)
+        if (c.key == &b && c.op == op && c.target) return true;
     return false;
 }
 
+size_t DelayedCalls::size() const {
+    return size_t(std::count_if(calls_.begin(), calls_.end(),
+                                [](const auto& e) { return bool(e.second.target); }));
+}
+
 void DelayedCalls::run_due(double now, const Registry& reg, Log& log) {
-    calls_.erase(std::remove_if(calls_.begin(), calls_.end(),
-                                [](const Call& c) { return c.cancelled || !c.target; }),
-                 calls_.end());
-    // Pick the due ones by (due, seq); a call scheduled while these run waits a frame.
-    std::vector<size_t> due;
-    uint64_t horizon = next_seq_;
-    for (size_t i = 0; i < calls_.size(); ++i)
-        if (calls_[i].due <= now) due.push_back(i);
-    std::sort(due.begin(), due.end(), [&](size_t a, size_t b) {
-        if (calls_[a].due != calls_[b].due) return calls_[a].due < calls_[b].due;
-        return calls_[a].seq < calls_[b].seq;
-    });
-    std::vector<uint64_t> seqs;
-    for (size_t i : due)
-        seqs.push_back(calls_[i].seq);
-    for (uint64_t seq : seqs) {
-        auto it =
-            std::find_if(calls_.begin(), calls_.end(), [&](const Call& c) { return c.seq == seq; });
-        if (it == calls_.end() || it->cancelled || !it->target || it->seq >= horizon) continue;
-        Behaviour* b = it->target.get();
-        std::string op = it->op;
-        if (it->interval >= 0) {
+    // A call scheduled while these run waits a frame, even when it is due already.
+    const uint64_t horizon = next_seq_;
+    // The next call is looked up again after each one runs: a call may cancel or add others.
+    for (auto it = calls_.begin(); it != calls_.end() && it->first.first <= now;) {
+        const When when = it->first;
+        if (when.second >= horizon) {
+            ++it;
+            continue;
+        }
+        if (!it->second.target) {
+            it = calls_.erase(it);
+            continue;
+        }
+        Behaviour* b = it->second.target.get();
+        std::string op = it->second.op;
+        if (it->second.interval >= 0) {
             // Repeating: one interval on, or one interval after now when the frame ran past
             // that too (missed runs are dropped); at least one step so 0 cannot spin.
-            it->due += std::max(it->interval, 1e-4);
-            if (it->due <= now) it->due = now + std::max(it->interval, 1e-4);
+            auto node = calls_.extract(it);
+            const double step = std::max(node.mapped().interval, 1e-4);
+            double due = when.first + step;
+            if (due <= now) due = now + step;
+            node.key() = When{due, when.second};
+            calls_.insert(std::move(node));
         } else {
-            it->cancelled = true;
+            calls_.erase(it);
         }
-        Runtime* rt = b->object().runtime();
-        if (!rt) continue;
-        rt->guarded(*b, op.c_str(), [&] {
-            std::string err = reg.call(*b, op);
-            if (!err.empty()) log.error("delayed call: " + err);
-        });
+        if (Runtime* rt = b->object().runtime())
+            rt->guarded(*b, op.c_str(), [&] {
+                std::string err = reg.call(*b, op);
+                if (!err.empty()) log.error("delayed call: " + err);
+            });
+        it = calls_.upper_bound(when);
     }
 }
 

@@ -7,9 +7,10 @@
 // it runs once and the next run comes one interval after that frame. Missed runs are dropped
 // rather than caught up, so a hitch costs the player one fuel step, not a burst of them.
 #include <cstdint>
+#include <map>
 #include <string>
 #include <string_view>
-#include <vector>
+#include <utility>
 
 #include "platform/core/Ref.h"
 
@@ -26,7 +27,8 @@ public:
     void cancel(const Behaviour& b, std::string_view op);
     void cancel_all(const Behaviour& b);
     bool pending(const Behaviour& b, std::string_view op) const;
-    size_t size() const { return calls_.size(); }
+    // Pending calls whose behaviour lives.
+    size_t size() const;
     // Runs every call due at game time `now`, in due order; calls added while running wait for
     // the next frame. Calls whose behaviour is gone are dropped.
     void run_due(double now, const Registry& reg, Log& log);
@@ -36,12 +38,13 @@ private:
         Ref<Behaviour> target;
         const Behaviour* key;  // identity, valid only while target lives
         std::string op;
-        double due;
         double interval;
-        uint64_t seq;
-        bool cancelled = false;
     };
-    std::vector<Call> calls_;
+    // (due, seq): the order calls run in, the order of scheduling among equal due times.
+    using When = std::pair<double, uint64_t>;
+    // Kept in running order, so a frame looks only at the calls that are due; cancelled calls
+    // leave at once, calls of behaviours that are gone when their time comes.
+    std::map<When, Call> calls_;
     uint64_t next_seq_ = 0;
 };
 

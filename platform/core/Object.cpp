@@ -189,7 +189,11 @@ void Object::set_position(Vec3 p) {
 }
 
 Quat Object::rotation() const {
-    return parent_ ? parent_->rotation() * local_rotation_ : local_rotation_;
+    if (world_rotation_version_ != world_version_) {
+        world_rotation_ = parent_ ? parent_->rotation() * local_rotation_ : local_rotation_;
+        world_rotation_version_ = world_version_;
+    }
+    return world_rotation_;
 }
 
 void Object::set_rotation(Quat q) {

@@ -153,6 +153,8 @@ private:
     mutable uint64_t world_matrix_version_ = UINT64_MAX;
     mutable Mat4 world_inverse_;  // world_to_local(), alike
     mutable uint64_t world_inverse_version_ = UINT64_MAX;
+    mutable Quat world_rotation_;  // rotation(), alike
+    mutable uint64_t world_rotation_version_ = UINT64_MAX;
 };
 
 }  // namespace td

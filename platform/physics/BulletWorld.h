@@ -9,11 +9,13 @@
 // - a collider without a body is a static object ("scenery") that follows its object. Scenery is
 //   looked at again only when something tells: its object (or a parent) moved, it was enabled or
 //   disabled, or a body came or went above it. So a step costs what moves, not what exists.
+#include <array>
 #include <cmath>
 #include <map>
 #include <memory>
 #include <set>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include <BulletCollision/CollisionShapes/btHeightfieldTerrainShape.h>
@@ -80,6 +82,10 @@ struct Owner {
 
 enum class Mode { None, Static, Child, Proxy };
 
+// What a collider's shape is built from: its kind, then its sizes (zeros after them). Fixed in
+// size, as it is taken again for every moved collider each step.
+using ShapeKey = std::array<float, 7>;
+
 struct ColliderRec {
     PhysicsWorld::Impl* world = nullptr;
     Collider* c = nullptr;
@@ -90,7 +96,7 @@ struct ColliderRec {
     bool trigger = false;
     bool dirty = false;  // queued to be placed and posed again
     // Shape and what it was built from.
-    std::vector<float> key;
+    ShapeKey key;
     const void* data = nullptr;
     std::unique_ptr<btCollisionShape> shape;
     std::vector<float> verts;
@@ -195,6 +201,9 @@ struct PhysicsWorld::Impl {
     std::vector<std::unique_ptr<BodyRec>> bodies;         // creation order
     std::vector<ColliderRec*> on_bodies;  // colliders placed with a body, looked at every step
     std::vector<ColliderRec*> dirty;      // colliders to place and pose again
+    // The tracked colliders of each object: a moved object finds its own without casting every
+    // component it has.
+    std::unordered_map<const Object*, std::vector<ColliderRec*>> by_object;
     std::map<detail::PairKey, detail::Pair> pairs;  // touching after the last step
     std::set<std::string> bad_poses;                // objects already reported
 
@@ -221,7 +230,7 @@ struct PhysicsWorld::Impl {
     void repose(ColliderRec& r);
 
     // Shapes (PhysicsShapes.cpp).
-    static std::vector<float> shape_key(const Collider& c, Vec3 s);
+    static detail::ShapeKey shape_key(const Collider& c, Vec3 s);
     static const void* shape_data(const Collider& c);
     static bool concave(const Collider& c);
     bool build_shape(ColliderRec& r, Vec3 s);

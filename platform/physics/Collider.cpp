@@ -1,6 +1,7 @@
 #include "platform/physics/Collider.h"
 
 #include <cmath>
+#include <typeinfo>
 
 #include "platform/core/Object.h"
 #include "platform/physics/HeightFieldCollider.h"
@@ -15,10 +16,13 @@ bool finite(Vec3 v) {
 }
 }  // namespace
 
+// Looked up for every moved collider each step: Rigidbody is final, so its type id is the test
+// (far cheaper than a dynamic_cast failing over every component up the tree).
 Rigidbody* Collider::attached_body() const {
     for (Object* o = &object(); o; o = o->parent())
         for (auto& c : o->components())
-            if (auto* b = dynamic_cast<Rigidbody*>(c.get()); b && b->is_enabled()) return b;
+            if (typeid(*c) == typeid(Rigidbody))
+                if (auto* b = static_cast<Rigidbody*>(c.get()); b->is_enabled()) return b;
     return nullptr;
 }
 

@@ -19,7 +19,7 @@ Vec3 abs3(Vec3 v) {
 }  // namespace
 
 // What the shape depends on besides its data; a change rebuilds it.
-std::vector<float> PhysicsWorld::Impl::shape_key(const Collider& c, Vec3 s) {
+detail::ShapeKey PhysicsWorld::Impl::shape_key(const Collider& c, Vec3 s) {
     s = abs3(s);
     switch (c.kind()) {
         case ColliderKind::Box: {

@@ -36,6 +36,7 @@ ColliderRec& PhysicsWorld::Impl::track(Collider& c) {
     r->seq = next_seq++;
     c.rec_ = r.get();
     c.object().set_watch_moves(true);
+    by_object[&c.object()].push_back(r.get());
     colliders.push_back(std::move(r));
     mark_dirty(*colliders.back());
     return *colliders.back();
@@ -72,6 +73,10 @@ void PhysicsWorld::Impl::removed(Component& c) {
         detach(*r);
         col->rec_ = nullptr;
         std::erase(dirty, r);
+        if (auto it = by_object.find(&col->object()); it != by_object.end()) {
+            std::erase(it->second, r);
+            if (it->second.empty()) by_object.erase(it);
+        }
         std::erase_if(colliders, [&](auto& p) { return p.get() == r; });
     }
     if (auto* b = dynamic_cast<Rigidbody*>(&c); b && b->rec_) {
@@ -95,8 +100,9 @@ void PhysicsWorld::Impl::mark_dirty(ColliderRec& r) {
 }
 
 void PhysicsWorld::Impl::mark_dirty(Object& o) {
-    for (auto& c : o.components())
-        if (auto* col = dynamic_cast<Collider*>(c.get()); col && col->rec_) mark_dirty(*col->rec_);
+    if (auto it = by_object.find(&o); it != by_object.end())
+        for (ColliderRec* r : it->second)
+            mark_dirty(*r);
 }
 
 void PhysicsWorld::Impl::mark_dirty_below(Object& top) {
@@ -182,7 +188,7 @@ void PhysicsWorld::Impl::place(ColliderRec& r) {
         return;
     }
     const Vec3 scale = r.c->object().lossy_scale();
-    const std::vector<float> key = shape_key(*r.c, scale);
+    const detail::ShapeKey key = shape_key(*r.c, scale);
     const void* data = shape_data(*r.c);
     const bool shape_changed = !r.shape || key != r.key || data != r.data;
     if (want == r.mode && body == r.body && r.c->isTrigger == r.trigger && !shape_changed) return;

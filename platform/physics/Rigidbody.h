@@ -19,7 +19,7 @@ enum class ForceMode {
     Acceleration,    // velocity += value × step over the next physics step
 };
 
-class Rigidbody : public Component {
+class Rigidbody final : public Component {
 public:
     float mass = 1.0f;
     bool useGravity = true;

@@ -1,3 +1,5 @@
+#include <functional>
+
 #include <gtest/gtest.h>
 
 #include "platform/audio/Audio.h"
@@ -94,6 +96,45 @@ TEST(Audio, SourceStatesFollowPlayPauseMuteAndStop) {
     src.stop();
     EXPECT_FALSE(src.is_playing());
     EXPECT_FALSE(st->playing);
+}
+
+// A playing source is followed by its object's path as the object is renamed or moved in the
+// tree, its own name or a parent's.
+TEST(Audio, PlayingSourceFollowsItsObjectThroughRenamesAndMoves) {
+    AudioWorld w;
+    Object& ship = w.make("Ship");
+    Object& plane = w.make("Plane");
+    auto& src = plane.add_component<AudioSource>();
+    src.clip = w.sound("sounds/engine0.wav");
+    src.loop = true;
+    src.play();
+    w.step();
+    ASSERT_TRUE(w.rec->source("/Plane"));
+
+    struct Move {
+        const char* what;
+        std::function<void()> apply;
+        const char* path;
+    };
+    const Move moves[] = {
+        {"renamed", [&] { plane.name = "Jet"; }, "/Jet"},
+        {"put under another object", [&] { plane.set_parent(&ship); }, "/Ship/Jet"},
+        {"parent renamed", [&] { ship.name = "Carrier"; }, "/Carrier/Jet"},
+        {"renamed to a parent's name", [&] { plane.name = "Carrier"; }, "/Carrier/Carrier"},
+        {"back at the root", [&] { plane.set_parent(nullptr); }, "/Carrier"},
+    };
+    float pitch = 1;
+    for (const Move& m : moves) {
+        SCOPED_TRACE(m.what);
+        m.apply();
+        pitch += 0.1f;
+        src.set_pitch(pitch);
+        w.step();
+        const SourceState* st = w.rec->source(m.path);
+        ASSERT_TRUE(st);
+        EXPECT_TRUE(st->playing);
+        EXPECT_FLOAT_EQ(st->pitch, pitch);
+    }
 }
 
 TEST(Audio, ShowingAndRemovingSources) {

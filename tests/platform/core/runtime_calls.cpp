@@ -1,4 +1,7 @@
 // Delayed calls, messages and routines: the three ways behaviours act later or elsewhere.
+#include <string>
+#include <vector>
+
 #include <gtest/gtest.h>
 
 #include "tests/support/TestWorld.h"
@@ -88,6 +91,47 @@ TEST_F(WorldWithCaller, RepeatingCallsOfOneNameAddUpAndCancelTogether) {
     EXPECT_EQ(caller->ticks, 6);
     EXPECT_EQ(caller->tocks, 1);
     EXPECT_FALSE(caller->is_invoking("tock")) << "a one-off call is no longer pending once run";
+}
+
+// Calls due in one frame run by due time, then in the order they were scheduled; one that an
+// earlier call of the frame cancels does not run, and one it schedules waits a frame.
+class Journal : public Behaviour {
+public:
+    std::vector<std::string> runs;
+    int64_t late_frame = -1;
+    static void describe(ClassBuilder<Journal>& c) {
+        c.op("a", &Journal::a);
+        c.op("b", &Journal::b);
+        c.op("c", &Journal::c);
+        c.op("late", &Journal::late);
+    }
+    void a() {
+        runs.push_back("a");
+        cancel_invoke("c");
+        invoke("late", 0);
+    }
+    void b() { runs.push_back("b"); }
+    void c() { runs.push_back("c"); }
+    void late() {
+        runs.push_back("late");
+        late_frame = time().frame;
+    }
+};
+
+TEST(DelayedCallOrder, SameFrameCallsRunByDueThenScheduleOrder) {
+    testing::TestWorld w;
+    w.registry.add<Journal>("Journal");
+    auto& j = w.make("Clock").add_component<Journal>();
+    j.invoke("b", 0.03f);
+    j.invoke("c", 0.031f);  // cancelled by a, due after it in the same frame
+    j.invoke("b", 0.02f);   // due earlier than the first b
+    j.invoke("a", 0.02f);   // as early, scheduled later
+    w.step(2);              // 1/30 s: all four are due in the second frame
+    EXPECT_EQ(j.runs, (std::vector<std::string>{"b", "a", "b"}));
+    const int64_t frame = w.runtime.time().frame;
+    w.step();
+    EXPECT_EQ(j.runs.back(), "late");
+    EXPECT_EQ(j.late_frame, frame + 1);
 }
 
 TEST_F(WorldWithCaller, CallsKeepRunningWhileHidden) {
