@@ -101,7 +101,10 @@ def dress_world(prefab):
         route = boat_name + "Route"
         group["children"].append(obj(route, children=[
             obj("P%d" % (k + 1), (x, 0, z)) for k, (x, z) in enumerate(loop)]))
-        boat.setdefault("components", []).append(comp(
+        # A kinematic body makes the boat's boxes one moving compound: one broadphase update a
+        # step instead of one per box.
+        boat.setdefault("components", []).append(comp("Rigidbody", isKinematic=True, useGravity=False))
+        boat["components"].append(comp(
             "WayPoint", waypoints=["../%s/P%d" % (route, k + 1) for k in range(len(loop))],
             waypointRadius=BOAT_RADIUS, damping=0.1, loop=True, speed=BOAT_SPEED, faceHeading=True))
     for c in _child(root, "Harbour")["children"]:
