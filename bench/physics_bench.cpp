@@ -11,25 +11,21 @@
 // builds, µs; the frame holds 5/6 of a Bullet step on average):
 //
 //                         frame_us   bullet_us  frame_per_bullet  rest_us
-//   missions 1-9          14.1-15.9  2.4-3.0    5.2-6.6           11.8-13.8
-//   Level2 + 0 props      15.5       2.5        6.1               13.4
-//   Level2 + 250 props    16.3       3.5        4.7               13.4
-//   Level2 + 1000 props   18.1       5.7        3.2               13.3
-//   Level2 + 4000 props   27.0       14.6       1.9               14.9
+//   missions 1-9          9.1-11.8   2.1-3.9    3.0-5.2           6.9-8.7
+//   Level2 + 0 props      11.0       2.4        4.7               8.6
+//   Level2 + 250 props    11.2       3.1        3.6               8.2
+//   Level2 + 1000 props   12.5       4.5        2.8               8.1
+//   Level2 + 4000 props   19.8       11.5       1.7               8.3
 //
-// (Before delayed calls were kept in running order, sound voices refreshed in place, moved
-// colliders found without casts and world rotations cached: frame 16.3-18.3, rest 13.9-15.6.)
+// (A mission frame was 250 µs before per-class and per-hook component lists; 14-16 µs before the
+// patrol boats became kinematic bodies, which move their eight boxes as one compound: one
+// broadphase update a step instead of eight.)
 //
-// Most of rest_us is the scenery that sails: the harbour's and the carrier group's ships are
-// static colliders (eight boxes a ship) moved every step, and each moved static collider costs
-// its pose and a broadphase update in which Bullet searches both trees for new pairs at once
-// (btDbvtBroadphase::setAabb, over half of the frame in a profile). Bullet's step alone
-// (bullet_us) does not include that. Folding each ship's boxes into one compound object would
-// turn 32 such updates a step into 4. What is left besides is game code (the helicopter's
-// frame, the waypoint and float scripts), the sound step and delayed calls.
-// The growth with props is Bullet's own: its per-object passes (activation states, bounds,
-// kinematic states) visit every collision object each step, sleeping scenery included; folding
-// static colliders into a few compound objects would take that away too.
+// Our part (rest_us) no longer grows with static props; the growth is Bullet's own per-object
+// passes, which visit every collision object each step, sleeping scenery included (folding
+// static colliders into a few compound objects would take that away). What is left of rest_us
+// is game code (the helicopter's frame, the waypoint and float scripts), the sound step and the
+// physics world's preparation of a step: the frame is still 3-5 times Bullet's step.
 #include <benchmark/benchmark.h>
 
 #include <chrono>
