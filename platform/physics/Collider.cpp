@@ -20,9 +20,11 @@ bool finite(Vec3 v) {
 // (far cheaper than a dynamic_cast failing over every component up the tree).
 Rigidbody* Collider::attached_body() const {
     for (Object* o = &object(); o; o = o->parent())
-        for (auto& c : o->components())
-            if (typeid(*c) == typeid(Rigidbody))
-                if (auto* b = static_cast<Rigidbody*>(c.get()); b->is_enabled()) return b;
+        for (auto& c : o->components()) {
+            Component& comp = *c;  // typeid of a plain reference: no side effect to warn about
+            if (typeid(comp) == typeid(Rigidbody))
+                if (auto* b = static_cast<Rigidbody*>(&comp); b->is_enabled()) return b;
+        }
     return nullptr;
 }
 
