@@ -238,6 +238,7 @@ void Store_Manager::buy_plane() {
     if (cash < price) {
         show(alert_cash, true);
         set_text(cash_not_enough, "Not Enough Cash !");
+        alert_waits = 0;
         invoke("disable_Alert", 0.5f);
         return;
     }
@@ -253,9 +254,10 @@ void Store_Manager::buy_plane() {
 
 void Store_Manager::disable_Alert() {
     // The rewarded video asked for by the same tap covers the screen; the alert waits for it to
-    // close, or the player would never see why nothing was bought.
+    // close, or the player would never see why nothing was bought. Headless nobody closes a
+    // card, so the wait is bounded (the window's card closes by itself well within it).
     const Ads* ads = runtime().module<Ads>();
-    if (ads && ads->card()) {
+    if (ads && ads->card() && ++alert_waits < kAlertMaxWaits) {
         invoke("disable_Alert", 0.5f);
         return;
     }

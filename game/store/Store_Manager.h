@@ -51,6 +51,7 @@ public:
     static constexpr int kCoinsForVideo = 5000;
     // How often the timed bonus is looked at while the menu is open, in seconds.
     static constexpr float kBonusCheckInterval = 60;
+    static constexpr int kAlertMaxWaits = 40;  // 20 s
 
     static void describe(ClassBuilder<Store_Manager>& c);
     void created() override;
@@ -85,6 +86,7 @@ public:
     void Update_Life(int bar_Number);
     void caluculate_Time_for_bonus();
     void disable_Alert();
+    int alert_waits = 0;  // half seconds the cash alert has waited for an advert card
     void click_sound();
     void hideAdmobBanner();
     void popUpAd();
