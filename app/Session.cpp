@@ -55,7 +55,11 @@ std::string Session::open(const Options& opt, const SessionSetup& setup) {
     } else if (!opt.script.empty() || !opt.replay.empty()) {
         // A replay is a script the recorder wrote.
         script_file = opt.replay.empty() ? opt.script : opt.replay;
-        ScriptParse parsed = load_script_file(script_file);
+        // Read once: a replay's checks and size come from the same bytes as its events.
+        std::string text;
+        if (auto e = read_file_bytes(script_file, text); !e.empty())
+            return "the script " + script_file + " has problems:\n  " + script_file + ": " + e;
+        ScriptParse parsed = parse_script(text, script_file);
         if (!parsed.ok()) {
             std::string all = "the script " + script_file + " has problems:";
             for (auto& e : parsed.errors)
@@ -65,7 +69,7 @@ std::string Session::open(const Options& opt, const SessionSetup& setup) {
         script = std::move(parsed.script);
         if (!opt.replay.empty()) {
             Json doc;
-            if (auto e = read_json_file(script_file, doc); !e.empty()) return e;
+            if (auto e = parse_json(text, script_file, doc); !e.empty()) return e;
             if (auto e = checks.emplace().load(doc, script_file); !e.empty()) return e;
             // The touches were made on the recorded screen; the window has its own.
             if (setup.headless)

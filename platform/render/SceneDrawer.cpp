@@ -157,11 +157,7 @@ MeshHandle SceneDrawer::terrain(const TerrainRenderer& t) {
 TextureHandle SceneDrawer::texture(const std::shared_ptr<Texture>& tex) {
     if (!tex || tex->width <= 0 || tex->height <= 0) return {};
     if (auto it = textures_.find(tex.get()); it != textures_.end()) return it->second.second;
-    Bitmap img;
-    img.width = tex->width;
-    img.height = tex->height;
-    img.rgba = tex->rgba;
-    const TextureHandle h = renderer_.create_texture(img);
+    const TextureHandle h = renderer_.create_texture(*tex);  // a texture is a bitmap
     textures_[tex.get()] = {tex, h};
     return h;
 }
