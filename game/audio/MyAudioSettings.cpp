@@ -26,11 +26,14 @@ void MyAudioSettings::describe(ClassBuilder<MyAudioSettings>& c) {
 void MyAudioSettings::created() {
     Audio* audio = runtime().module<Audio>();
     if (audio) audio->set_listener_volume(0);
-    Prefs& prefs = runtime().prefs();
+    load(runtime().prefs());
+    if (audio) audio->set_listener_volume(1);
+}
+
+void MyAudioSettings::load(const Prefs& prefs) {
     if (prefs.has_key(profile::kSfx)) soundEffects = prefs.get_int(profile::kSfx);
     if (prefs.has_key(profile::kBackgroundSound))
         background = prefs.get_int(profile::kBackgroundSound);
-    if (audio) audio->set_listener_volume(1);
 }
 
 int MyAudioSettings::ToggleSaveSoundEffectsSettings(Prefs& prefs) {

@@ -16,6 +16,8 @@ public:
     static inline int soundEffects = 1;  // sound effects; also the marker clip's volume
 
     static void describe(ClassBuilder<MyAudioSettings>& c);
+    // Both switches from the saved profile, each only if it is saved.
+    static void load(const Prefs& prefs);
     void created() override;
 
     // Save the flipped switch ("SFX" / "BackgroundSound"), write the profile to storage at

@@ -230,10 +230,7 @@ void PlaySound::flySound_Pause() {
 }
 void PlaySound::UpdateValuesFromPrefs() {
     named("UpdateValuesFromPrefs", nullptr);
-    const Prefs& p = runtime().prefs();
-    if (p.has_key(profile::kBackgroundSound))
-        MyAudioSettings::background = p.get_int(profile::kBackgroundSound);
-    if (p.has_key(profile::kSfx)) MyAudioSettings::soundEffects = p.get_int(profile::kSfx);
+    MyAudioSettings::load(runtime().prefs());
 }
 
 // ---- general sounds --------------------------------------------------------------------------

@@ -55,6 +55,11 @@ public:
     static inline std::vector<std::string> played;   // names of the named sounds, in call order
     static inline std::vector<float> played_volume;  // the listener volume at each of them
 
+    // Calls `op` on the sound manager of the loaded scene, when there is one.
+    static void play(void (PlaySound::*op)()) {
+        if (instance) (instance->*op)();
+    }
+
     static void describe(ClassBuilder<PlaySound>& c);
     void created() override;
     void started() override;

@@ -667,29 +667,21 @@ void HeliController::brakeObj_false() {
 
 // ---- cockpit controls ----
 
-namespace {
-
-void play_named(void (PlaySound::*op)()) {
-    if (PlaySound* s = PlaySound::instance) (s->*op)();
-}
-
-}  // namespace
-
 void HeliController::landingDownGear() {
     player_numb = Store_Manager::plane_number;
     // Locked while the last toggle's clip runs.
     if (!gear_anim) return;
     isLandingGear = !isLandingGear;
-    play_named(&PlaySound::PlayButtonSound);
+    PlaySound::play(&PlaySound::PlayButtonSound);
     if (isLandingGear) {
-        play_named(&PlaySound::PlayGearOutSound);
+        PlaySound::play(&PlaySound::PlayGearOutSound);
         landingGearPressed->set_active(true);
         gearRise_Anim(false, true);
         gear_anim = false;
         landingGearUnpressed->set_active(false);
         landingGearUnpressed_txt->set_active(false);
     } else {
-        play_named(&PlaySound::PlayGearInSound);
+        PlaySound::play(&PlaySound::PlayGearInSound);
         landingGearPressed->set_active(false);
         landingGearUnpressed->set_active(true);
         landingGearUnpressed_txt->set_active(true);
@@ -746,7 +738,7 @@ void HeliController::reloadScene() {
 }
 
 void HeliController::button_click_sound() {
-    play_named(&PlaySound::PlayButtonSound);
+    PlaySound::play(&PlaySound::PlayButtonSound);
 }
 
 }  // namespace td

@@ -711,7 +711,7 @@ void Game_Manager::popUpAd() {
 // ---- platform helpers ----
 
 void Game_Manager::play_sound(void (PlaySound::*op)()) {
-    if (PlaySound* s = PlaySound::instance) (s->*op)();
+    PlaySound::play(op);
 }
 
 void Game_Manager::set_time_scale(float s) {

@@ -15,7 +15,10 @@ namespace td {
 
 template <class Self>
 void CrashDetection::describe_shared(ClassBuilder<Self>& c) {
-    c.field("planeObj", &CrashDetection::planeObj).required();
+    c.field("planeObj", &CrashDetection::planeObj)
+        .required()
+        .template needs<Rigidbody>()
+        .template needs<BoxCollider>();
     c.field("cameraHelper", &CrashDetection::cameraHelper).required();
     c.field("plane_Shadow", &CrashDetection::plane_Shadow).required();
     c.field("planeRgb", &CrashDetection::planeRgb);
@@ -34,17 +37,6 @@ void CrashDetection::describe_shared(ClassBuilder<Self>& c) {
 
     c.class_value("isWaterDetected", &Self::isWaterDetected);
     c.class_value("environment_collision", &Self::environment_collision);
-
-    c.check([](const Self& d) -> std::string {
-        if (d.planeObj && !d.planeObj->template get_component<Rigidbody>())
-            return "planeObj: '" + d.planeObj->path() + "' has no Rigidbody";
-        return "";
-    });
-    c.check([](const Self& d) -> std::string {
-        if (d.planeObj && !d.planeObj->template get_component<BoxCollider>())
-            return "planeObj: '" + d.planeObj->path() + "' has no BoxCollider";
-        return "";
-    });
 }
 
 void collisionDetect::describe(ClassBuilder<collisionDetect>& c) {
