@@ -54,6 +54,15 @@ inline btTransform bt(const Pose& pose) {
     return btTransform(td::bt(pose.q), td::bt(pose.p));
 }
 
+// A pose in a frame, and back.
+inline Pose relative(const Pose& frame, const Pose& p) {
+    const Quat inv = frame.q.inverse();
+    return {inv * (p.p - frame.p), inv * p.q};
+}
+inline Pose compose(const Pose& frame, const Pose& local) {
+    return {frame.p + frame.q * local.p, frame.q * local.q};
+}
+
 inline Pose world_pose(const Object& o) {
     return {o.position(), o.rotation()};
 }
@@ -86,6 +95,24 @@ enum class Mode { None, Static, Child, Proxy };
 // size, as it is taken again for every moved collider each step.
 using ShapeKey = std::array<float, 7>;
 
+// A collider's own fields as of its last placing: game code writes them directly, so colliders
+// on bodies compare them each step instead of being placed again.
+struct Source {
+    std::array<float, 8> f{};  // kind, shape sizes, center
+    const void* data = nullptr;
+    bool trigger = false;
+    bool same(const Source& o) const;
+};
+
+// One object between a collider and its body (or above a body), as of the last placing: a
+// reparent or a write of its transform shows as a changed parent or version.
+struct Link {
+    const Object* o = nullptr;
+    const Object* parent = nullptr;
+    uint64_t version = 0;  // a collider's chain: the transform's version
+    Vec3 scale;            // a body's chain: the local scale
+};
+
 struct ColliderRec {
     PhysicsWorld::Impl* world = nullptr;
     Collider* c = nullptr;
@@ -94,7 +121,8 @@ struct ColliderRec {
     BodyRec* body = nullptr;
     int child = -1;
     bool trigger = false;
-    bool dirty = false;  // queued to be placed and posed again
+    bool dirty = false;   // queued to be placed and posed again
+    bool marked = false;  // taken from that queue, to be placed in this prepare()
     // Shape and what it was built from.
     ShapeKey key;
     const void* data = nullptr;
@@ -109,8 +137,12 @@ struct ColliderRec {
     std::unique_ptr<btCollisionObject> obj;
     Owner owner;
     Pose pose;
-    // Children: transform in the body's frame.
+    // Children and proxies: pose in the body's frame, and what it depends on besides the
+    // body's own motion.
     Pose local;
+    Source src;
+    std::vector<Link> chain;  // its object up to its body's object (not included)
+    bool repose = false;      // local is to be found again
 };
 
 struct BodyRec {
@@ -131,6 +163,7 @@ struct BodyRec {
     bool continuous = false;
     float min_half = 0;  // smallest half extent of the compound, for sweeps
     Vec3 pre_velocity;
+    std::vector<Link> scales;  // its object up to the root: their scales size its colliders
     bool dynamic() const { return !kinematic; }
     bool all_position_frozen() const { return fp[0] && fp[1] && fp[2]; }
     bool all_rotation_frozen() const { return fr[0] && fr[1] && fr[2]; }
@@ -157,16 +190,35 @@ struct Filter : btOverlapFilterCallback {
     bool needBroadphaseCollision(btBroadphaseProxy* p0, btBroadphaseProxy* p1) const override;
 };
 
-// Bullet's dynamics world with our sweep of fast compound bodies.
+// Bullet's dynamics world with our sweep of fast compound bodies. Bullet's per-object passes
+// (bounds, kinematic state, islands) walk every collision object each step, sleeping scenery
+// included; here they walk only the objects that can move ("movers": all but static ones), kept
+// in Bullet's own array order so that bodies, islands and contacts come in the same order.
 class World : public btDiscreteDynamicsWorld {
 public:
-    using btDiscreteDynamicsWorld::btDiscreteDynamicsWorld;
+    World(btDispatcher* d, btBroadphaseInterface* b, btConstraintSolver* s,
+          btCollisionConfiguration* c);
 
     // Contacts Bullet predicts for swept convex bodies are no real contacts.
     bool is_predictive(const btPersistentManifold* m) const;
+    // The non-static collision objects in the order of Bullet's array.
+    const btAlignedObjectArray<btCollisionObject*>& movers() const { return movers_; }
+
+    void addCollisionObject(btCollisionObject* o, int group, int mask) override;
+    void removeCollisionObject(btCollisionObject* o) override;
+    void addRigidBody(btRigidBody* b) override;
+    void addRigidBody(btRigidBody* b, int group, int mask) override;
+    void removeRigidBody(btRigidBody* b) override;
+    void updateAabbs() override;
 
 protected:
     void integrateTransforms(btScalar dt) override;
+    void saveKinematicState(btScalar dt) override;
+
+private:
+    void list(btCollisionObject* o);
+    void unlist(btCollisionObject* o, int was_at);
+    btAlignedObjectArray<btCollisionObject*> movers_;
 };
 
 struct PairKey {
@@ -199,8 +251,9 @@ struct PhysicsWorld::Impl {
     uint64_t next_seq = 1;
     std::vector<std::unique_ptr<ColliderRec>> colliders;  // creation order
     std::vector<std::unique_ptr<BodyRec>> bodies;         // creation order
-    std::vector<ColliderRec*> on_bodies;  // colliders placed with a body, looked at every step
-    std::vector<ColliderRec*> dirty;      // colliders to place and pose again
+    std::vector<ColliderRec*> on_bodies;    // colliders placed with a body, looked at every step
+    std::vector<ColliderRec*> dirty;        // colliders to place and pose again
+    std::vector<ColliderRec*> batch, work;  // prepare()'s lists, kept to keep their memory
     // The tracked colliders of each object: a moved object finds its own without casting every
     // component it has.
     std::unordered_map<const Object*, std::vector<ColliderRec*>> by_object;
@@ -228,6 +281,9 @@ struct PhysicsWorld::Impl {
     void attach(ColliderRec& r, Mode mode, BodyRec* body);
     void detach(ColliderRec& r);
     void repose(ColliderRec& r);
+    bool settled(const ColliderRec& r) const;
+    void remember(ColliderRec& r);
+    void rewatch(Object& o);
 
     // Shapes (PhysicsShapes.cpp).
     static detail::ShapeKey shape_key(const Collider& c, Vec3 s);
@@ -235,6 +291,7 @@ struct PhysicsWorld::Impl {
     static bool concave(const Collider& c);
     bool build_shape(ColliderRec& r, Vec3 s);
     static Pose shape_pose(const ColliderRec& r);
+    static detail::Source source_of(const Collider& c);
 
     // Bodies (PhysicsBodies.cpp).
     void remove_body(BodyRec& b);
@@ -246,6 +303,7 @@ struct PhysicsWorld::Impl {
     void rebuild(BodyRec& b);
     void update_children(BodyRec& b);
     void follow(BodyRec& b);
+    bool rescaled(BodyRec& b);
 
     // Stepping (PhysicsStep.cpp).
     void prepare();

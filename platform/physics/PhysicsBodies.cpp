@@ -2,6 +2,7 @@
 // and the parts of Rigidbody that reach Bullet.
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 #include "platform/physics/BulletWorld.h"
 
@@ -9,6 +10,7 @@ namespace td {
 
 using detail::finite;
 using detail::Pose;
+using detail::relative;
 using detail::world_pose;
 using BodyRec = detail::BodyRec;
 using ColliderRec = detail::ColliderRec;
@@ -48,6 +50,7 @@ void PhysicsWorld::Impl::create_body(BodyRec& b) {
     b.body->setUserPointer(&b.owner);
     b.body->setFlags(b.body->getFlags() | BT_DISABLE_WORLD_GRAVITY);
     b.body->setActivationState(DISABLE_DEACTIVATION);
+    rescaled(b);  // takes the chain of scales its colliders are placed at now
     b.written = world_pose(rb.object());
     if (!finite(b.written)) {
         bad_pose(rb.object());
@@ -134,13 +137,6 @@ void PhysicsWorld::Impl::apply_settings(BodyRec& b) {
     }
 }
 
-namespace {
-Pose relative(const Pose& frame, const Pose& p) {
-    const Quat inv = frame.q.inverse();
-    return {inv * (p.p - frame.p), inv * p.q};
-}
-}  // namespace
-
 // Rebuilds the compound of a body whose children or mass settings changed.
 void PhysicsWorld::Impl::rebuild(BodyRec& b) {
     b.rebuild = false;
@@ -150,6 +146,7 @@ void PhysicsWorld::Impl::rebuild(BodyRec& b) {
         ColliderRec& c = *b.children[i];
         c.child = int(i);
         c.local = relative(frame, shape_pose(c));
+        c.repose = false;
         compound->addChildShape(detail::bt(c.local), c.shape.get());
     }
     b.min_half = 0;
@@ -169,12 +166,15 @@ void PhysicsWorld::Impl::rebuild(BodyRec& b) {
     world.addRigidBody(b.body.get(), btBroadphaseProxy::AllFilter, btBroadphaseProxy::AllFilter);
 }
 
-// Children that moved inside their body.
+// Children that may have moved inside their body (placed again since the last step).
 void PhysicsWorld::Impl::update_children(BodyRec& b) {
-    const Pose frame = world_pose(b.rb->object());
-    bool moved = false;
+    Pose frame;
+    bool framed = false, moved = false;
     for (size_t i = 0; i < b.children.size(); ++i) {
         ColliderRec& c = *b.children[i];
+        if (!c.repose) continue;
+        c.repose = false;
+        if (!framed) frame = world_pose(b.rb->object()), framed = true;
         const Pose local = relative(frame, shape_pose(c));
         if (local == c.local) continue;
         // The body's own motion changes the relative pose by rounding only.
@@ -188,6 +188,23 @@ void PhysicsWorld::Impl::update_children(BodyRec& b) {
         b.compound->recalculateLocalAabb();
         world.updateSingleAabb(b.body.get());
     }
+}
+
+// Whether a scale from the body's object up to the root changed since the last look (it sizes
+// every collider of the body and places its children); the chain is taken anew then.
+bool PhysicsWorld::Impl::rescaled(BodyRec& b) {
+    size_t i = 0;
+    const Object* o = &b.rb->object();
+    for (; o && i < b.scales.size(); o = o->parent(), ++i) {
+        const detail::Link& l = b.scales[i];
+        const Vec3 s = o->local_scale();
+        if (l.o != o || std::memcmp(&l.scale, &s, sizeof s) != 0) break;
+    }
+    if (!o && i == b.scales.size()) return false;
+    b.scales.clear();
+    for (o = &b.rb->object(); o; o = o->parent())
+        b.scales.push_back({o, o->parent(), 0, o->local_scale()});
+    return true;
 }
 
 // Kinematic bodies follow their object; dynamic ones are teleported when game code moved it.

@@ -2,6 +2,7 @@
 // where it sits in the world.
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 #include "platform/physics/BulletWorld.h"
 #include "platform/physics/HeightFieldCollider.h"
@@ -40,6 +41,43 @@ detail::ShapeKey PhysicsWorld::Impl::shape_key(const Collider& c, Vec3 s) {
         }
     }
     return {};
+}
+
+detail::Source PhysicsWorld::Impl::source_of(const Collider& c) {
+    detail::Source s;
+    s.f[0] = float(c.kind());
+    switch (c.kind()) {
+        case ColliderKind::Box: {
+            const Vec3 size = static_cast<const BoxCollider&>(c).size;
+            s.f[1] = size.x, s.f[2] = size.y, s.f[3] = size.z;
+            break;
+        }
+        case ColliderKind::Sphere:
+            s.f[1] = static_cast<const SphereCollider&>(c).radius;
+            break;
+        case ColliderKind::Capsule: {
+            auto& k = static_cast<const CapsuleCollider&>(c);
+            s.f[1] = k.radius, s.f[2] = k.height, s.f[3] = float(k.direction);
+            break;
+        }
+        case ColliderKind::Mesh:
+            break;
+        case ColliderKind::HeightField: {
+            auto& h = static_cast<const HeightFieldCollider&>(c);
+            s.f[1] = h.heightScale, s.f[2] = h.cellSize;
+            break;
+        }
+    }
+    s.f[4] = c.center.x, s.f[5] = c.center.y, s.f[6] = c.center.z;
+    s.data = shape_data(c);
+    s.trigger = c.isTrigger;
+    return s;
+}
+
+// Bit for bit: a sign or a NaN written counts as a change as well.
+bool detail::Source::same(const Source& o) const {
+    return std::memcmp(f.data(), o.f.data(), sizeof f) == 0 && data == o.data &&
+           trigger == o.trigger;
 }
 
 const void* PhysicsWorld::Impl::shape_data(const Collider& c) {

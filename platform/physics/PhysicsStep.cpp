@@ -3,6 +3,8 @@
 // bodies' poses written back to their objects.
 #include <algorithm>
 
+#include <BulletCollision/CollisionDispatch/btSimulationIslandManager.h>
+
 #include "platform/physics/BulletWorld.h"
 
 namespace td {
@@ -15,6 +17,7 @@ using detail::Pose;
 using detail::world_pose;
 using BodyRec = detail::BodyRec;
 using ColliderRec = detail::ColliderRec;
+using Mode = detail::Mode;
 
 namespace detail {
 
@@ -33,6 +36,143 @@ bool Filter::needBroadphaseCollision(btBroadphaseProxy* p0, btBroadphaseProxy* p
     const Owner* b = owner_of(static_cast<btCollisionObject*>(p1->m_clientObject));
     if (!a || !b) return false;
     return pair_allowed(*a, *b);
+}
+
+namespace {
+
+// Bullet's island passes over the movers only. What they did to static objects (no island,
+// companion -2, hit fraction 1) is set once when those are added.
+class Islands : public btSimulationIslandManager {
+public:
+    explicit Islands(const World& w) : world_(w) {}
+
+    void updateActivationState(btCollisionWorld* cw, btDispatcher* d) override {
+        int index = 0;
+        const auto& movers = world_.movers();
+        for (int i = 0; i < movers.size(); ++i) {
+            btCollisionObject* o = movers[i];
+            if (!o->isStaticOrKinematicObject()) o->setIslandTag(index++);
+            o->setCompanionId(-1);
+            o->setHitFraction(1);
+        }
+        initUnionFind(index);
+        findUnions(d, cw);
+    }
+
+    void storeIslandActivationState(btCollisionWorld*) override {
+        int index = 0;
+        const auto& movers = world_.movers();
+        for (int i = 0; i < movers.size(); ++i) {
+            btCollisionObject* o = movers[i];
+            if (!o->isStaticOrKinematicObject()) {
+                o->setIslandTag(getUnionFind().find(index));
+                getUnionFind().getElement(index).m_sz = o->getWorldArrayIndex();
+                o->setCompanionId(-1);
+                ++index;
+            } else {
+                o->setIslandTag(-1);
+                o->setCompanionId(-2);
+            }
+        }
+    }
+
+private:
+    const World& world_;
+};
+
+}  // namespace
+
+World::World(btDispatcher* d, btBroadphaseInterface* b, btConstraintSolver* s,
+             btCollisionConfiguration* c)
+    : btDiscreteDynamicsWorld(d, b, s, c) {
+    // Bullet made its own island manager and frees whatever this points to the same way.
+    if (m_ownsIslandManager) {
+        m_islandManager->~btSimulationIslandManager();
+        btAlignedFree(m_islandManager);
+    }
+    m_islandManager = new (btAlignedAlloc(sizeof(Islands), 16)) Islands(*this);
+    m_ownsIslandManager = true;
+}
+
+// A new object goes to the end of Bullet's array, so appending keeps the movers in its order.
+void World::list(btCollisionObject* o) {
+    if (o->getWorldArrayIndex() < 0) return;  // Bullet did not take it
+    if (o->isStaticObject()) {
+        o->setIslandTag(-1);
+        o->setCompanionId(-2);
+        o->setHitFraction(1);
+        return;
+    }
+    if (movers_.size() > 0 && movers_[movers_.size() - 1] == o) return;
+    movers_.push_back(o);
+}
+
+// Bullet moved its last object into the removed one's place: so must the movers.
+void World::unlist(btCollisionObject* o, int was_at) {
+    if (const int i = movers_.findLinearSearch(o); i < movers_.size()) {
+        for (int k = i; k + 1 < movers_.size(); ++k)
+            movers_[k] = movers_[k + 1];
+        movers_.pop_back();
+    }
+    if (was_at < 0 || was_at >= m_collisionObjects.size()) return;
+    btCollisionObject* moved = m_collisionObjects[was_at];
+    if (movers_.size() == 0 || movers_[movers_.size() - 1] != moved) return;
+    // It was the last mover; it now sits at was_at.
+    int k = movers_.size() - 1;
+    while (k > 0 && movers_[k - 1]->getWorldArrayIndex() > was_at) {
+        movers_[k] = movers_[k - 1];
+        --k;
+    }
+    movers_[k] = moved;
+}
+
+void World::addCollisionObject(btCollisionObject* o, int group, int mask) {
+    btDiscreteDynamicsWorld::addCollisionObject(o, group, mask);
+    list(o);
+}
+
+void World::addRigidBody(btRigidBody* b) {
+    btDiscreteDynamicsWorld::addRigidBody(b);
+    list(b);
+}
+
+void World::addRigidBody(btRigidBody* b, int group, int mask) {
+    btDiscreteDynamicsWorld::addRigidBody(b, group, mask);
+    list(b);
+}
+
+void World::removeCollisionObject(btCollisionObject* o) {
+    if (btRigidBody* b = btRigidBody::upcast(o)) {
+        removeRigidBody(b);
+        return;
+    }
+    const int at = o->getWorldArrayIndex();
+    btDiscreteDynamicsWorld::removeCollisionObject(o);
+    unlist(o, at);
+}
+
+void World::removeRigidBody(btRigidBody* b) {
+    const int at = b->getWorldArrayIndex();
+    btDiscreteDynamicsWorld::removeRigidBody(b);
+    unlist(b, at);
+}
+
+// As Bullet's, over the movers: sleeping scenery is skipped there too.
+void World::updateAabbs() {
+    if (m_forceUpdateAllAabbs) {
+        btDiscreteDynamicsWorld::updateAabbs();
+        return;
+    }
+    for (int i = 0; i < movers_.size(); ++i)
+        if (movers_[i]->isActive()) updateSingleAabb(movers_[i]);
+}
+
+void World::saveKinematicState(btScalar dt) {
+    for (int i = 0; i < movers_.size(); ++i) {
+        btRigidBody* body = btRigidBody::upcast(movers_[i]);
+        if (body && body->getActivationState() != ISLAND_SLEEPING && body->isKinematicObject())
+            body->saveKinematicState(dt);
+    }
 }
 
 bool World::is_predictive(const btPersistentManifold* m) const {
@@ -134,33 +274,43 @@ void PhysicsWorld::Impl::prepare() {
         const bool want = live(*b->rb);
         if (!want && b->body) remove_body(*b);
         if (want && !b->body) create_body(*b);
+        if (b->body && rescaled(*b))
+            for (ColliderRec* r : on_bodies)
+                if (r->body == b.get()) mark_dirty(*r);
     }
-    // Colliders with a body are looked at every step (game code may change their fields);
-    // scenery only when it was marked. Both in creation order, as Bullet gets them.
-    std::vector<ColliderRec*> work;
+    // Marked colliders are placed again, and colliders with a body whose fields or whose objects
+    // up to the body changed; both in creation order, as Bullet gets them.
     auto by_seq = [](const ColliderRec* a, const ColliderRec* b) { return a->seq < b->seq; };
     auto take_dirty = [&] {
-        std::vector<ColliderRec*> batch = std::move(dirty);
+        batch.swap(dirty);
         dirty.clear();
-        for (ColliderRec* r : batch)
+        for (ColliderRec* r : batch) {
             r->dirty = false;
+            r->marked = true;
+        }
         std::sort(batch.begin(), batch.end(), by_seq);
-        return batch;
     };
-    {
-        std::vector<ColliderRec*> batch = take_dirty();
-        std::merge(batch.begin(), batch.end(), on_bodies.begin(), on_bodies.end(),
-                   std::back_inserter(work), by_seq);
-        work.erase(std::unique(work.begin(), work.end()), work.end());
-    }
+    take_dirty();
+    work.clear();
+    std::merge(batch.begin(), batch.end(), on_bodies.begin(), on_bodies.end(),
+               std::back_inserter(work), by_seq);
+    work.erase(std::unique(work.begin(), work.end()), work.end());
     for (size_t done = 0;;) {
-        for (; done < work.size(); ++done)
-            place(*work[done]);
+        for (; done < work.size(); ++done) {
+            ColliderRec& r = *work[done];
+            if (!r.marked && settled(r)) continue;
+            r.marked = false;
+            const Mode was = r.mode;
+            place(r);
+            remember(r);
+            if (r.mode != was || r.mode == Mode::None) rewatch(r.c->object());
+        }
         if (dirty.empty()) break;
         // Placing made bodies, whose colliders come along now.
-        for (ColliderRec* r : take_dirty())
-            work.push_back(r);
+        take_dirty();
+        work.insert(work.end(), batch.begin(), batch.end());
     }
+    batch.clear();
     for (auto& b : bodies) {
         if (!b->body) continue;
         if (b->rebuild || b->kinematic != b->rb->isKinematic || b->mass != b->rb->mass) {
@@ -173,6 +323,7 @@ void PhysicsWorld::Impl::prepare() {
     }
     for (ColliderRec* r : work)
         repose(*r);
+    work.clear();
 }
 
 // ---- the step ----------------------------------------------------------------------------

@@ -78,6 +78,7 @@ void PhysicsWorld::Impl::removed(Component& c) {
             if (it->second.empty()) by_object.erase(it);
         }
         std::erase_if(colliders, [&](auto& p) { return p.get() == r; });
+        rewatch(col->object());
     }
     if (auto* b = dynamic_cast<Rigidbody*>(&c); b && b->rec_) {
         BodyRec* r = b->rec_;
@@ -114,6 +115,41 @@ void PhysicsWorld::Impl::mark_dirty_below(Object& top) {
 void PhysicsWorld::Impl::take_moved() {
     for (Object* o : rt->take_moved_objects())
         mark_dirty(*o);
+}
+
+// Only objects with scenery (or a collider that failed to build) hear of their moves: a collider
+// on a body goes with the body, and what lies between them is checked by settled().
+void PhysicsWorld::Impl::rewatch(Object& o) {
+    bool watch = false;
+    if (auto it = by_object.find(&o); it != by_object.end())
+        for (const ColliderRec* r : it->second)
+            watch |= r->mode == Mode::Static || (r->mode == Mode::None && live(*r->c));
+    o.set_watch_moves(watch);
+}
+
+// Whether a collider on a body is where it was placed in it: its fields are as they were and
+// nothing between it and its body was moved or reparented.
+bool PhysicsWorld::Impl::settled(const ColliderRec& r) const {
+    if (r.mode != Mode::Child && r.mode != Mode::Proxy) return false;
+    if (!r.src.same(source_of(*r.c))) return false;
+    const Object* o = &r.c->object();
+    for (const detail::Link& l : r.chain) {
+        if (o->parent() != l.parent || o->transform_version() != l.version) return false;
+        o = l.parent;
+    }
+    return true;
+}
+
+// After placing: what a collider on a body was placed from, and that its pose in the body is to
+// be found again.
+void PhysicsWorld::Impl::remember(ColliderRec& r) {
+    r.chain.clear();
+    if (r.mode != Mode::Child && r.mode != Mode::Proxy) return;
+    r.src = source_of(*r.c);
+    r.repose = true;
+    const Object* top = &r.body->rb->object();
+    for (const Object* o = &r.c->object(); o && o != top; o = o->parent())
+        r.chain.push_back({o, o->parent(), o->transform_version(), {}});
 }
 
 // ---- placing colliders -------------------------------------------------------------------
@@ -205,14 +241,21 @@ void PhysicsWorld::Impl::place(ColliderRec& r) {
     attach(r, want, body);
 }
 
+// Scenery and proxies placed again take their object's pose; a proxy otherwise goes with its
+// body at the pose it has in it.
 void PhysicsWorld::Impl::repose(ColliderRec& r) {
     if (!r.obj) return;
-    const Pose p = shape_pose(r);
-    if (p == r.pose) return;
+    const bool follows = r.mode == Mode::Proxy && !r.repose;
+    const Pose p = follows ? detail::compose(r.body->written, r.local) : shape_pose(r);
     if (!finite(p)) {
-        bad_pose(r.c->object());
+        if (p != r.pose) bad_pose(r.c->object());
         return;
     }
+    if (!follows) {
+        if (r.mode == Mode::Proxy) r.local = detail::relative(r.body->written, p);
+        r.repose = false;
+    }
+    if (p == r.pose) return;
     r.pose = p;
     r.obj->setWorldTransform(detail::bt(p));
     world.updateSingleAabb(r.obj.get());
