@@ -116,6 +116,7 @@ struct Link {
 struct ColliderRec {
     PhysicsWorld::Impl* world = nullptr;
     Collider* c = nullptr;
+    ColliderKind kind = ColliderKind::Box;  // c's, which its class fixes
     uint64_t seq = 0;
     Mode mode = Mode::None;
     BodyRec* body = nullptr;
@@ -291,7 +292,7 @@ struct PhysicsWorld::Impl {
     static bool concave(const Collider& c);
     bool build_shape(ColliderRec& r, Vec3 s);
     static Pose shape_pose(const ColliderRec& r);
-    static detail::Source source_of(const Collider& c);
+    static detail::Source source_of(const Collider& c, ColliderKind kind);
 
     // Bodies (PhysicsBodies.cpp).
     void remove_body(BodyRec& b);

@@ -43,10 +43,11 @@ detail::ShapeKey PhysicsWorld::Impl::shape_key(const Collider& c, Vec3 s) {
     return {};
 }
 
-detail::Source PhysicsWorld::Impl::source_of(const Collider& c) {
+// Read every step for every collider on a body: the kind is the record's, not a virtual call.
+detail::Source PhysicsWorld::Impl::source_of(const Collider& c, ColliderKind kind) {
     detail::Source s;
-    s.f[0] = float(c.kind());
-    switch (c.kind()) {
+    s.f[0] = float(kind);
+    switch (kind) {
         case ColliderKind::Box: {
             const Vec3 size = static_cast<const BoxCollider&>(c).size;
             s.f[1] = size.x, s.f[2] = size.y, s.f[3] = size.z;
@@ -61,15 +62,16 @@ detail::Source PhysicsWorld::Impl::source_of(const Collider& c) {
             break;
         }
         case ColliderKind::Mesh:
+            s.data = static_cast<const MeshCollider&>(c).mesh.get();
             break;
         case ColliderKind::HeightField: {
             auto& h = static_cast<const HeightFieldCollider&>(c);
             s.f[1] = h.heightScale, s.f[2] = h.cellSize;
+            s.data = h.heightField.get();
             break;
         }
     }
     s.f[4] = c.center.x, s.f[5] = c.center.y, s.f[6] = c.center.z;
-    s.data = shape_data(c);
     s.trigger = c.isTrigger;
     return s;
 }

@@ -33,6 +33,7 @@ ColliderRec& PhysicsWorld::Impl::track(Collider& c) {
     auto r = std::make_unique<ColliderRec>();
     r->world = this;
     r->c = &c;
+    r->kind = c.kind();
     r->seq = next_seq++;
     c.rec_ = r.get();
     c.object().set_watch_moves(true);
@@ -131,7 +132,7 @@ void PhysicsWorld::Impl::rewatch(Object& o) {
 // nothing between it and its body was moved or reparented.
 bool PhysicsWorld::Impl::settled(const ColliderRec& r) const {
     if (r.mode != Mode::Child && r.mode != Mode::Proxy) return false;
-    if (!r.src.same(source_of(*r.c))) return false;
+    if (!r.src.same(source_of(*r.c, r.kind))) return false;
     const Object* o = &r.c->object();
     for (const detail::Link& l : r.chain) {
         if (o->parent() != l.parent || o->transform_version() != l.version) return false;
@@ -145,7 +146,7 @@ bool PhysicsWorld::Impl::settled(const ColliderRec& r) const {
 void PhysicsWorld::Impl::remember(ColliderRec& r) {
     r.chain.clear();
     if (r.mode != Mode::Child && r.mode != Mode::Proxy) return;
-    r.src = source_of(*r.c);
+    r.src = source_of(*r.c, r.kind);
     r.repose = true;
     const Object* top = &r.body->rb->object();
     for (const Object* o = &r.c->object(); o && o != top; o = o->parent())

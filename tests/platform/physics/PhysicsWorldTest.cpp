@@ -6,10 +6,13 @@
 //   triggers                          enter, stay and leave; what sends them and what stops them
 //   collisions and forces             hits, force modes, gravity and freezing, tunnelling
 //   queries                           rays and overlaps
+//   colliders on bodies               changes between a collider and its body are seen
 //   determinism and scene fields      same inputs, same results; fields through the registry
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <filesystem>
+#include <functional>
 #include <sstream>
 
 #include "platform/physics/HeightFieldCollider.h"
@@ -470,6 +473,142 @@ TEST_F(Physics, RayAndOverlapFindTheChildColliderOfABody) {
     ASSERT_EQ(near.size(), 1u);
     EXPECT_EQ(&near[0]->object(), &wing);
     EXPECT_EQ(world->overlap_sphere({1.5f, 0, 0}, 1.2f).size(), 2u);
+}
+
+// ---- colliders on bodies: what is seen again ----
+
+// A ship (a body without gravity, under a fleet) with an arm holding a probe sphere at x = 3; a
+// ray straight down finds where the probe is now and how high its top is.
+struct ProbeScene : Physics {
+    Object& fleet = w.make("Fleet");
+    Object& ship = w.make(fleet, "Ship");
+    Object& arm = w.make(ship, "Arm");
+    Object& probe = w.make(arm, "Probe");
+    SphereCollider& col = probe.add_component<SphereCollider>();
+    ProbeScene() {
+        body(ship, false);
+        probe.set_local_position({3, 0, 0});
+    }
+    void TestBody() override {}
+    // The probe's top where a ray down at x finds it, or NAN.
+    float top_at(float x, bool triggers = true) {
+        auto hit =
+            world->raycast({x, 10, 0}, {0, -1, 0}, INFINITY, kDefaultRaycastLayers, triggers);
+        return hit && hit->object == &probe ? hit->point.y : NAN;
+    }
+};
+using Probe = ProbeScene;
+
+TEST_F(Probe, ChangesBetweenAColliderAndItsBodyAreSeenAtTheNextStep) {
+    struct Case {
+        const char* what;
+        std::function<void(ProbeScene&)> change;
+        float x, top;  // where the probe is found then
+    };
+    const Case cases[] = {
+        {"its object moved",
+         [](ProbeScene& p) {
+             p.probe.set_local_position({5, 0, 0});
+         },
+         5, 0.5f},
+        {"its parent moved",
+         [](ProbeScene& p) {
+             p.arm.set_local_position({2, 0, 0});
+         },
+         5, 0.5f},
+        {"its parent turned",
+         [](ProbeScene& p) {
+             p.arm.set_local_euler({0, 180, 0});
+         },
+         -3, 0.5f},
+        {"its center written",
+         [](ProbeScene& p) {
+             p.col.center = {2, 0, 0};
+         },
+         5, 0.5f},
+        {"its radius written", [](ProbeScene& p) { p.col.radius = 1; }, 3, 1},
+        {"its parent scaled",
+         [](ProbeScene& p) {
+             p.arm.set_local_scale({2, 2, 2});
+         },
+         6, 1},
+        {"the body scaled",
+         [](ProbeScene& p) {
+             p.ship.set_local_scale({2, 2, 2});
+         },
+         6, 1},
+        {"the fleet scaled",
+         [](ProbeScene& p) {
+             p.fleet.set_local_scale({2, 2, 2});
+         },
+         6, 1},
+    };
+    for (bool trigger : {false, true}) {  // in the body's compound, or following it
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(c.what) + (trigger ? " (trigger)" : ""));
+            ProbeScene p;
+            p.col.isTrigger = trigger;
+            p.step();
+            ASSERT_NEAR(p.top_at(3), 0.5f, 1e-3f);
+            c.change(p);
+            p.step();
+            EXPECT_NEAR(p.top_at(c.x), c.top, 1e-3f);
+            if (c.x != 3) {
+                EXPECT_TRUE(std::isnan(p.top_at(3)));
+            }
+            // From then on it goes with the body, at its new place in it.
+            p.ship.set_position({10, 0, 0});
+            p.step();
+            EXPECT_NEAR(p.top_at(10 + c.x), c.top, 1e-3f);
+        }
+    }
+}
+
+TEST_F(Probe, AProbeMovedUnderAnotherBodyGoesWithItAndTellsIt) {
+    box("Zone", {20, 0, 0}, {2, 2, 2}, true);
+    Object& tug = w.make("Tug");
+    tug.set_position({0, 0, 5});
+    body(tug, false);
+    auto& tug_rec = tug.add_component<Recorder>();
+    auto& ship_rec = ship.add_component<Recorder>();
+    step();
+    probe.set_parent(&tug);  // keeps its place in the world: (3, 0, 0)
+    step();
+    EXPECT_NEAR(top_at(3), 0.5f, 1e-3f);
+    ship.set_position({-10, 0, 0});
+    tug.set_position({17, 0, 5});  // the probe goes to (20, 0, 0), into the zone
+    step();
+    EXPECT_NEAR(top_at(20, false), 0.5f, 1e-3f);
+    EXPECT_EQ(tug_rec.count("enter Zone"), 1);
+    EXPECT_EQ(ship_rec.count("enter Zone"), 0);
+}
+
+TEST_F(Probe, AHiddenProbeMovedMeanwhileComesBackWhereItIsNow) {
+    step();
+    arm.set_active(false);
+    step();
+    EXPECT_TRUE(std::isnan(top_at(3)));
+    arm.set_local_position({2, 0, 0});
+    ship.set_position({1, 0, 0});
+    step();
+    arm.set_active(true);
+    step();
+    EXPECT_NEAR(top_at(6), 0.5f, 1e-3f);
+}
+
+TEST_F(Probe, WithItsBodyGoneTheProbeIsSceneryThatFollowsItsObject) {
+    step();
+    ship.get_component<Rigidbody>()->set_enabled(false);
+    step();
+    EXPECT_NEAR(top_at(3), 0.5f, 1e-3f);
+    arm.set_local_position({2, 0, 0});
+    step();
+    EXPECT_NEAR(top_at(5), 0.5f, 1e-3f);
+    ship.get_component<Rigidbody>()->set_enabled(true);
+    step();
+    ship.set_position({10, 0, 0});
+    step();
+    EXPECT_NEAR(top_at(15), 0.5f, 1e-3f);
 }
 
 // ---- determinism and scene fields ----
