@@ -1,14 +1,16 @@
 #pragma once
 // The physics world's insides on Bullet: records that map our components to Bullet objects, and
-// the world that owns them. Only the physics world's own files include this (and Bullet).
+// the world that owns them. Only the physics world's own files and tests include this (and
+// Bullet).
 //
 // Layout in Bullet:
 // - a body is a btRigidBody with a compound of its solid convex colliders (box, sphere, capsule);
 // - its triggers and concave colliders (mesh, height field) are separate objects that follow
-//   their objects like kinematic ones ("proxies");
+//   the body like kinematic ones, at their pose in it ("proxies");
 // - a collider without a body is a static object ("scenery") that follows its object. Scenery is
 //   looked at again only when something tells: its object (or a parent) moved, it was enabled or
-//   disabled, or a body came or went above it. So a step costs what moves, not what exists.
+//   disabled, or a body came or went above it; Bullet's own per-object passes skip it too (World
+//   below). So a step costs what moves, not what exists.
 #include <array>
 #include <cmath>
 #include <map>
@@ -120,6 +122,12 @@ struct ColliderRec {
     uint64_t seq = 0;
     Mode mode = Mode::None;
     BodyRec* body = nullptr;
+    // Children and proxies: pose in the body's frame, and what it depends on besides the
+    // body's own motion (looked at every step, so kept near the top).
+    Source src;
+    std::vector<Link> chain;  // its object up to its body's object (not included)
+    bool repose = false;      // local is to be found again
+    Pose local;
     int child = -1;
     bool trigger = false;
     bool dirty = false;   // queued to be placed and posed again
@@ -138,12 +146,6 @@ struct ColliderRec {
     std::unique_ptr<btCollisionObject> obj;
     Owner owner;
     Pose pose;
-    // Children and proxies: pose in the body's frame, and what it depends on besides the
-    // body's own motion.
-    Pose local;
-    Source src;
-    std::vector<Link> chain;  // its object up to its body's object (not included)
-    bool repose = false;      // local is to be found again
 };
 
 struct BodyRec {

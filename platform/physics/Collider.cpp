@@ -16,8 +16,8 @@ bool finite(Vec3 v) {
 }
 }  // namespace
 
-// Looked up for every moved collider each step: Rigidbody is final, so its type id is the test
-// (far cheaper than a dynamic_cast failing over every component up the tree).
+// Looked up whenever a collider is placed (scenery that moved, say): Rigidbody is final, so its
+// type id is the test (far cheaper than a dynamic_cast failing over every component up the tree).
 Rigidbody* Collider::attached_body() const {
     for (Object* o = &object(); o; o = o->parent())
         for (auto& c : o->components()) {

@@ -1,6 +1,6 @@
 // Stepping: the world's set-up, what happens before a step or a query (bodies and colliders
-// put where their objects are now), Bullet's step with our sweep of fast bodies, and dynamic
-// bodies' poses written back to their objects.
+// put where their objects are now), Bullet's step with our sweep of fast bodies and its
+// per-object passes over what can move, and dynamic bodies' poses written back to their objects.
 #include <algorithm>
 
 #include <BulletCollision/CollisionDispatch/btSimulationIslandManager.h>
@@ -291,10 +291,14 @@ void PhysicsWorld::Impl::prepare() {
         std::sort(batch.begin(), batch.end(), by_seq);
     };
     take_dirty();
-    work.clear();
-    std::merge(batch.begin(), batch.end(), on_bodies.begin(), on_bodies.end(),
-               std::back_inserter(work), by_seq);
-    work.erase(std::unique(work.begin(), work.end()), work.end());
+    if (batch.empty()) {
+        work.assign(on_bodies.begin(), on_bodies.end());
+    } else {
+        work.clear();
+        std::merge(batch.begin(), batch.end(), on_bodies.begin(), on_bodies.end(),
+                   std::back_inserter(work), by_seq);
+        work.erase(std::unique(work.begin(), work.end()), work.end());
+    }
     for (size_t done = 0;;) {
         for (; done < work.size(); ++done) {
             ColliderRec& r = *work[done];

@@ -16,8 +16,10 @@
 //   left it (moved objects and new colliders count at once).
 // - Scenery (a collider without a body) costs nothing while it stays put: it is looked at again
 //   when its object or a parent moves, when it is enabled, disabled, shown or hidden, or when a
-//   body comes or goes above it. Its shape fields (size, radius, isTrigger...) are read then;
-//   colliders with a body are read every step.
+//   body comes or goes above it. Its shape fields (size, radius, isTrigger...) are read then.
+//   A collider with a body costs a comparison a step: it is placed again only when its fields
+//   (game code writes them directly) or an object between it and its body (a move, a scale, a
+//   reparent) changed, not when the body moves.
 #include <cmath>
 #include <cstdint>
 #include <memory>
