@@ -100,10 +100,12 @@ using ShapeKey = std::array<float, 7>;
 // A collider's own fields as of its last placing: game code writes them directly, so colliders
 // on bodies compare them each step instead of being placed again.
 struct Source {
-    std::array<float, 8> f{};  // kind, shape sizes, center
+    Vec3 center;
+    Vec3 size;          // the kind's sizes: box size; radius, height (sphere, capsule); height
+                        // scale, cell size (height field)
+    int direction = 0;  // a capsule's
     const void* data = nullptr;
     bool trigger = false;
-    bool same(const Source& o) const;
 };
 
 // One object between a collider and its body (or above a body), as of the last placing: a
@@ -158,6 +160,7 @@ struct BodyRec {
     std::vector<ColliderRec*> children;  // creation order; index = compound child index
     bool rebuild = false;                // children or mass settings changed
     Pose written;                        // pose last written to (or read from) the object
+    uint64_t seen = UINT64_MAX;          // the object's world_version() then: moved since?
     // Settings as applied to Bullet.
     bool kinematic = false;
     float mass = 0;
@@ -295,6 +298,7 @@ struct PhysicsWorld::Impl {
     bool build_shape(ColliderRec& r, Vec3 s);
     static Pose shape_pose(const ColliderRec& r);
     static detail::Source source_of(const Collider& c, ColliderKind kind);
+    static bool fits(const detail::Source& s, const Collider& c, ColliderKind kind);
 
     // Bodies (PhysicsBodies.cpp).
     void remove_body(BodyRec& b);

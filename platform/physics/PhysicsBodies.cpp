@@ -52,6 +52,7 @@ void PhysicsWorld::Impl::create_body(BodyRec& b) {
     b.body->setActivationState(DISABLE_DEACTIVATION);
     rescaled(b);  // takes the chain of scales its colliders are placed at now
     b.written = world_pose(rb.object());
+    b.seen = rb.object().world_version();
     if (!finite(b.written)) {
         bad_pose(rb.object());
         b.written = Pose{};
@@ -209,7 +210,10 @@ bool PhysicsWorld::Impl::rescaled(BodyRec& b) {
 
 // Kinematic bodies follow their object; dynamic ones are teleported when game code moved it.
 void PhysicsWorld::Impl::follow(BodyRec& b) {
-    const Pose now = world_pose(b.rb->object());
+    const Object& o = b.rb->object();
+    if (o.world_version() == b.seen) return;  // not moved since: its pose is the one written
+    b.seen = o.world_version();
+    const Pose now = world_pose(o);
     if (now == b.written) return;
     if (!finite(now)) {
         bad_pose(b.rb->object());

@@ -1,8 +1,9 @@
 // Collider shapes: what a shape depends on, building it for Bullet at the object's scale, and
 // where it sits in the world.
 #include <algorithm>
+#include <bit>
 #include <cmath>
-#include <cstring>
+#include <cstdint>
 
 #include "platform/physics/BulletWorld.h"
 #include "platform/physics/HeightFieldCollider.h"
@@ -43,22 +44,19 @@ detail::ShapeKey PhysicsWorld::Impl::shape_key(const Collider& c, Vec3 s) {
     return {};
 }
 
-// Read every step for every collider on a body: the kind is the record's, not a virtual call.
 detail::Source PhysicsWorld::Impl::source_of(const Collider& c, ColliderKind kind) {
     detail::Source s;
-    s.f[0] = float(kind);
     switch (kind) {
-        case ColliderKind::Box: {
-            const Vec3 size = static_cast<const BoxCollider&>(c).size;
-            s.f[1] = size.x, s.f[2] = size.y, s.f[3] = size.z;
+        case ColliderKind::Box:
+            s.size = static_cast<const BoxCollider&>(c).size;
             break;
-        }
         case ColliderKind::Sphere:
-            s.f[1] = static_cast<const SphereCollider&>(c).radius;
+            s.size.x = static_cast<const SphereCollider&>(c).radius;
             break;
         case ColliderKind::Capsule: {
             auto& k = static_cast<const CapsuleCollider&>(c);
-            s.f[1] = k.radius, s.f[2] = k.height, s.f[3] = float(k.direction);
+            s.size = {k.radius, k.height, 0};
+            s.direction = k.direction;
             break;
         }
         case ColliderKind::Mesh:
@@ -66,20 +64,48 @@ detail::Source PhysicsWorld::Impl::source_of(const Collider& c, ColliderKind kin
             break;
         case ColliderKind::HeightField: {
             auto& h = static_cast<const HeightFieldCollider&>(c);
-            s.f[1] = h.heightScale, s.f[2] = h.cellSize;
+            s.size = {h.heightScale, h.cellSize, 0};
             s.data = h.heightField.get();
             break;
         }
     }
-    s.f[4] = c.center.x, s.f[5] = c.center.y, s.f[6] = c.center.z;
+    s.center = c.center;
     s.trigger = c.isTrigger;
     return s;
 }
 
+namespace {
 // Bit for bit: a sign or a NaN written counts as a change as well.
-bool detail::Source::same(const Source& o) const {
-    return std::memcmp(f.data(), o.f.data(), sizeof f) == 0 && data == o.data &&
-           trigger == o.trigger;
+bool same(float a, float b) {
+    return std::bit_cast<uint32_t>(a) == std::bit_cast<uint32_t>(b);
+}
+bool same(Vec3 a, Vec3 b) {
+    return same(a.x, b.x) && same(a.y, b.y) && same(a.z, b.z);
+}
+}  // namespace
+
+// Read every step for every collider on a body: the kind is the record's, not a virtual call.
+bool PhysicsWorld::Impl::fits(const detail::Source& s, const Collider& c, ColliderKind kind) {
+    if (c.isTrigger != s.trigger || !same(c.center, s.center)) return false;
+    switch (kind) {
+        case ColliderKind::Box:
+            return same(static_cast<const BoxCollider&>(c).size, s.size);
+        case ColliderKind::Sphere:
+            return same(static_cast<const SphereCollider&>(c).radius, s.size.x);
+        case ColliderKind::Capsule: {
+            auto& k = static_cast<const CapsuleCollider&>(c);
+            return same(k.radius, s.size.x) && same(k.height, s.size.y) &&
+                   k.direction == s.direction;
+        }
+        case ColliderKind::Mesh:
+            return static_cast<const MeshCollider&>(c).mesh.get() == s.data;
+        case ColliderKind::HeightField: {
+            auto& h = static_cast<const HeightFieldCollider&>(c);
+            return same(h.heightScale, s.size.x) && same(h.cellSize, s.size.y) &&
+                   h.heightField.get() == s.data;
+        }
+    }
+    return false;
 }
 
 const void* PhysicsWorld::Impl::shape_data(const Collider& c) {

@@ -359,6 +359,7 @@ void PhysicsWorld::Impl::write_back() {
         if (p.p != b.written.p) o.set_position(p.p);
         if (p.q != b.written.q) o.set_rotation(p.q);
         b.written = world_pose(o);
+        b.seen = o.world_version();
         if (b.all_rotation_frozen() || b.all_position_frozen()) t = detail::bt(b.written);
     }
 }

@@ -132,7 +132,7 @@ void PhysicsWorld::Impl::rewatch(Object& o) {
 // nothing between it and its body was moved or reparented.
 bool PhysicsWorld::Impl::settled(const ColliderRec& r) const {
     if (r.mode != Mode::Child && r.mode != Mode::Proxy) return false;
-    if (!r.src.same(source_of(*r.c, r.kind))) return false;
+    if (!fits(r.src, *r.c, r.kind)) return false;
     const Object* o = &r.c->object();
     for (const detail::Link& l : r.chain) {
         if (o->parent() != l.parent || o->transform_version() != l.version) return false;
