@@ -1,5 +1,5 @@
-// Collider shapes: what a shape depends on, building it for Bullet at the object's scale, and
-// where it sits in the world.
+// Collider shapes: what a shape depends on (and whether that changed for a collider on a body),
+// building it for Bullet at the object's scale, and where it sits in the world.
 #include <algorithm>
 #include <bit>
 #include <cmath>
@@ -13,6 +13,7 @@ namespace td {
 
 using detail::finite;
 using ColliderRec = detail::ColliderRec;
+using Mode = detail::Mode;
 
 namespace {
 Vec3 abs3(Vec3 v) {
@@ -106,6 +107,33 @@ bool PhysicsWorld::Impl::fits(const detail::Source& s, const Collider& c, Collid
         }
     }
     return false;
+}
+
+// Whether a collider on a body is where it was placed in it: its fields are as they were and
+// nothing between it and its body was moved or reparented.
+bool PhysicsWorld::Impl::settled(const ColliderRec& r) const {
+    if (r.mode != Mode::Child && r.mode != Mode::Proxy) return false;
+    if (!fits(r.src, *r.c, r.kind)) return false;
+    const Object* o = &r.c->object();
+    // Disabling and hiding mark it; a removal tells no hook until the object is freed.
+    if (o->removal_pending()) return false;
+    for (const detail::Link& l : r.chain) {
+        if (o->parent() != l.parent || o->transform_version() != l.version) return false;
+        o = l.parent;
+    }
+    return true;
+}
+
+// After placing: what a collider on a body was placed from, and that its pose in the body is to
+// be found again.
+void PhysicsWorld::Impl::remember(ColliderRec& r) {
+    r.chain.clear();
+    if (r.mode != Mode::Child && r.mode != Mode::Proxy) return;
+    r.src = source_of(*r.c, r.kind);
+    r.repose = true;
+    const Object* top = &r.body->rb->object();
+    for (const Object* o = &r.c->object(); o && o != top; o = o->parent())
+        r.chain.push_back({o, o->parent(), o->transform_version(), {}});
 }
 
 const void* PhysicsWorld::Impl::shape_data(const Collider& c) {

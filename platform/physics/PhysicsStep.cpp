@@ -271,7 +271,8 @@ void PhysicsWorld::Impl::prepare() {
     if (!scanned) scan();
     take_moved();
     for (auto& b : bodies) {
-        const bool want = live(*b->rb);
+        // Hooks tell of enabling and showing; a removal only when the object is freed.
+        const bool want = b->rb->live_ && !b->rb->object().removal_pending();
         if (!want && b->body) remove_body(*b);
         if (want && !b->body) create_body(*b);
         if (b->body && rescaled(*b))
@@ -326,7 +327,7 @@ void PhysicsWorld::Impl::prepare() {
         follow(*b);
     }
     for (ColliderRec* r : work)
-        repose(*r);
+        if (r->obj) repose(*r);  // children have none: they are in their body's compound
     work.clear();
 }
 

@@ -128,31 +128,6 @@ void PhysicsWorld::Impl::rewatch(Object& o) {
     o.set_watch_moves(watch);
 }
 
-// Whether a collider on a body is where it was placed in it: its fields are as they were and
-// nothing between it and its body was moved or reparented.
-bool PhysicsWorld::Impl::settled(const ColliderRec& r) const {
-    if (r.mode != Mode::Child && r.mode != Mode::Proxy) return false;
-    if (!fits(r.src, *r.c, r.kind)) return false;
-    const Object* o = &r.c->object();
-    for (const detail::Link& l : r.chain) {
-        if (o->parent() != l.parent || o->transform_version() != l.version) return false;
-        o = l.parent;
-    }
-    return true;
-}
-
-// After placing: what a collider on a body was placed from, and that its pose in the body is to
-// be found again.
-void PhysicsWorld::Impl::remember(ColliderRec& r) {
-    r.chain.clear();
-    if (r.mode != Mode::Child && r.mode != Mode::Proxy) return;
-    r.src = source_of(*r.c, r.kind);
-    r.repose = true;
-    const Object* top = &r.body->rb->object();
-    for (const Object* o = &r.c->object(); o && o != top; o = o->parent())
-        r.chain.push_back({o, o->parent(), o->transform_version(), {}});
-}
-
 // ---- placing colliders -------------------------------------------------------------------
 
 void PhysicsWorld::Impl::detach(ColliderRec& r) {

@@ -8,8 +8,14 @@
 namespace td {
 
 void Rigidbody::enabled() {
+    live_ = true;
     if (Runtime* rt = object().runtime())
         if (PhysicsWorld* w = physics_of(*rt)) w->track(*this);
+}
+
+// The world takes the body out at its next step.
+void Rigidbody::disabled() {
+    live_ = false;
 }
 
 void Rigidbody::set_use_gravity(bool on) {

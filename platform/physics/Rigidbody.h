@@ -45,11 +45,13 @@ public:
 
     static void describe(ClassBuilder<Rigidbody>& c);
     void enabled() override;
+    void disabled() override;
 
 private:
     friend class PhysicsWorld;
     void apply_settings_now();
     detail::BodyRec* rec_ = nullptr;
+    bool live_ = false;  // enabled and shown, as the runtime's hooks last told: read every step
     // Held until the body enters the world.
     Vec3 pending_velocity_, pending_angular_, pending_force_;
 };

@@ -277,28 +277,32 @@ TEST_F(Physics, TriggersNeedABodyOnOneSide) {
 
 TEST_F(Physics, ColliderGoneInsideATriggerSendsNoMoreEvents) {
     enum How { Disable, Hide, Remove };
-    for (How how : {Disable, Hide, Remove}) {
-        SCOPED_TRACE(how);
-        testing::TestWorld tw;
-        register_physics(tw.registry);
-        tw.runtime.add_module(std::make_unique<PhysicsWorld>());
-        Object& zone = tw.make("Zone");
-        zone.add_component<BoxCollider>().isTrigger = true;
-        auto& zone_rec = zone.add_component<Recorder>();
-        Object& ship = tw.make("Ship");
-        ship.add_component<Rigidbody>().useGravity = false;
-        auto& col = ship.add_component<SphereCollider>();
-        auto& ship_rec = ship.add_component<Recorder>();
-        tw.step(2, PhysicsWorld::kStep);
-        ASSERT_EQ(zone_rec.count("enter Ship"), 1);
-        const size_t before = zone_rec.events.size();
-        if (how == Disable) col.set_enabled(false);
-        if (how == Hide) ship.set_active(false);
-        if (how == Remove) tw.runtime.remove(ship);
-        tw.step(5, PhysicsWorld::kStep);
-        EXPECT_EQ(zone_rec.events.size(), before);
-        if (how != Remove) {
-            EXPECT_EQ(ship_rec.count("exit Zone"), 0);
+    // The collider on the body's object, or on a child of it (the body stays).
+    for (bool on_child : {false, true}) {
+        for (How how : {Disable, Hide, Remove}) {
+            SCOPED_TRACE(std::to_string(how) + (on_child ? " on a child" : ""));
+            testing::TestWorld tw;
+            register_physics(tw.registry);
+            tw.runtime.add_module(std::make_unique<PhysicsWorld>());
+            Object& zone = tw.make("Zone");
+            zone.add_component<BoxCollider>().isTrigger = true;
+            auto& zone_rec = zone.add_component<Recorder>();
+            Object& ship = tw.make("Ship");
+            ship.add_component<Rigidbody>().useGravity = false;
+            Object& holder = on_child ? tw.make(ship, "Hull") : ship;
+            auto& col = holder.add_component<SphereCollider>();
+            auto& ship_rec = ship.add_component<Recorder>();
+            tw.step(2, PhysicsWorld::kStep);
+            ASSERT_EQ(zone_rec.count("enter " + holder.name), 1);
+            const size_t before = zone_rec.events.size();
+            if (how == Disable) col.set_enabled(false);
+            if (how == Hide) holder.set_active(false);
+            if (how == Remove) tw.runtime.remove(holder);
+            tw.step(5, PhysicsWorld::kStep);
+            EXPECT_EQ(zone_rec.events.size(), before);
+            if (how != Remove || on_child) {
+                EXPECT_EQ(ship_rec.count("exit Zone"), 0);
+            }
         }
     }
 }
