@@ -47,10 +47,12 @@ void WayPoint::frame() {
         rigidmember->set_velocity(currentHeading * speed);
     else
         object().translate(currentHeading * dt() * speed, Space::World);
+    // Turning leaves the position as it is: read once.
+    const Vec3 here = object().position();
     if (faceHeading && currentHeading.sqr_length() > 0)
-        object().look_at(object().position() + currentHeading);
+        write_look_at(object(), here, here + currentHeading, facing);
 
-    if (distance(object().position(), wp->position()) > waypointRadius) return;
+    if (distance(here, wp->position()) > waypointRadius) return;
     if (++targetwaypoint < int(waypoints.size())) return;
     targetwaypoint = 0;
     if (!loop) set_enabled(false);
