@@ -36,7 +36,7 @@ Object* WayPoint::current_waypoint() const {
 void WayPoint::physics_step() {
     Object* wp = current_waypoint();
     if (!wp) return;
-    targetHeading = wp->position() - object().position();
+    targetHeading = waypoint_position(*wp) - object().position();
     currentHeading = lerp(currentHeading, targetHeading, damping * dt());
 }
 
@@ -52,7 +52,7 @@ void WayPoint::frame() {
     if (faceHeading && currentHeading.sqr_length() > 0)
         write_look_at(object(), here, here + currentHeading, facing);
 
-    if (distance(here, wp->position()) > waypointRadius) return;
+    if (distance(here, waypoint_position(*wp)) > waypointRadius) return;
     if (++targetwaypoint < int(waypoints.size())) return;
     targetwaypoint = 0;
     if (!loop) set_enabled(false);

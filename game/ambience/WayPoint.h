@@ -40,6 +40,7 @@ public:
 private:
     Object* current_waypoint() const;
     LookRotation facing;
+    PositionReading waypoint_position;  // of the current waypoint, which mostly stands
 };
 
 }  // namespace td

@@ -10,6 +10,7 @@
 #include <cstring>
 
 #include "platform/core/Object.h"
+#include "platform/core/Ref.h"
 #include "platform/math/Quat.h"
 #include "platform/math/Vec.h"
 
@@ -78,6 +79,26 @@ private:
     bool valid_ = false;
     Vec3 forward_, up_;
     Quat out_;
+};
+
+// An object's world position, read again only after it (or a parent) may have moved: for
+// targets that mostly stand still.
+class PositionReading {
+public:
+    Vec3 operator()(const Object& o) {
+        // Held by reference: another object may later sit where a removed one was.
+        if (object_.get() != &o || o.world_version() != version_) {
+            object_ = &o;
+            version_ = o.world_version();
+            position_ = o.position();
+        }
+        return position_;
+    }
+
+private:
+    Ref<const Object> object_;
+    uint64_t version_ = 0;
+    Vec3 position_;
 };
 
 inline void write_local_position(Object& o, Vec3 p) {

@@ -145,5 +145,19 @@ TEST(PoseWrites, MemosFollowTheirInputs) {
     EXPECT_EQ(l({0, 0, -1}, Vec3::up()), Quat::look_rotation({0, 0, -1}));
 }
 
+// A kept reading of a position follows the object's own moves, its parent's, and another object.
+TEST(PoseWrites, PositionReadingSeesEveryMove) {
+    Twins t;
+    PositionReading read;
+    t.a.set_local_position({1, 0, 0});
+    EXPECT_EQ(read(t.a), (Vec3{1, 0, 0}));
+    t.parent_a.set_position({0, 10, 0});
+    EXPECT_EQ(read(t.a), (Vec3{1, 10, 0}));
+    t.a.set_local_position({2, 0, 0});
+    EXPECT_EQ(read(t.a), (Vec3{2, 10, 0}));
+    t.b.set_local_position({-4, 0, 0});
+    EXPECT_EQ(read(t.b), (Vec3{-4, 0, 0}));
+}
+
 }  // namespace
 }  // namespace td
