@@ -27,10 +27,11 @@ void SmoothFollowPlane::late_frame() {
     if (!target) return;
     const float t = dt();
     const Vec3 aim = target->position();
-    const float wanted_heading = target->euler().y;
+    const float wanted_heading = target_angles(target->rotation()).y;
     const float wanted_height = aim.y + height;
 
-    const float heading = lerp_angle(object().euler().y, wanted_heading, rotationDamping * t);
+    const float heading =
+        lerp_angle(own_angles(object().rotation()).y, wanted_heading, rotationDamping * t);
     const float h = lerp(object().position().y, wanted_height, heightDamping * t);
 
     Vec3 p = aim - heading_rotation({0, heading, 0}) * Vec3::forward() * distance;

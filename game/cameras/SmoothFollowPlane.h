@@ -26,6 +26,7 @@ public:
     void late_frame() override;
 
 private:
+    EulerAngles target_angles, own_angles;
     EulerRotation heading_rotation;
     LookRotation look;
 };

@@ -81,6 +81,24 @@ private:
     Quat out_;
 };
 
+// Quat::euler() of the last rotation asked for, alike: for objects that mostly stand still.
+class EulerAngles {
+public:
+    Vec3 operator()(Quat q) {
+        if (!valid_ || !same_bits(q, in_)) {
+            in_ = q;
+            out_ = q.euler();
+            valid_ = true;
+        }
+        return out_;
+    }
+
+private:
+    bool valid_ = false;
+    Quat in_;
+    Vec3 out_;
+};
+
 // An object's world position, read again only after it (or a parent) may have moved: for
 // targets that mostly stand still.
 class PositionReading {

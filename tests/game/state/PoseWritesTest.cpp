@@ -137,12 +137,16 @@ TEST(PoseWrites, MemosFollowTheirInputs) {
     EulerRotation e;
     AxisRotation a;
     LookRotation l;
+    EulerAngles angles;
     EXPECT_EQ(e({0, 90, 0}), Quat::from_euler({0, 90, 0}));
     EXPECT_EQ(e({0, 91, 0}), Quat::from_euler({0, 91, 0}));
     EXPECT_EQ(a(30, Vec3::up()), Quat::angle_axis(30, Vec3::up()));
     EXPECT_EQ(a(30, Vec3::right()), Quat::angle_axis(30, Vec3::right()));
     EXPECT_EQ(l({1, 0, 0}, Vec3::up()), Quat::look_rotation({1, 0, 0}));
     EXPECT_EQ(l({0, 0, -1}, Vec3::up()), Quat::look_rotation({0, 0, -1}));
+    const Quat q1 = Quat::from_euler({10, 20, 0}), q2 = Quat::from_euler({10, 21, 0});
+    EXPECT_EQ(angles(q1), q1.euler());
+    EXPECT_EQ(angles(q2), q2.euler());
 }
 
 // A kept reading of a position follows the object's own moves, its parent's, and another object.
