@@ -20,13 +20,16 @@ void FloatScript::started() {
 
 void FloatScript::frame() {
     const float wave = float(std::cos(time().game_time * double(randomInterval)));
-    // Increments, not offsets: the bob is the sum of the steps.
-    Vec3 p = object().position();
+    // Increments, not offsets: the bob is the sum of the steps. Both angles and position are
+    // read before either is written: a position write leaves the rotation as it was, and the
+    // object's kept world rotation stays good for the read.
+    Object& o = object();
+    Vec3 p = o.position();
+    Vec3 e = o.euler();
     p.y += wave * height;
-    object().set_position(p);
-    Vec3 e = object().euler();
+    o.set_position(p);
     e.x += 2 * wave;
-    object().set_euler(e);
+    o.set_euler(e);
 }
 
 }  // namespace td

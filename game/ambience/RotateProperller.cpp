@@ -1,5 +1,6 @@
 #include "game/ambience/RotateProperller.h"
 
+#include "game/state/PoseWrites.h"
 #include "game/state/Profile.h"
 #include "platform/core/Object.h"
 #include "platform/core/Runtime.h"
@@ -17,7 +18,9 @@ void RotateProperller::started() {
 
 void RotateProperller::frame() {
     if (runtime().prefs().get_int(profile::kFailed) != 0) return;
-    object().rotate(Vec3{0, 0, speed});
+    // rotate() in its own space, with the step's rotation kept from frame to frame.
+    Object& o = object();
+    write_local_rotation(o, o.local_rotation() * step({0, 0, speed}));
 }
 
 }  // namespace td

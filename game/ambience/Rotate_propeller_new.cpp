@@ -1,5 +1,6 @@
 #include "game/ambience/Rotate_propeller_new.h"
 
+#include "game/state/PoseWrites.h"
 #include "game/state/Profile.h"
 #include "platform/core/Object.h"
 #include "platform/core/Runtime.h"
@@ -20,12 +21,18 @@ void Rotate_propeller_new::started() {
 
 void Rotate_propeller_new::frame() {
     if (runtime().prefs().get_int(profile::kFailed) != 0) return;
+    // rotate() about an axis of its own, with the step's rotation kept from frame to frame.
+    Vec3 axis;
     if (x)
-        object().rotate(Vec3::right(), speed_Rot);
+        axis = Vec3::right();
     else if (y)
-        object().rotate(Vec3::up(), speed_Rot);
+        axis = Vec3::up();
     else if (z)
-        object().rotate(Vec3::forward(), speed_Rot);
+        axis = Vec3::forward();
+    else
+        return;
+    Object& o = object();
+    write_local_rotation(o, o.local_rotation() * step(speed_Rot, axis));
 }
 
 }  // namespace td

@@ -36,7 +36,7 @@ Object* WayPoint::current_waypoint() const {
 void WayPoint::physics_step() {
     Object* wp = current_waypoint();
     if (!wp) return;
-    targetHeading = wp->position() - object().position();
+    targetHeading = waypoint_position(*wp) - object().position();
     currentHeading = lerp(currentHeading, targetHeading, damping * dt());
 }
 
@@ -47,10 +47,12 @@ void WayPoint::frame() {
         rigidmember->set_velocity(currentHeading * speed);
     else
         object().translate(currentHeading * dt() * speed, Space::World);
+    // Turning leaves the position as it is: read once.
+    const Vec3 here = object().position();
     if (faceHeading && currentHeading.sqr_length() > 0)
-        object().look_at(object().position() + currentHeading);
+        write_look_at(object(), here, here + currentHeading, facing);
 
-    if (distance(object().position(), wp->position()) > waypointRadius) return;
+    if (distance(here, waypoint_position(*wp)) > waypointRadius) return;
     if (++targetwaypoint < int(waypoints.size())) return;
     targetwaypoint = 0;
     if (!loop) set_enabled(false);

@@ -5,6 +5,7 @@
 // otherwise stops driving the object (a body keeps its last velocity).
 #include <vector>
 
+#include "game/state/PoseWrites.h"
 #include "platform/core/Component.h"
 #include "platform/core/Registry.h"
 #include "platform/math/Vec.h"
@@ -38,6 +39,8 @@ public:
 
 private:
     Object* current_waypoint() const;
+    LookRotation facing;
+    PositionReading waypoint_position;  // of the current waypoint, which mostly stands
 };
 
 }  // namespace td

@@ -1,5 +1,6 @@
 #include "game/ambience/segal_mov.h"
 
+#include "game/state/PoseWrites.h"
 #include "game/state/Profile.h"
 #include "game/store/Store_Manager.h"
 #include "platform/core/Object.h"
@@ -39,7 +40,7 @@ void segal_mov::frame() {
     if (!mov) return;
     const Object* to = target.get();
     if (!to) return;
-    object().set_position(step_towards(object().position(), to->position(), kSpeed * dt()));
+    write_position(object(), step_towards(object().position(), to->position(), kSpeed * dt()));
 }
 
 }  // namespace td

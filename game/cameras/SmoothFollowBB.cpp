@@ -1,5 +1,6 @@
 #include "game/cameras/SmoothFollowBB.h"
 
+#include "game/state/PoseWrites.h"
 #include "platform/core/Object.h"
 
 namespace td {
@@ -17,8 +18,8 @@ void SmoothFollowBB::late_frame() {
     const Vec3 aim = target->position();
     const Vec3 offset =
         target->forward().normalized() * float(distance) + Vec3{RotationX, RotationY, RotationZ};
-    object().set_position(aim - offset);
-    object().look_at(aim);
+    write_position(object(), aim - offset);
+    write_look_at(object(), object().position(), aim, look);
 }
 
 void SmoothFollowBB1::describe(ClassBuilder<SmoothFollowBB1>& c) {
@@ -29,8 +30,9 @@ void SmoothFollowBB1::describe(ClassBuilder<SmoothFollowBB1>& c) {
 void SmoothFollowBB1::late_frame() {
     if (!target) return;
     const Vec3 aim = target->position();
-    object().set_position(aim + target->forward().normalized() * float(distance) + Vec3{0, -7, 0});
-    object().look_at(aim);
+    write_position(object(),
+                   aim + target->forward().normalized() * float(distance) + Vec3{0, -7, 0});
+    write_look_at(object(), object().position(), aim, look);
 }
 
 }  // namespace td

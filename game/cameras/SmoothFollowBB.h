@@ -2,6 +2,7 @@
 // A camera held at a fixed offset from its target: `distance` behind it along the target's
 // heading and a further world offset (RotationX/Y/Z, an offset despite the names), looking at
 // the target. Moves after all other per-frame work, so it sees where the target ended up.
+#include "game/state/PoseWrites.h"
 #include "platform/core/Component.h"
 #include "platform/core/Ref.h"
 #include "platform/core/Registry.h"
@@ -20,6 +21,9 @@ public:
 
     static void describe(ClassBuilder<SmoothFollowBB>& c);
     void late_frame() override;
+
+private:
+    LookRotation look;
 };
 
 // A camera ahead of its target by `distance` along its heading and 7 units below it, looking
@@ -31,6 +35,9 @@ public:
 
     static void describe(ClassBuilder<SmoothFollowBB1>& c);
     void late_frame() override;
+
+private:
+    LookRotation look;
 };
 
 }  // namespace td

@@ -1,5 +1,6 @@
 #include "game/cameras/SmoothFollowPlane.h"
 
+#include "game/state/PoseWrites.h"
 #include "game/store/Store_Manager.h"
 #include "platform/core/Object.h"
 #include "platform/math/Mathf.h"
@@ -26,16 +27,17 @@ void SmoothFollowPlane::late_frame() {
     if (!target) return;
     const float t = dt();
     const Vec3 aim = target->position();
-    const float wanted_heading = target->euler().y;
+    const float wanted_heading = target_angles(target->rotation()).y;
     const float wanted_height = aim.y + height;
 
-    const float heading = lerp_angle(object().euler().y, wanted_heading, rotationDamping * t);
+    const float heading =
+        lerp_angle(own_angles(object().rotation()).y, wanted_heading, rotationDamping * t);
     const float h = lerp(object().position().y, wanted_height, heightDamping * t);
 
-    Vec3 p = aim - Quat::from_euler({0, heading, 0}) * Vec3::forward() * distance;
+    Vec3 p = aim - heading_rotation({0, heading, 0}) * Vec3::forward() * distance;
     p.y = h;
-    object().set_position(p);
-    object().look_at(aim);
+    write_position(object(), p);
+    write_look_at(object(), object().position(), aim, look);
 }
 
 }  // namespace td

@@ -4,6 +4,7 @@
 // detection disables it, so that the camera stays where it was while the airplane falls.
 #include <vector>
 
+#include "game/state/PoseWrites.h"
 #include "platform/core/Component.h"
 #include "platform/core/Registry.h"
 
@@ -23,6 +24,11 @@ public:
     static void describe(ClassBuilder<SmoothFollowPlane>& c);
     void started() override;
     void late_frame() override;
+
+private:
+    EulerAngles target_angles, own_angles;
+    EulerRotation heading_rotation;
+    LookRotation look;
 };
 
 }  // namespace td

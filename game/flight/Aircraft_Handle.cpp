@@ -99,7 +99,8 @@ void Aircraft_Handle::frame() {
 
     if (!gui) return;  // reported at scene start
 
-    const Input* input = runtime().module<Input>();
+    if (!input_) input_ = runtime().module<Input>();
+    const Input* input = input_;
     if (!input || input->touches().empty()) {
         ResetJoystick();
     } else {

@@ -13,6 +13,7 @@
 
 namespace td {
 
+class Input;
 class ScreenImage;
 struct Texture;
 
@@ -72,6 +73,7 @@ private:
     Vec2 guiCenter;
     Rect tmprect;
     Color tmpclr;
+    const Input* input_ = nullptr;  // the runtime's input module, once found
 };
 
 }  // namespace td

@@ -17,6 +17,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 #include <initializer_list>
 #include <string>
 
@@ -25,6 +26,7 @@
 #include "game/flight/plane_activator.h"
 #include "game/flight/rayCast.h"
 #include "game/mission/Game_Manager.h"
+#include "game/state/PoseWrites.h"
 #include "game/state/Profile.h"
 #include "game/store/Store_Manager.h"
 #include "platform/anim/Animation.h"
@@ -290,16 +292,18 @@ void HeliController::frame() {
         isPlane_hitted = false;
     }
 
+    // Nothing moves the airplane between here and the stall check: one reading of its height.
+    const float h = height();
+
     // 6, 7. The stick acts only above speed 0.5 (and a little more near the ground).
     const Vec2 stick = Aircraft_Handle::position;
-    if (speed > 0.6f && height() <= 3) joyPos.y = lerp(joyPos.y, stick.y, dt);
+    if (speed > 0.6f && h <= 3) joyPos.y = lerp(joyPos.y, stick.y, dt);
     if (speed > 0.5f) {
         joyPos.y = lerp(joyPos.y, stick.y, dt);
         joyPos.x = lerp(joyPos.x, stick.x / 1.9f, dt);
     }
 
     // 8. Wings and the ground shadow.
-    const float h = height();
     if (speed > 0.2f) {
         if (!WingsOpenAnim_once && !WingsCloseAnim_once) {
             car_animcomp->state("Wings_open").speed = 0.35f;
@@ -326,7 +330,7 @@ void HeliController::frame() {
     }
 
     // 9. Stall.
-    if (speed <= 0.1f && height() > 2.3f) {
+    if (speed <= 0.1f && h > 2.3f) {
         fall(1.5f, 2, true);
         switch_cam();
     }
@@ -337,11 +341,11 @@ void HeliController::frame() {
     const float forward = speed * float(isPlane_Exspeed) * dt * 10;
     if (speed < 0.3f) {
         rot.x = lerp_angle(rot.x, joyPos.y * float(bend_yAxis), dt);
-        object().translate(Vec3::forward() * forward, Space::Self);
+        write_translate_self(object(), Vec3::forward() * forward);
         if (air_particles->active_self()) air_particles->set_active(false);
     } else {
         rot.x = lerp_angle(rot.x, joyPos.y * float(bend_yAxis + 5), dt);
-        object().translate(Vec3::forward() * forward, Space::Self);
+        write_translate_self(object(), Vec3::forward() * forward);
         const float l = particles_activation_height - air_activation;
         if (heightVal > l && !air_particles->active_self()) air_particles->set_active(true);
         if (heightVal < l && air_particles->active_self()) air_particles->set_active(false);
@@ -355,18 +359,18 @@ void HeliController::frame() {
     // 14. Attitude indicator, from the model's rotation of the last frame.
     Object& meter = angleVal->object();
     const Vec3 mp = meter.local_position();
-    meter.set_local_position({mp.x, 250 * aircraft_obj->local_rotation().x, mp.z});
-    meter.set_local_euler({0, 0, rot.z});
+    write_local_position(meter, {mp.x, 250 * aircraft_obj->local_rotation().x, mp.z});
+    write_local_euler(meter, {0, 0, rot.z}, meter_rotation);
 
     // 15.
-    object().set_local_euler(rot);
+    write_local_euler(object(), rot, attitude_rotation);
 
     // 16. The ground holds a lowered gear over land; the ceiling holds everything.
     const Vec3 p = object().position();
     if (p.y <= 2 && !isGravity) {
-        if (isLandingGear && !rayCast::isWater) object().set_position({p.x, 2, p.z});
+        if (isLandingGear && !rayCast::isWater) write_position(object(), {p.x, 2, p.z});
     } else if (p.y >= float(transform_y_val)) {
-        object().set_position({p.x, float(transform_y_val) - 0.001f, p.z});
+        write_position(object(), {p.x, float(transform_y_val) - 0.001f, p.z});
     }
 
     // 17.
@@ -531,8 +535,14 @@ void HeliController::speedo() {
     const float shown = std::isnan(displayV)
                             ? 0
                             : std::clamp(displayV, -kReadoutLimit * 1.5f, kReadoutLimit * 1.5f);
-    spText->text = three_digits(shown / 1.5f);
-    uiNeedle->set_euler({0, 0, 185 - shown / 2});
+    // The label's digits are formatted again only when the reading changes.
+    if (!readout_valid || !(std::memcmp(&shown, &readout_value, sizeof shown) == 0)) {
+        readout_text = three_digits(shown / 1.5f);
+        readout_value = shown;
+        readout_valid = true;
+    }
+    if (spText->text != readout_text) spText->text = readout_text;
+    write_euler(*uiNeedle, {0, 0, 185 - shown / 2}, needle_rotation);
 }
 
 void HeliController::getComponent() {

@@ -6,8 +6,10 @@
 // the speed readout, the attitude indicator, the wing-fold animation, the ground shadow and
 // two particle effects. One per airplane model; the mission manager enables the selected one.
 #include <memory>
+#include <string>
 #include <vector>
 
+#include "game/state/PoseWrites.h"
 #include "platform/core/Component.h"
 #include "platform/core/Registry.h"
 #include "platform/math/Vec.h"
@@ -177,6 +179,14 @@ private:
     bool brake_btn_up_check = true;
     float boundry_alarming = 0;
     float count_down = 9;
+
+    // The rotations and the readout of the last frame, for writes that did not change.
+    EulerRotation attitude_rotation;
+    EulerRotation meter_rotation;
+    EulerRotation needle_rotation;
+    bool readout_valid = false;
+    float readout_value = 0;
+    std::string readout_text;
 };
 
 }  // namespace td

@@ -27,10 +27,10 @@ void Yoke::frame() {
     const Vec2 stick = Aircraft_Handle::position;
     const float t = dt();
     pitch = lerp(pitch, stick.y * MaxPitchTranslationMeters, t);
-    object().set_local_position(InitialPosition + PitchAxis * pitch);
+    write_local_position(object(), InitialPosition + PitchAxis * pitch);
     roll = lerp(roll, -(stick.x * MaxRollDeflectionDegrees), t);
     // Turned in its own frame: the turn follows the initial rotation.
-    object().set_local_rotation(InitialRotation * Quat::angle_axis(roll, RollAxis));
+    write_local_rotation(object(), InitialRotation * turn(roll, RollAxis));
 }
 
 }  // namespace td

@@ -1,5 +1,6 @@
 #include "game/flight/indictorDir.h"
 
+#include "game/state/PoseWrites.h"
 #include "platform/core/Object.h"
 
 namespace td {
@@ -17,7 +18,7 @@ void indictorDir::frame() {
         const Object* target = t.get();
         if (!target) continue;
         angleVal = angle(player, target->forward());
-        object().set_euler({0, 0, angleVal - 90});
+        write_euler(object(), {0, 0, angleVal - 90}, turn);
     }
 }
 

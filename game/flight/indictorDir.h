@@ -4,6 +4,7 @@
 // degrees. With several targets the last one decides.
 #include <vector>
 
+#include "game/state/PoseWrites.h"
 #include "platform/core/Component.h"
 #include "platform/core/Registry.h"
 #include "platform/math/Vec.h"
@@ -21,6 +22,9 @@ public:
 
     static void describe(ClassBuilder<indictorDir>& c);
     void frame() override;
+
+private:
+    EulerRotation turn;
 };
 
 }  // namespace td

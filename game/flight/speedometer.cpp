@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 
 #include "game/mission/Game_Manager.h"
 #include "platform/core/Object.h"
@@ -37,9 +38,15 @@ void speedometer::frame() {
     kph = v * 3.6 * t;
     displayV = float(kph * 10);
     if (Text* label = spText.get()) {
-        char buf[32];
-        std::snprintf(buf, sizeof buf, "%.3f", double(displayV));
-        label->text = buf;
+        // Formatted again only when the reading changes.
+        if (!shown_valid || std::memcmp(&displayV, &shown_value, sizeof displayV) != 0) {
+            char buf[32];
+            std::snprintf(buf, sizeof buf, "%.3f", double(displayV));
+            shown_text = buf;
+            shown_value = displayV;
+            shown_valid = true;
+        }
+        if (label->text != shown_text) label->text = shown_text;
     }
     speedMov = displayV * 2;
 }

@@ -357,7 +357,8 @@ void Game_Manager::countScore() {
 // ---- per frame ----
 
 void Game_Manager::frame() {
-    const Input* in = runtime().module<Input>();
+    if (!input_) input_ = runtime().module<Input>();
+    const Input* in = input_;
     if (in && in->key_down("Escape") && !isComplete && !isFailed && !is_shown(fuel_Counter_bg)) {
         isPause = !isPause;
         if (isPause && is_shown(alert_fuel)) {

@@ -14,6 +14,7 @@ namespace td {
 class Animation;
 class AudioSource;
 class HeliController;
+class Input;
 class PlaySound;
 class Slider;
 class Text;
@@ -155,6 +156,8 @@ private:
     void move_fuel_needle();
     void load_scene(SceneRequest r);
     bool ads_switch_on();
+
+    const Input* input_ = nullptr;  // the runtime's input module, once found
 };
 
 }  // namespace td

@@ -1,6 +1,7 @@
 #include "platform/audio/Audio.h"
 
 #include <algorithm>
+#include <cstring>
 #include <string_view>
 
 #include "platform/core/Object.h"
@@ -25,7 +26,13 @@ void AudioSource::describe(ClassBuilder<AudioSource>& c) {
 
 Audio* AudioSource::audio() const {
     Runtime* rt = object().runtime();
-    return rt ? rt->module<Audio>() : nullptr;
+    if (!rt) return nullptr;
+    // Modules live as long as their runtime; one that is missing may still be added.
+    if (rt != audio_runtime_ || !audio_) {
+        audio_ = rt->module<Audio>();
+        audio_runtime_ = rt;
+    }
+    return audio_;
 }
 
 void AudioSource::play() {
@@ -48,16 +55,22 @@ bool AudioSource::is_paused() const {
     auto* a = audio();
     return a && a->source_paused(*this);
 }
+// Setting a value the source already has changes nothing the voices need to hear now; field
+// writes made beside the setters reach them in the sound step of the frame.
 void AudioSource::set_mute(bool on) {
+    if (mute == on) return;
     mute = on;
     if (auto* a = audio()) a->source_changed(*this);
 }
 void AudioSource::set_pitch(float p) {
+    if (pitch == p) return;
     pitch = p;
     if (auto* a = audio()) a->source_changed(*this);
 }
 void AudioSource::set_volume(float v) {
-    volume = std::clamp(v, 0.0f, 1.0f);
+    const float c = std::clamp(v, 0.0f, 1.0f);
+    if (volume == c) return;
+    volume = c;
     if (auto* a = audio()) a->source_changed(*this);
 }
 void AudioSource::play_one_shot(const std::shared_ptr<AudioClip>& c, float volume_scale) {
@@ -71,6 +84,15 @@ void AudioSource::enabled() {
 // A hidden or disabled source falls silent.
 void AudioSource::disabled() {
     stop();
+}
+
+void AudioListener::enabled() {
+    if (Runtime* rt = object().runtime())
+        if (auto* a = rt->module<Audio>()) a->listeners_changed();
+}
+
+void AudioListener::disabled() {
+    enabled();
 }
 
 // ---- Audio ---------------------------------------------------------------------------------
@@ -89,6 +111,13 @@ double Audio::now(const Component* c) const {
 }
 
 namespace {
+bool same(Vec3 a, Vec3 b) {
+    return std::memcmp(&a, &b, sizeof a) == 0;
+}
+bool same(Quat a, Quat b) {
+    return std::memcmp(&a, &b, sizeof a) == 0;
+}
+
 // Whether o.path() is `path`, without building it.
 bool path_is(const Object& o, std::string_view path) {
     for (const Object* cur = &o; cur; cur = cur->parent()) {
@@ -102,23 +131,51 @@ bool path_is(const Object& o, std::string_view path) {
 }
 }  // namespace
 
-// Every playing source is updated every frame: the voice is kept and refreshed in place, and
-// its object path built again only when the object was renamed or moved in the tree.
-const Voice& Audio::voice_for(const AudioSource& s, Playing& p) const {
+// Every playing source is looked at every frame: the voice is kept and refreshed in place, its
+// object path built again only when the object was renamed or moved in the tree, and its
+// position read again only when the object moved (and only if it is placed in the world).
+bool Audio::refresh(const AudioSource& s, Playing& p) const {
     Voice& v = p.sound;
+    bool changed = false;
+    auto set = [&](auto& field, auto value) {
+        if (field == value) return;
+        field = value;
+        changed = true;
+    };
     if (v.clip != p.clip) {
         v.clip = p.clip;
         v.clip_path = p.clip ? p.clip->path : std::string();
+        changed = true;
     }
-    if (!path_is(s.object(), v.source)) v.source = s.object().path();
-    v.one_shot = p.one_shot;
-    v.positional = s.spatialBlend >= 0.5f;
-    v.position = s.object().position();
-    v.volume = std::clamp(s.volume * p.volume_scale, 0.0f, 1.0f);
-    v.pitch = s.pitch;
-    v.muted = s.mute;
-    v.loop = p.one_shot ? false : s.loop;
-    return v;
+    const Object& o = s.object();
+    if (!path_is(o, v.source)) {
+        v.source = o.path();
+        changed = true;
+    }
+    set(v.one_shot, p.one_shot);
+    set(v.positional, s.spatialBlend >= 0.5f);
+    if (v.positional && (p.placed_object != &o || p.placed_version != o.world_version())) {
+        set(v.position, o.position());
+        p.placed_object = &o;
+        p.placed_version = o.world_version();
+    }
+    set(v.volume, std::clamp(s.volume * p.volume_scale, 0.0f, 1.0f));
+    set(v.pitch, s.pitch);
+    set(v.muted, s.mute);
+    set(v.loop, p.one_shot ? false : s.loop);
+    return changed;
+}
+
+// The whole voice, its position included, for a start.
+const Voice& Audio::voice_for(const AudioSource& s, Playing& p) const {
+    refresh(s, p);
+    const Object& o = s.object();
+    if (p.placed_object != &o || p.placed_version != o.world_version()) {
+        p.sound.position = o.position();
+        p.placed_object = &o;
+        p.placed_version = o.world_version();
+    }
+    return p.sound;
 }
 
 void Audio::play_source(AudioSource& s) {
@@ -195,19 +252,47 @@ bool Audio::source_paused(const AudioSource& s) const {
 
 void Audio::source_changed(AudioSource& s) {
     for (auto& p : playing_)
-        if (p.key == &s) backend_->update_voice(p.voice, voice_for(s, p));
+        if (p.key == &s && refresh(s, p)) backend_->update_voice(p.voice, p.sound);
 }
 
-void Audio::update_listener() {
-    Vec3 pos;
-    Quat rot;
-    if (rt_)
-        for (AudioListener* l : rt_->live_components_of<AudioListener>())
-            if (l->active()) {
-                pos = l->object().position();
-                rot = l->object().rotation();
+// The first shown listener, searched for only when listeners came or went.
+AudioListener* Audio::heard_listener() {
+    if (!rt_) return nullptr;
+    AudioListener* l = listener_.get();
+    if (listener_dirty_ || listener_runtime_ != rt_ || (l && !l->active())) {
+        l = nullptr;
+        for (AudioListener* c : rt_->live_components_of<AudioListener>())
+            if (c->active()) {
+                l = c;
                 break;
             }
+        listener_ = l;
+        listener_runtime_ = rt_;
+        listener_dirty_ = false;
+        listener_sent_ = false;  // a new object may sit where a removed one was
+    }
+    return l;
+}
+
+// The backend hears of the listener when it moved, turned or changed volume.
+void Audio::update_listener() {
+    const AudioListener* l = heard_listener();
+    const Object* o = l ? &l->object() : nullptr;
+    const uint64_t version = o ? o->world_version() : 0;
+    if (listener_sent_ && o == sent_object_ && version == sent_version_ &&
+        listener_volume_ == sent_volume_)
+        return;
+    const Vec3 pos = o ? o->position() : Vec3{};
+    const Quat rot = o ? o->rotation() : Quat{};
+    sent_object_ = o;
+    sent_version_ = version;
+    if (listener_sent_ && same(pos, sent_position_) && same(rot, sent_rotation_) &&
+        listener_volume_ == sent_volume_)
+        return;
+    listener_sent_ = true;
+    sent_position_ = pos;
+    sent_rotation_ = rot;
+    sent_volume_ = listener_volume_;
     backend_->set_listener(pos, rot, listener_volume_);
 }
 
@@ -231,12 +316,14 @@ void Audio::draw_phase(Runtime& rt) {
         }
         return false;
     });
-    // Sources follow their objects, and field writes (volume = 0.2) reach the voices.
+    // Sources follow their objects, and field writes (volume = 0.2) reach the voices; a voice
+    // whose settings did not change is left alone.
     for (auto& p : playing_)
-        if (p.key) backend_->update_voice(p.voice, voice_for(*p.source, p));
+        if (p.key && refresh(*p.source, p)) backend_->update_voice(p.voice, p.sound);
 }
 
 void Audio::component_removed(Component& c) {
+    if (dynamic_cast<AudioListener*>(&c)) listener_dirty_ = true;
     if (!dynamic_cast<AudioSource*>(&c)) return;
     std::erase_if(playing_, [&](const Playing& p) {
         if (p.key != &c) return false;

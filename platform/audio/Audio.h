@@ -47,13 +47,19 @@ public:
     void disabled() override;
 
 private:
+    // The runtime's Audio module, looked up once per runtime.
     Audio* audio() const;
+    mutable const Runtime* audio_runtime_ = nullptr;
+    mutable Audio* audio_ = nullptr;
 };
 
 // Where the player hears from: the first shown one is used.
 class AudioListener : public Component {
 public:
     static void describe(ClassBuilder<AudioListener>&) {}
+    // Tell the Audio module that the set of listeners changed.
+    void enabled() override;
+    void disabled() override;
 };
 
 class Audio : public Module {
@@ -71,8 +77,13 @@ public:
 
     void input_phase(Runtime& rt) override { rt_ = &rt; }
     void draw_phase(Runtime& rt) override;
-    void scene_loaded(Runtime& rt) override { rt_ = &rt; }
+    void scene_loaded(Runtime& rt) override {
+        rt_ = &rt;
+        listener_dirty_ = true;
+    }
     void component_removed(Component& c) override;
+    // A listener was enabled or disabled: the one heard from is looked for again.
+    void listeners_changed() { listener_dirty_ = true; }
 
     // The side of AudioSource.
     void play_source(AudioSource& s);
@@ -93,15 +104,33 @@ private:
         std::shared_ptr<AudioClip> clip;
         bool paused = false;
         Voice sound;  // as last given to the backend
+        // sound.position is the source object's position as of this world version.
+        const Object* placed_object = nullptr;
+        uint64_t placed_version = 0;
     };
+    // Brings p.sound up to date with the source; true when anything in it changed.
+    bool refresh(const AudioSource& s, Playing& p) const;
     const Voice& voice_for(const AudioSource& s, Playing& p) const;
     double now(const Component* c) const;
     void update_listener();
+    AudioListener* heard_listener();
 
     std::unique_ptr<AudioBackend> backend_;
     float listener_volume_ = 1;
     Runtime* rt_ = nullptr;  // the runtime whose frames we have seen, for game time
     std::vector<Playing> playing_;
+    // The listener heard from, found again when listeners come and go or the scene changes.
+    Ref<AudioListener> listener_;
+    const Runtime* listener_runtime_ = nullptr;
+    bool listener_dirty_ = true;
+    // What the backend was last told of the listener, and the object and world version whose
+    // pose it was.
+    bool listener_sent_ = false;
+    const Object* sent_object_ = nullptr;
+    uint64_t sent_version_ = 0;
+    Vec3 sent_position_;
+    Quat sent_rotation_;
+    float sent_volume_ = 1;
 };
 
 }  // namespace td

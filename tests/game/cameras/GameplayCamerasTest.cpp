@@ -183,6 +183,15 @@ TEST(FollowCameras, HoldTheirOffsetFromTheTargetAndLookAtIt) {
     for (Object* cam : {&behind, &ahead})
         expect_near(cam->forward(), (target.position() - cam->position()).normalized(), 1e-3f);
     EXPECT_EQ(idle.position(), (Vec3{1, 2, 3}));
+
+    // After frames at rest, a target carried by its parent is still followed.
+    w.step(3);
+    Object& carrier = w.make("Carrier");
+    target.set_parent(&carrier);
+    carrier.set_position({0, 0, 20});
+    w.step();
+    expect_near(behind.position(), Vec3{-2, 36, 25}, 1e-3f);
+    expect_near(behind.forward(), (target.position() - behind.position()).normalized(), 1e-3f);
 }
 
 TEST(CamController, NearTheGroundTheStartingAnglesComeBackHigherUpTheyAreLeftAlone) {

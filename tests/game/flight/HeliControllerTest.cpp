@@ -232,6 +232,12 @@ TEST(HeliController, SpeedReadoutAndNeedle) {
         EXPECT_NEAR(f.heli->displayV, c.speed * 280, 1e-3);
         EXPECT_NEAR(delta_angle(f.needle->euler().z, c.needle), 0, 1e-2) << c.speed;
     }
+    // The same reading again puts back a label and a needle that something else changed.
+    f.speed_label->text = "xyz";
+    f.needle->set_euler({0, 0, 10});
+    f.heli->speedo();
+    EXPECT_EQ(f.speed_label->text, "001");
+    EXPECT_NEAR(delta_angle(f.needle->euler().z, 184.44f), 0, 1e-2);
 }
 
 TEST(HeliController, EngineSoundNeedsALifeOfZeroOrMore) {

@@ -175,6 +175,139 @@ TEST(Audio, ListenerVolumeAndPosition) {
     EXPECT_EQ(w.rec->listener_position(), (Vec3{0, 5, -10}));
 }
 
+// Counts what reaches the backend and keeps the last voice settings it was given.
+struct CountingBackend : RecordingAudioBackend {
+    int updates = 0;
+    int listener_sets = 0;
+    Voice last;
+    Quat listener_rotation;
+    void update_voice(VoiceId id, const Voice& v) override {
+        ++updates;
+        last = v;
+        RecordingAudioBackend::update_voice(id, v);
+    }
+    void set_listener(Vec3 position, Quat rotation, float volume) override {
+        ++listener_sets;
+        listener_rotation = rotation;
+        RecordingAudioBackend::set_listener(position, rotation, volume);
+    }
+};
+
+struct CountingWorld : testing::TestWorld {
+    CountingBackend* rec = nullptr;
+    CountingWorld() {
+        register_audio(registry);
+        add_audio_loader(assets);
+        auto backend = std::make_unique<CountingBackend>();
+        rec = backend.get();
+        runtime.add_module(std::make_unique<Audio>(std::move(backend)));
+    }
+};
+
+// A voice is pushed again only when something about its source changed, however the change
+// was made: a setter, a field written directly, or the object moved by its parent.
+TEST(Audio, VoicesArePushedOnlyWhenTheirSourceChanged) {
+    CountingWorld w;
+    Object& ship = w.make("Ship");
+    Object& plane = w.make(ship, "Plane");
+    auto& src = plane.add_component<AudioSource>();
+    src.clip = w.assets.get<AudioClip>("sounds/engine0.wav");
+    src.loop = true;
+    src.play();
+    w.step(3);
+    const int settled = w.rec->updates;
+    w.step(3);
+    EXPECT_EQ(w.rec->updates, settled) << "nothing changed";
+
+    struct Change {
+        const char* what;
+        std::function<void()> apply;
+        std::function<bool(const Voice&)> heard;
+    };
+    const Change changes[] = {
+        {"volume field", [&] { src.volume = 0.25f; },
+         [](const Voice& v) { return v.volume == 0.25f; }},
+        {"pitch setter", [&] { src.set_pitch(1.5f); },
+         [](const Voice& v) { return v.pitch == 1.5f; }},
+        {"mute field", [&] { src.mute = true; }, [](const Voice& v) { return v.muted; }},
+        {"loop field", [&] { src.loop = false; }, [](const Voice& v) { return !v.loop; }},
+        {"placed in the world", [&] { src.spatialBlend = 1; },
+         [](const Voice& v) { return v.positional; }},
+        {"parent moved",
+         [&] {
+             ship.set_position({0, 0, 40});
+         },
+         [](const Voice& v) {
+             return v.position == Vec3{0, 0, 40};
+         }},
+        {"moved itself",
+         [&] {
+             plane.set_local_position({3, 0, 0});
+         },
+         [](const Voice& v) {
+             return v.position == Vec3{3, 0, 40};
+         }},
+    };
+    for (const Change& c : changes) {
+        SCOPED_TRACE(c.what);
+        const int before = w.rec->updates;
+        c.apply();
+        w.step();
+        EXPECT_EQ(w.rec->updates, before + 1);
+        EXPECT_TRUE(c.heard(w.rec->last));
+        w.step(2);
+        EXPECT_EQ(w.rec->updates, before + 1) << "pushed again without a change";
+    }
+    // A setter given the value the source has does not push either.
+    const int before = w.rec->updates;
+    src.set_pitch(1.5f);
+    src.set_volume(0.25f);
+    src.set_mute(true);
+    w.step();
+    EXPECT_EQ(w.rec->updates, before);
+}
+
+// The listener reaches the backend when it moved (by itself or its parent) or another one took
+// over, and not in frames where nothing changed.
+TEST(Audio, ListenerIsSentWhenItMovedOrChanged) {
+    CountingWorld w;
+    Object& plane = w.make("Plane");
+    Object& cam = w.make(plane, "Camera");
+    cam.set_local_position({0, 2, -6});
+    cam.add_component<AudioListener>();
+    w.step();
+    EXPECT_EQ(w.rec->listener_position(), (Vec3{0, 2, -6}));
+    const int sent = w.rec->listener_sets;
+    w.step(3);
+    EXPECT_EQ(w.rec->listener_sets, sent);
+
+    plane.set_position({10, 0, 0});
+    w.step();
+    EXPECT_EQ(w.rec->listener_position(), (Vec3{10, 2, -6}));
+
+    plane.set_euler({0, 90, 0});
+    w.step();
+    EXPECT_EQ(w.rec->listener_rotation, cam.rotation());
+
+    // Another listener, the first one hidden: the second is heard from.
+    Object& tower = w.make("Tower");
+    tower.set_position({0, 30, 0});
+    auto& second = tower.add_component<AudioListener>();
+    cam.set_active(false);
+    w.step();
+    EXPECT_EQ(w.rec->listener_position(), (Vec3{0, 30, 0}));
+
+    // Its removal leaves no listener: heard from the origin.
+    w.runtime.remove(tower);
+    (void)second;
+    w.step(2);
+    EXPECT_EQ(w.rec->listener_position(), (Vec3{0, 0, 0}));
+
+    cam.set_active(true);
+    w.step();
+    EXPECT_EQ(w.rec->listener_position(), cam.position());
+}
+
 TEST(Audio, BadSoundFilesAreNamed) {
     AudioWorld w;
     std::string err;
