@@ -144,15 +144,24 @@ void Runtime::object_moved(Object& o) {
     moved_.push_back(&o);
 }
 
-std::vector<Object*> Runtime::take_moved_objects() {
-    std::vector<Object*> out;
-    out.reserve(moved_.size());
+void Runtime::take_moved_objects(std::vector<Object*>& out) {
+    out.clear();
     for (Object* o : moved_)
         if (o) {
             o->move_listed_ = false;
+            if (o->watch_moves_) {
+                ++o->unlisted_watched_;
+                o->add_unlisted_above(1);
+            }
             out.push_back(o);
         }
     moved_.clear();
+}
+
+std::vector<Object*> Runtime::take_moved_objects() {
+    std::vector<Object*> out;
+    out.reserve(moved_.size());
+    take_moved_objects(out);
     return out;
 }
 
@@ -325,6 +334,8 @@ void Runtime::destroy_now(Object& o) {
             for (auto& [type, list] : class_lists_)
                 if (list.match(c.get())) std::erase(list.items, c.get());
         }
+        // Nothing lists it again while the rest of the tree is torn down.
+        x.set_watch_moves(false);
         if (x.move_listed_) {
             std::replace(moved_.begin(), moved_.end(), &x, static_cast<Object*>(nullptr));
             x.move_listed_ = false;
@@ -338,6 +349,7 @@ void Runtime::destroy_now(Object& o) {
                                    }),
                     routines_.end());
     if (Object* p = o.parent()) {
+        o.add_unlisted_above(-int64_t(o.unlisted_watched_));
         auto& sib = p->children_;
         sib.erase(std::remove_if(sib.begin(), sib.end(), [&](auto& c) { return c.get() == &o; }),
                   sib.end());

@@ -150,6 +150,8 @@ public:
     // Objects that watch their moves (Object::set_watch_moves) and moved in the world since the
     // last call, each once, in the order they first moved. For the one module that asks (physics).
     std::vector<Object*> take_moved_objects();
+    // The same into `out` (cleared first), which keeps its capacity from frame to frame.
+    void take_moved_objects(std::vector<Object*>& out);
 
     // A copy of a template object tree placed at a position and rotation (world), as a new root.
     // The copy is made by the registered cloner (the scene module), which knows the fields.
