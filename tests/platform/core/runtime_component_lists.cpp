@@ -51,6 +51,26 @@ TEST(ComponentLists, FollowAttachShowHideDisableAndRemove) {
     EXPECT_TRUE(w.runtime.live_components_of<Other>().empty());
 }
 
+TEST(ComponentLists, AVisitSeesTheLiveOnesAsItBeganAndSkipsTheDestroyed) {
+    testing::TestWorld w;
+    Part& first = w.make("First").add_component<Part>();
+    Part& off = w.make("Off").add_component<Part>();
+    off.set_enabled(false);
+    Object& kept = w.make("Kept");
+    kept.keep_across_loads = true;
+    kept.add_component<Part>();
+    w.make("Cleared").add_component<Part>();
+
+    std::vector<std::string> seen;
+    w.runtime.visit_live<Part>([&](Part& p) {
+        seen.push_back(p.object().name);
+        if (&p != &first) return;
+        off.set_enabled(true);    // turns live during the visit: waits for the next one
+        w.runtime.clear_scene();  // frees "Cleared" before it is reached; "Kept" survives
+    });
+    EXPECT_EQ(seen, (std::vector<std::string>{"First", "Kept"}));
+}
+
 TEST(MoveTracking, ParentsMovesReachWatchedChildrenOnceEach) {
     testing::TestWorld w;
     Object& parent = w.make("Parent");
