@@ -163,12 +163,6 @@ Mat4 Mat4::transposed() const {
     return r;
 }
 
-Vec3 Mat4::transform_point(Vec3 p) const {
-    const Vec4 v = *this * Vec4{p.x, p.y, p.z, 1.0f};
-    if (v.w == 0.0f || v.w == 1.0f) return v.xyz();
-    return v.xyz() / v.w;
-}
-
 Vec3 Mat4::transform_direction(Vec3 d) const {
     return {at(0, 0) * d.x + at(0, 1) * d.y + at(0, 2) * d.z,
             at(1, 0) * d.x + at(1, 1) * d.y + at(1, 2) * d.z,

@@ -132,6 +132,7 @@ Quat Quat::normalized() const {
     // gives each component back unchanged; tell that without the square root and divisions.
     // |1/len - 1| <= |n - 1| / 2 (a little more for the rounding of sqrt and the quotient).
     const double off = std::fabs(n - 1.0);
+    if (off < 0x1p-26) return *this;  // within 2^-26 of each: below half a step of any
     if (off < 0x1p-20) {
         const double e = off * 0.50001 + 0x1p-51;
         if (survives_division(x, e) && survives_division(y, e) && survives_division(z, e) &&

@@ -98,6 +98,8 @@ TEST(ExactResults, ProductsMatchThePlainSumsBitForBit) {
                        pb.at(row, 3) * in[3];
         want = {out[0], out[1], out[2], out[3]};
         ASSERT_TRUE(same_bits(pb * Vec4{p.x, p.y, p.z, 1.0f}, want)) << i;
+        const Vec3 point = want.w == 0.0f || want.w == 1.0f ? want.xyz() : want.xyz() / want.w;
+        ASSERT_TRUE(same_bits(pb.transform_point(p), point)) << i;
     }
 }
 
