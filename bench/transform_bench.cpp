@@ -2,16 +2,15 @@
 // the bit), and the object transforms built on it. No display needed:
 // touchdown_bench --benchmark_filter='Transform'
 //
-// Where it stands (RelWithDebInfo, the shared 15-core dev machine, ns per call):
+// Where it stands (RelWithDebInfo, the shared 15-core dev machine, ns per call, medians):
 //
-//                                      plain   now
-//   Quat::normalized, unit input       ~6.5    ~2.5
-//   Mat4 * Mat4                        ~7      ~2.5
-//   Mat4::transform_point              ~2.5    ~1.5
-//
-// Object level (not comparable in-process; before from the previous commit's build): a root
-// write under 64 unwatched children no longer visits them, and a child's position after its
-// parent moved costs one matrix product instead of a chain.
+//                                         plain   now
+//   Quat::normalized, unit inputs         24      6.5
+//   Quat::normalized, each feeding next   26      17
+//   Mat4 * Mat4                           19.7    4.6
+//   Mat4::transform_point (both inline)   2.7     2.35
+//   root write + leaf read, 64 children           52
+//   leaf position, rotation, matrix, still        5.8
 #include <benchmark/benchmark.h>
 
 #include <cmath>
