@@ -269,13 +269,11 @@ void Animation::apply(AnimationState& s) {
 }
 
 void AnimSystem::animation_phase(Runtime& rt) {
-    std::vector<Ref<Animation>> players;
-    for (Animation* a : rt.live_components_of<Animation>())
-        if (a->active()) players.emplace_back(a);
+    // The players live as the phase begins; a track may hide or remove later ones.
     const float dt = rt.time().delta;
-    for (auto& p : players)
-        if (Animation* a = p.get(); a && a->active())
-            rt.guarded(*a, "animation", [&] { a->advance(dt); });
+    rt.visit_live<Animation>([&](Animation& a) {
+        if (a.active()) rt.guarded(a, "animation", [&] { a.advance(dt); });
+    });
 }
 
 }  // namespace td

@@ -63,7 +63,7 @@ void Behaviour::invoke_repeating(std::string_view op, float first_delay, float i
                        "'");
         return;
     }
-    rt.delayed_calls().add(*this, std::string(op), rt.time().game_time + first_delay, interval);
+    rt.delayed_calls().add(*this, op, rt.time().game_time + first_delay, interval);
 }
 
 void Behaviour::cancel_invoke(std::string_view op) {

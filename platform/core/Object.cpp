@@ -54,7 +54,10 @@ Object* Object::root() {
 
 Object& Object::add_child(std::unique_ptr<Object> child) {
     Object& c = *child;
+    const uint64_t old_version = c.world_version();
     c.parent_ = this;
+    c.rebase_world_version(old_version);
+    c.add_unlisted_above(c.unlisted_watched_);
     children_.push_back(std::move(child));
     if (runtime_) {
         c.attach_runtime(runtime_);
@@ -97,7 +100,11 @@ void Object::set_parent(Object* new_parent, bool keep_world_pose) {
     }
     if (!self) return;  // not owned by anything we know: leave it where it is
 
+    const uint64_t old_version = world_version();
+    if (parent_) add_unlisted_above(-int64_t(unlisted_watched_));
     parent_ = new_parent;
+    rebase_world_version(old_version);
+    if (parent_) add_unlisted_above(unlisted_watched_);
     if (new_parent) {
         new_parent->children_.push_back(std::move(self));
         // Moved from outside into a running scene: its components join the runtime.
@@ -115,7 +122,7 @@ void Object::set_parent(Object* new_parent, bool keep_world_pose) {
         set_local_scale({ps.x != 0 ? ws.x / ps.x : ws.x, ps.y != 0 ? ws.y / ps.y : ws.y,
                          ps.z != 0 ? ws.z / ps.z : ws.z});
     } else {
-        moved();  // same local transform under another parent
+        report_move();  // same local transform under another parent: moved by the rebase
     }
     if (runtime_ && was_shown != shown()) runtime_->object_activation_changed(*this);
 }
@@ -157,43 +164,99 @@ void Object::set_local_scale(Vec3 s) {
     touch();
 }
 
-void Object::moved() {
-    ++world_version_;
-    if (watch_moves_ && runtime_ && !move_listed_) runtime_->object_moved(*this);
-    for (auto& ch : children_)
-        ch->moved();
+void Object::rebase_world_version(uint64_t old_version) {
+    const uint64_t above = parent_ ? parent_->world_version() : 0;
+    own_moves_ = old_version + 1 - above;  // wraps as it may: only the sum counts
 }
 
-Mat4 Object::local_to_world() const {
-    if (world_matrix_version_ == world_version_) return world_matrix_;
-    Mat4 m = Mat4::trs(local_position_, local_rotation_, local_scale_);
-    world_matrix_ = parent_ ? parent_->local_to_world() * m : m;
-    world_matrix_version_ = world_version_;
+void Object::moved() {
+    ++own_moves_;
+    report_move();
+}
+
+void Object::report_move() {
+    if (unlisted_watched_ == 0 || !runtime_) return;
+    const uint32_t n = list_moves();
+    for (Object* p = parent_; p; p = p->parent_)
+        p->unlisted_watched_ -= n;
+}
+
+uint32_t Object::list_moves() {
+    uint32_t n = 0;
+    if (watch_moves_ && !move_listed_ && runtime_) {
+        runtime_->object_moved(*this);
+        ++n;
+    }
+    for (auto& ch : children_)
+        if (ch->unlisted_watched_ > 0) n += ch->list_moves();
+    unlisted_watched_ -= n;
+    return n;
+}
+
+void Object::add_unlisted_above(int64_t n) {
+    if (n == 0) return;
+    for (Object* p = parent_; p; p = p->parent_)
+        p->unlisted_watched_ = uint32_t(int64_t(p->unlisted_watched_) + n);
+}
+
+void Object::set_watch_moves(bool on) {
+    if (watch_moves_ == on) return;
+    watch_moves_ = on;
+    if (move_listed_) return;  // counted as listed either way
+    const int64_t d = on ? 1 : -1;
+    unlisted_watched_ = uint32_t(int64_t(unlisted_watched_) + d);
+    add_unlisted_above(d);
+}
+
+const Mat4& Object::world_matrix(uint64_t v) const {
+    if (world_matrix_version_ == v) return world_matrix_;
+    if (local_matrix_version_ != transform_version_) {
+        local_matrix_ = Mat4::trs(local_position_, local_rotation_, local_scale_);
+        local_matrix_version_ = transform_version_;
+    }
+    world_matrix_ = parent_ ? parent_->world_matrix(v - own_moves_) * local_matrix_ : local_matrix_;
+    world_matrix_version_ = v;
     return world_matrix_;
 }
 
+Mat4 Object::local_to_world() const {
+    return world_matrix(world_version());
+}
+
 Mat4 Object::world_to_local() const {
-    if (world_inverse_version_ != world_version_) {
-        world_inverse_ = local_to_world().inverse();
-        world_inverse_version_ = world_version_;
+    const uint64_t v = world_version();
+    if (world_inverse_version_ != v) {
+        world_inverse_ = world_matrix(v).inverse();
+        world_inverse_version_ = v;
     }
     return world_inverse_;
 }
 
 Vec3 Object::position() const {
-    return parent_ ? parent_->local_to_world().transform_point(local_position_) : local_position_;
+    if (!parent_) return local_position_;
+    const uint64_t v = world_version();
+    if (world_position_version_ != v) {
+        world_position_ = parent_->world_matrix(v - own_moves_).transform_point(local_position_);
+        world_position_version_ = v;
+    }
+    return world_position_;
 }
 
 void Object::set_position(Vec3 p) {
     set_local_position(parent_ ? parent_->world_to_local().transform_point(p) : p);
 }
 
-Quat Object::rotation() const {
-    if (world_rotation_version_ != world_version_) {
-        world_rotation_ = parent_ ? parent_->rotation() * local_rotation_ : local_rotation_;
-        world_rotation_version_ = world_version_;
+Quat Object::world_rotation(uint64_t v) const {
+    if (world_rotation_version_ != v) {
+        world_rotation_ =
+            parent_ ? parent_->world_rotation(v - own_moves_) * local_rotation_ : local_rotation_;
+        world_rotation_version_ = v;
     }
     return world_rotation_;
+}
+
+Quat Object::rotation() const {
+    return world_rotation(world_version());
 }
 
 void Object::set_rotation(Quat q) {

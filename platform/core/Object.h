@@ -1,6 +1,7 @@
 #pragma once
 // A scene object: name, tag, layer, active flag, a place in the hierarchy, a transform and
 // components. "Shown" means active together with all parents.
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -114,11 +115,17 @@ public:
     // Counts every change of this object's local transform (for caches such as physics).
     uint64_t transform_version() const { return transform_version_; }
     // Counts every change that may move this object in the world: its own transform writes, its
-    // parents' and a change of parent.
-    uint64_t world_version() const { return world_version_; }
+    // parents' and a change of parent. Summed up the parent chain when asked, so a write does
+    // not visit the children.
+    uint64_t world_version() const {
+        uint64_t v = own_moves_;
+        for (const Object* p = parent_; p; p = p->parent_)
+            v += p->own_moves_;
+        return v;
+    }
     // Asks the runtime to collect this object whenever it moves in the world (see
     // Runtime::take_moved_objects); the physics world watches the objects of its scenery so.
-    void set_watch_moves(bool on) { watch_moves_ = on; }
+    void set_watch_moves(bool on);
     bool watch_moves() const { return watch_moves_; }
 
     // Survives scene loads (roots only; a child is detached first).
@@ -132,7 +139,17 @@ private:
         ++transform_version_;
         moved();
     }
-    void moved();  // this object and its descendants moved in the world
+    void moved();        // this object and its descendants moved in the world
+    void report_move();  // lists the watched objects of this subtree with the runtime
+    // The world matrix and rotation for world version v (the caller's sum of the chain).
+    const Mat4& world_matrix(uint64_t v) const;
+    Quat world_rotation(uint64_t v) const;
+    // A new parent (or none): the world version goes one past old_version, for the subtree too.
+    void rebase_world_version(uint64_t old_version);
+    // Watched objects below (this one included) that are not in the runtime's list yet, so that
+    // a move walks down only where someone is waiting for it.
+    uint32_t list_moves();
+    void add_unlisted_above(int64_t n);
 
     Runtime* runtime_ = nullptr;
     Object* parent_ = nullptr;
@@ -146,15 +163,22 @@ private:
     bool watch_moves_ = false;
     bool move_listed_ = false;  // in the runtime's list of moved objects
     uint64_t transform_version_ = 0;
-    uint64_t world_version_ = 0;
-    // local_to_world() as of world_version_ == world_matrix_version_: read far more often than
-    // things move.
+    // This object's share of world_version(): its own writes and parent changes (modulo 2^64:
+    // a change of parent sets it so that the sum goes exactly one up).
+    uint64_t own_moves_ = 0;
+    uint32_t unlisted_watched_ = 0;  // see list_moves()
+    // Caches, each valid while its version matches: poses are read far more often than things
+    // move. The local matrix follows transform_version_, the others world_version().
+    mutable Mat4 local_matrix_;
+    mutable uint64_t local_matrix_version_ = UINT64_MAX;
     mutable Mat4 world_matrix_;
     mutable uint64_t world_matrix_version_ = UINT64_MAX;
-    mutable Mat4 world_inverse_;  // world_to_local(), alike
+    mutable Mat4 world_inverse_;  // world_to_local()
     mutable uint64_t world_inverse_version_ = UINT64_MAX;
-    mutable Quat world_rotation_;  // rotation(), alike
+    mutable Quat world_rotation_;
     mutable uint64_t world_rotation_version_ = UINT64_MAX;
+    mutable Vec3 world_position_;
+    mutable uint64_t world_position_version_ = UINT64_MAX;
 };
 
 }  // namespace td

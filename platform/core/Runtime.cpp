@@ -127,8 +127,7 @@ void Runtime::component_added(Component& c) {
         if (list.match(&c)) list.items.push_back(&c);
 }
 
-const std::vector<Component*>& Runtime::class_list(std::type_index type,
-                                                   bool (*match)(Component*)) {
+Runtime::ClassList& Runtime::class_list(std::type_index type, bool (*match)(Component*)) {
     auto [it, added] = class_lists_.try_emplace(type);
     ClassList& list = it->second;
     if (added) {
@@ -136,7 +135,13 @@ const std::vector<Component*>& Runtime::class_list(std::type_index type,
         for (Component* c : components_)
             if (c && match(c)) list.items.push_back(c);
     }
-    return list.items;
+    return list;
+}
+
+bool Runtime::still_listed(const ClassList& list, Visit v) {
+    auto it = std::lower_bound(list.items.begin(), list.items.end(), v.seq,
+                               [](const Component* c, uint64_t s) { return c->seq_ < s; });
+    return it != list.items.end() && *it == v.c;
 }
 
 void Runtime::object_moved(Object& o) {
@@ -144,15 +149,24 @@ void Runtime::object_moved(Object& o) {
     moved_.push_back(&o);
 }
 
-std::vector<Object*> Runtime::take_moved_objects() {
-    std::vector<Object*> out;
-    out.reserve(moved_.size());
+void Runtime::take_moved_objects(std::vector<Object*>& out) {
+    out.clear();
     for (Object* o : moved_)
         if (o) {
             o->move_listed_ = false;
+            if (o->watch_moves_) {
+                ++o->unlisted_watched_;
+                o->add_unlisted_above(1);
+            }
             out.push_back(o);
         }
     moved_.clear();
+}
+
+std::vector<Object*> Runtime::take_moved_objects() {
+    std::vector<Object*> out;
+    out.reserve(moved_.size());
+    take_moved_objects(out);
     return out;
 }
 
@@ -322,9 +336,12 @@ void Runtime::destroy_now(Object& o) {
                 std::replace(overlay_components_.begin(), overlay_components_.end(), c.get(),
                              static_cast<Component*>(nullptr));
             components_dirty_ = true;
+            ++components_removed_;
             for (auto& [type, list] : class_lists_)
                 if (list.match(c.get())) std::erase(list.items, c.get());
         }
+        // Nothing lists it again while the rest of the tree is torn down.
+        x.set_watch_moves(false);
         if (x.move_listed_) {
             std::replace(moved_.begin(), moved_.end(), &x, static_cast<Object*>(nullptr));
             x.move_listed_ = false;
@@ -338,6 +355,7 @@ void Runtime::destroy_now(Object& o) {
                                    }),
                     routines_.end());
     if (Object* p = o.parent()) {
+        o.add_unlisted_above(-int64_t(o.unlisted_watched_));
         auto& sib = p->children_;
         sib.erase(std::remove_if(sib.begin(), sib.end(), [&](auto& c) { return c.get() == &o; }),
                   sib.end());
@@ -533,10 +551,13 @@ void Runtime::end_frame() {
                                              return !t.object || t.object->removal_pending();
                                          }),
                           timed_removals_.end());
-    auto doomed = std::move(removals_);
-    removals_.clear();
-    for (auto& r : doomed)
-        if (Object* o = r.get()) destroy_now(*o);
+    if (!removals_.empty()) {
+        // Swapped out, so removals asked for by destroyed() hooks wait for the next frame.
+        std::vector<Ref<Object>> doomed;
+        doomed.swap(removals_);
+        for (auto& r : doomed)
+            if (Object* o = r.get()) destroy_now(*o);
+    }
     if (components_dirty_) {
         std::erase(components_, nullptr);
         std::erase(overlay_components_, nullptr);

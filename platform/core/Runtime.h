@@ -134,22 +134,51 @@ public:
     template <class T>
     std::vector<T*> live_components_of() {
         std::vector<T*> out;
-        for (Component* c : class_list(typeid(T), &is_a<T>))
-            if (c->live_) out.push_back(static_cast<T*>(c));
+        live_components_of(out);
         return out;
     }
     // On shown objects, enabled or not (what find_all gives, in order of attachment).
     template <class T>
     std::vector<T*> shown_components_of() {
         std::vector<T*> out;
-        for (Component* c : class_list(typeid(T), &is_a<T>))
-            if (c->object().shown()) out.push_back(static_cast<T*>(c));
+        shown_components_of(out);
         return out;
+    }
+    // The same into `out` (cleared first), which keeps its capacity from frame to frame.
+    template <class T>
+    void live_components_of(std::vector<T*>& out) {
+        out.clear();
+        for (Component* c : list_of<T>().items)
+            if (c->live_) out.push_back(static_cast<T*>(c));
+    }
+    template <class T>
+    void shown_components_of(std::vector<T*>& out) {
+        out.clear();
+        for (Component* c : list_of<T>().items)
+            if (c->object().shown()) out.push_back(static_cast<T*>(c));
+    }
+    // Calls fn(T&) on each component of T that is live (visit_live) or on a shown object
+    // (visit_shown) as the visit begins, in order of attachment; one removed by an earlier call
+    // is skipped, one that turns live meanwhile waits for the next visit. For the systems that
+    // go through theirs every frame: nothing is allocated once the lists have grown.
+    template <class T, class Fn>
+    void visit_live(Fn&& fn) {
+        visit(
+            list_of<T>(), [](const Component& c) { return c.live_; },
+            [&](Component& c) { fn(static_cast<T&>(c)); });
+    }
+    template <class T, class Fn>
+    void visit_shown(Fn&& fn) {
+        visit(
+            list_of<T>(), [](const Component& c) { return c.object().shown(); },
+            [&](Component& c) { fn(static_cast<T&>(c)); });
     }
 
     // Objects that watch their moves (Object::set_watch_moves) and moved in the world since the
     // last call, each once, in the order they first moved. For the one module that asks (physics).
     std::vector<Object*> take_moved_objects();
+    // The same into `out` (cleared first), which keeps its capacity from frame to frame.
+    void take_moved_objects(std::vector<Object*>& out);
 
     // A copy of a template object tree placed at a position and rotation (world), as a new root.
     // The copy is made by the registered cloner (the scene module), which knows the fields.
@@ -217,7 +246,44 @@ private:
     static bool is_a(Component* c) {
         return dynamic_cast<T*>(c) != nullptr;
     }
-    const std::vector<Component*>& class_list(std::type_index type, bool (*match)(Component*));
+    struct Visit {
+        Component* c;
+        uint64_t seq;  // tells it from a later component at a freed address
+    };
+    struct ClassList {
+        bool (*match)(Component*) = nullptr;
+        std::vector<Component*> items;  // in order of attachment
+        std::vector<Visit> snapshot;    // of the visit under way
+        bool visiting = false;
+    };
+    ClassList& class_list(std::type_index type, bool (*match)(Component*));
+    // class_list by the type's identity, without hashing its name each frame.
+    template <class T>
+    ClassList& list_of() {
+        const std::type_info* type = &typeid(T);
+        for (auto& [t, list] : known_classes_)
+            if (t == type) return *list;
+        ClassList& list = class_list(typeid(T), &is_a<T>);
+        known_classes_.emplace_back(type, &list);
+        return list;
+    }
+    template <class Pick, class Fn>
+    void visit(ClassList& list, Pick&& pick, Fn&& fn) {
+        std::vector<Visit> nested;  // a visit of the same class from inside fn: rare
+        std::vector<Visit>& snap = list.visiting ? nested : list.snapshot;
+        const bool outer = !list.visiting;
+        list.visiting = true;
+        snap.clear();
+        for (Component* c : list.items)
+            if (pick(*c)) snap.push_back({c, c->seq_});
+        const uint64_t removed = components_removed_;
+        for (size_t i = 0; i < snap.size(); ++i) {
+            if (components_removed_ != removed && !still_listed(list, snap[i])) continue;
+            fn(*snap[i].c);
+        }
+        if (outer) list.visiting = false;
+    }
+    static bool still_listed(const ClassList& list, Visit v);
 
     // Live components, in order of attachment, that one frame hook visits.
     struct HookList {
@@ -257,11 +323,9 @@ private:
     std::vector<Component*> overlay_components_;  // like components_, nulled and compacted alike
     HookList pending_starts_;                     // live, started() not yet run
     HookList physics_step_list_, frame_list_, late_frame_list_;
-    struct ClassList {
-        bool (*match)(Component*) = nullptr;
-        std::vector<Component*> items;
-    };
-    std::unordered_map<std::type_index, ClassList> class_lists_;
+    std::unordered_map<std::type_index, ClassList> class_lists_;  // never erased
+    std::vector<std::pair<const std::type_info*, ClassList*>> known_classes_;
+    uint64_t components_removed_ = 0;
     std::vector<Object*> moved_;  // null where a listed object was removed
     DelayedCalls delayed_;
     struct RoutineSlot {

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 
 #include "platform/math/Mathf.h"
 
@@ -105,8 +107,39 @@ Vec3 Quat::euler() const {
     return {wrap_deg(ex * kRadToDegD), wrap_deg(ey * kRadToDegD), wrap_deg(ez * kRadToDegD)};
 }
 
+namespace {
+
+// True when float(v / len) is v itself for every len whose 1/len - 1 is within `e` (relative),
+// division rounding included: v then sits less than half a float step from the quotient.
+bool survives_division(float v, double e) {
+    if (v == 0.0f) return true;
+    uint32_t bits;
+    std::memcpy(&bits, &v, sizeof bits);
+    const uint32_t exponent = bits & 0x7f800000u;
+    if (exponent < (26u << 23)) return false;  // too small for a normal half step: divide
+    // Half a step below v: half as wide when v is a power of two.
+    const uint32_t half_bits = exponent - (((bits & 0x7fffffu) == 0 ? 25u : 24u) << 23);
+    float half;
+    std::memcpy(&half, &half_bits, sizeof half);
+    return std::fabs(double(v)) * e < double(half);
+}
+
+}  // namespace
+
 Quat Quat::normalized() const {
-    const double len = std::sqrt(double(x) * x + double(y) * y + double(z) * z + double(w) * w);
+    const double n = double(x) * x + double(y) * y + double(z) * z + double(w) * w;
+    // Most rotations come in unit length already, and dividing by a length this close to 1
+    // gives each component back unchanged; tell that without the square root and divisions.
+    // |1/len - 1| <= |n - 1| / 2 (a little more for the rounding of sqrt and the quotient).
+    const double off = std::fabs(n - 1.0);
+    if (off < 0x1p-26) return *this;  // within 2^-26 of each: below half a step of any
+    if (off < 0x1p-20) {
+        const double e = off * 0.50001 + 0x1p-51;
+        if (survives_division(x, e) && survives_division(y, e) && survives_division(z, e) &&
+            survives_division(w, e))
+            return *this;
+    }
+    const double len = std::sqrt(n);
     if (len < 1e-12) return identity();
     return {float(x / len), float(y / len), float(z / len), float(w / len)};
 }

@@ -9,8 +9,9 @@ namespace td {
 
 void RenderSystem::animation_phase(Runtime& rt) {
     const float dt = rt.time().delta;
-    for (ParticleEmitter* e : rt.shown_components_of<ParticleEmitter>())
-        if (e->is_enabled()) rt.guarded(*e, "particles", [&] { e->simulate(dt); });
+    rt.visit_shown<ParticleEmitter>([&](ParticleEmitter& e) {
+        if (e.is_enabled()) rt.guarded(e, "particles", [&] { e.simulate(dt); });
+    });
 }
 
 Camera* RenderSystem::main_camera(const Runtime& rt) {

@@ -8,6 +8,11 @@ void Overlay::begin(int w, int h, const Input* input) {
     width_ = w;
     height_ = h;
     input_ = input;
+    // Last frame's commands keep their text buffers for this frame's.
+    for (auto& c : commands_) {
+        c.texture.reset();  // keeps no texture alive
+        spare_.push_back(std::move(c));
+    }
     commands_.clear();
     rotation_ = 0;
     pivot_ = {};
@@ -16,15 +21,23 @@ void Overlay::begin(int w, int h, const Input* input) {
 }
 
 OverlayCommand& Overlay::add(OverlayCommand::Kind k, Rect r, const std::string& text) {
-    OverlayCommand c;
+    if (spare_.empty()) {
+        commands_.emplace_back();
+    } else {
+        commands_.push_back(std::move(spare_.back()));
+        spare_.pop_back();
+    }
+    OverlayCommand& c = commands_.back();
+    std::string buffer = std::move(c.text);
+    c = OverlayCommand{};
     c.kind = k;
     c.rect = placed(r);
+    c.text = std::move(buffer);
     c.text = text;
     c.color = color;
     c.rotation = rotation_;
     c.pivot = pivot_;
-    commands_.push_back(std::move(c));
-    return commands_.back();
+    return c;
 }
 
 void Overlay::box(Rect r, const std::string& text) {

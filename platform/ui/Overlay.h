@@ -62,6 +62,7 @@ private:
     int width_ = 1280, height_ = 720;
     const Input* input_ = nullptr;
     std::vector<OverlayCommand> commands_;
+    std::vector<OverlayCommand> spare_;  // earlier frames' commands, reused
     float rotation_ = 0;
     Vec2 pivot_;
     Vec2 origin_;  // inside a window

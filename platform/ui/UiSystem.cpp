@@ -69,8 +69,17 @@ Object* UiSystem::hit(const Runtime& rt, Vec2 p) const {
 
 // ---- routing -------------------------------------------------------------------------------
 
+const Input* UiSystem::input_of(const Runtime& rt) {
+    // Modules are added, never taken away: once found, it stays.
+    if (input_runtime_ != &rt || !input_) {
+        input_runtime_ = &rt;
+        input_ = rt.module<Input>();
+    }
+    return input_;
+}
+
 void UiSystem::input_phase(Runtime& rt) {
-    if (const Input* in = rt.module<Input>()) route(rt, *in);
+    if (const Input* in = input_of(rt)) route(rt, *in);
 }
 
 void UiSystem::route(Runtime& rt, const Input& input) {
@@ -167,7 +176,7 @@ void UiSystem::draw_phase(Runtime& rt) {
 }
 
 void UiSystem::run_overlay(Runtime& rt) {
-    overlay_.begin(rt.time().screen_width, rt.time().screen_height, rt.module<Input>());
+    overlay_.begin(rt.time().screen_width, rt.time().screen_height, input_of(rt));
     const auto& drawers = rt.overlay_components();
     for (size_t i = 0; i < drawers.size(); ++i) {
         Component* c = drawers[i];

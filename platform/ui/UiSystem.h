@@ -104,6 +104,9 @@ private:
 
     std::map<int, Pointer> pointers_;  // by finger id
     Overlay overlay_;
+    const Input* input_of(const Runtime& rt);  // the runtime's Input module, looked up once
+    const Runtime* input_runtime_ = nullptr;
+    const Input* input_ = nullptr;
 };
 
 // Adds Input (unless present) and UiSystem to the runtime and the texture loader to its assets.

@@ -153,6 +153,24 @@ TEST_F(WorldWithCaller, CallsDieWithTheirObject) {
     EXPECT_EQ(w.runtime.delayed_calls().size(), 0u);
 }
 
+// The allocator tends to hand a new behaviour the address of the one just freed: it must not
+// inherit that one's calls, whichever address it gets.
+TEST_F(WorldWithCaller, ABehaviourInTheRemovedOnesPlaceStartsWithoutItsCalls) {
+    caller->invoke_repeating("tick", 0.1f, 0.1f);
+    caller->invoke("tock", 0.5f);
+    w.runtime.remove(*obj);
+    w.step();
+    Caller& next = w.make("Clock").add_component<Caller>();
+    EXPECT_FALSE(next.is_invoking("tick"));
+    EXPECT_EQ(w.runtime.delayed_calls().size(), 0u);
+    next.invoke("tock", 0.1f);
+    EXPECT_EQ(w.runtime.delayed_calls().size(), 1u);
+    w.step_seconds(1.0);
+    EXPECT_EQ(next.ticks, 0);
+    EXPECT_EQ(next.tocks, 1);
+    EXPECT_FALSE(next.is_invoking("tock"));
+}
+
 TEST_F(WorldWithCaller, UnknownOperationIsReportedWithTheClass) {
     caller->invoke("tik", 0.1f);
     EXPECT_FALSE(caller->is_invoking("tik"));

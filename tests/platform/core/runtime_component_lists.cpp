@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 
 #include "tests/support/TestWorld.h"
 
@@ -50,6 +51,26 @@ TEST(ComponentLists, FollowAttachShowHideDisableAndRemove) {
     EXPECT_TRUE(w.runtime.live_components_of<Other>().empty());
 }
 
+TEST(ComponentLists, AVisitSeesTheLiveOnesAsItBeganAndSkipsTheDestroyed) {
+    testing::TestWorld w;
+    Part& first = w.make("First").add_component<Part>();
+    Part& off = w.make("Off").add_component<Part>();
+    off.set_enabled(false);
+    Object& kept = w.make("Kept");
+    kept.keep_across_loads = true;
+    kept.add_component<Part>();
+    w.make("Cleared").add_component<Part>();
+
+    std::vector<std::string> seen;
+    w.runtime.visit_live<Part>([&](Part& p) {
+        seen.push_back(p.object().name);
+        if (&p != &first) return;
+        off.set_enabled(true);    // turns live during the visit: waits for the next one
+        w.runtime.clear_scene();  // frees "Cleared" before it is reached; "Kept" survives
+    });
+    EXPECT_EQ(seen, (std::vector<std::string>{"First", "Kept"}));
+}
+
 TEST(MoveTracking, ParentsMovesReachWatchedChildrenOnceEach) {
     testing::TestWorld w;
     Object& parent = w.make("Parent");
@@ -77,6 +98,93 @@ TEST(MoveTracking, ParentsMovesReachWatchedChildrenOnceEach) {
     w.runtime.remove(child);
     w.step(1);
     EXPECT_TRUE(w.runtime.take_moved_objects().empty());
+}
+
+TEST(MoveTracking, WatchedObjectsDeepInATreeAreReportedOncePerMoveWhereverTheTreeGoes) {
+    testing::TestWorld w;
+    Object& top = w.make("Top");
+    Object& mid = w.make(top, "Mid");
+    Object& leaf = w.make(mid, "Leaf");
+    Object& other = w.make("Other");
+    leaf.set_watch_moves(true);
+    other.set_watch_moves(true);
+    w.runtime.take_moved_objects();
+    Object* kid = nullptr;  // of a subtree built aside
+
+    struct Step {
+        const char* what;
+        std::function<void()> act;
+        std::vector<std::string> want;  // by name, in order
+    };
+    const std::vector<Step> steps = {
+        {"the top moves",
+         [&] {
+             top.set_local_position({1, 0, 0});
+         },
+         {"Leaf"}},
+        {"two moves, one report",
+         [&] {
+             top.set_local_position({2, 0, 0});
+             mid.set_local_euler({0, 10, 0});
+         },
+         {"Leaf"}},
+        {"an unwatched leaf is not reported",
+         [&] {
+             leaf.set_watch_moves(false);
+             top.set_local_position({3, 0, 0});
+         },
+         {}},
+        {"watched again, it follows its middle to another parent",
+         [&] {
+             leaf.set_watch_moves(true);
+             mid.set_parent(&other, false);
+         },
+         {"Leaf"}},
+        {"the new parent's moves reach it",
+         [&] {
+             other.set_local_position({0, 1, 0});
+         },
+         {"Other", "Leaf"}},
+        {"the old top's no longer do",
+         [&] {
+             top.set_local_position({4, 0, 0});
+         },
+         {}},
+        {"unwatched while listed, it is still reported this once",
+         [&] {
+             other.set_local_position({0, 2, 0});
+             leaf.set_watch_moves(false);
+         },
+         {"Other", "Leaf"}},
+        {"and not after",
+         [&] {
+             other.set_local_position({0, 3, 0});
+         },
+         {"Other"}},
+        {"a subtree built aside brings its watched child",
+         [&] {
+             auto sub = std::make_unique<Object>("Sub");
+             kid = &sub->add_child(std::make_unique<Object>("Kid"));
+             kid->set_watch_moves(true);
+             other.add_child(std::move(sub));
+             other.set_local_position({0, 4, 0});
+         },
+         {"Other", "Kid"}},
+        {"a removed one leaves the reports",
+         [&] {
+             w.runtime.remove(*kid->parent());
+             w.step(1);
+             other.set_local_position({0, 5, 0});
+         },
+         {"Other"}},
+    };
+    for (const Step& s : steps) {
+        s.act();
+        std::vector<std::string> got;
+        for (Object* o : w.runtime.take_moved_objects())
+            got.push_back(o->name);
+        EXPECT_EQ(got, s.want) << s.what;
+    }
 }
 
 }  // namespace

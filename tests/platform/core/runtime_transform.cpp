@@ -90,5 +90,87 @@ TEST(Transform, VersionCountsLocalChanges) {
     EXPECT_EQ(o.transform_version(), v + 2);
 }
 
+// The world matrix as the chain of local poses gives it, worked out afresh.
+Mat4 fresh_world(const Object& o) {
+    const Mat4 local = Mat4::trs(o.local_position(), o.local_rotation(), o.local_scale());
+    return o.parent() ? fresh_world(*o.parent()) * local : local;
+}
+
+Quat fresh_rotation(const Object& o) {
+    return o.parent() ? fresh_rotation(*o.parent()) * o.local_rotation() : o.local_rotation();
+}
+
+TEST(Transform, CachedPosesFollowEveryWayAnAncestorCanMove) {
+    struct Case {
+        const char* what;
+        void (*change)(Object& top, Object& mid, Object& leaf, Object& elsewhere);
+    };
+    const Case cases[] = {
+        {"top moves",
+         [](Object& top, Object&, Object&, Object&) {
+             top.set_local_position({4, 0, 1});
+         }},
+        {"middle turns",
+         [](Object&, Object& mid, Object&, Object&) {
+             mid.set_local_euler({0, 30, 5});
+         }},
+        {"middle scales",
+         [](Object&, Object& mid, Object&, Object&) {
+             mid.set_local_scale({1, 3, 1});
+         }},
+        {"leaf goes under another parent",
+         [](Object&, Object&, Object& leaf, Object& elsewhere) {
+             leaf.set_parent(&elsewhere, false);
+         }},
+        {"middle goes under another parent",
+         [](Object&, Object& mid, Object&, Object& elsewhere) {
+             mid.set_parent(&elsewhere, false);
+         }},
+        {"middle becomes a root",
+         [](Object&, Object& mid, Object&, Object&) { mid.set_parent(nullptr, false); }},
+        {"middle goes under another parent keeping its pose",
+         [](Object&, Object& mid, Object&, Object& elsewhere) {
+             mid.set_parent(&elsewhere, true);
+         }},
+    };
+    for (const Case& c : cases) {
+        testing::TestWorld w;
+        Object& top = w.make("Top");
+        Object& mid = w.make(top, "Mid");
+        Object& leaf = w.make(mid, "Leaf");
+        Object& elsewhere = w.make("Elsewhere");
+        top.set_local_euler({10, 20, 30});
+        mid.set_local_position({0, 1, 2});
+        leaf.set_local_position({3, 0, 0});
+        elsewhere.set_local_position({-5, 5, 0});
+        elsewhere.set_local_euler({0, 0, 45});
+        // Fill every cache first, so the change has something to make stale.
+        (void)leaf.position(), (void)leaf.rotation(), (void)leaf.world_to_local();
+        const uint64_t before = leaf.world_version();
+        c.change(top, mid, leaf, elsewhere);
+        EXPECT_GT(leaf.world_version(), before) << c.what;
+        EXPECT_EQ(leaf.local_to_world(), fresh_world(leaf)) << c.what;
+        EXPECT_EQ(leaf.world_to_local(), fresh_world(leaf).inverse()) << c.what;
+        EXPECT_EQ(leaf.rotation(), fresh_rotation(leaf)) << c.what;
+        const Mat4 above = leaf.parent() ? fresh_world(*leaf.parent()) : Mat4{};
+        EXPECT_EQ(leaf.position(), leaf.parent() ? above.transform_point(leaf.local_position())
+                                                 : leaf.local_position())
+            << c.what;
+    }
+}
+
+TEST(Transform, ASubtreeBuiltAsideTakesItsNewParentsPose) {
+    testing::TestWorld w;
+    Object& dock = w.make("Dock");
+    dock.set_local_position({0, 0, 10});
+    auto boat = std::make_unique<Object>("Boat");
+    Object& mast = boat->add_child(std::make_unique<Object>("Mast"));
+    mast.set_local_position({0, 2, 0});
+    expect_near(mast.position(), {0, 2, 0}, "before it is placed");
+    dock.add_child(std::move(boat));
+    expect_near(mast.position(), {0, 2, 10}, "under the dock");
+    EXPECT_EQ(mast.local_to_world(), fresh_world(mast));
+}
+
 }  // namespace
 }  // namespace td

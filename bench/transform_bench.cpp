@@ -1,0 +1,142 @@
+// The transform math everyone calls, next to the plain formulas it replaced (same results to
+// the bit), and the object transforms built on it. No display needed:
+// touchdown_bench --benchmark_filter='Transform'
+//
+// Where it stands (RelWithDebInfo, the shared 15-core dev machine, ns per call, medians):
+//
+//                                         plain   now
+//   Quat::normalized, unit inputs         24      6.5
+//   Quat::normalized, each feeding next   26      17
+//   Mat4 * Mat4                           19.7    4.6
+//   Mat4::transform_point (both inline)   2.7     2.35
+//   root write + leaf read, 64 children           52
+//   leaf position, rotation, matrix, still        5.8
+#include <benchmark/benchmark.h>
+
+#include <cmath>
+#include <memory>
+#include <vector>
+
+#include "platform/core/Object.h"
+#include "platform/math/Mat4.h"
+#include "platform/math/Quat.h"
+
+namespace td {
+namespace {
+
+Quat plain_normalized(Quat q) {
+    const double len =
+        std::sqrt(double(q.x) * q.x + double(q.y) * q.y + double(q.z) * q.z + double(q.w) * q.w);
+    if (len < 1e-12) return Quat::identity();
+    return {float(q.x / len), float(q.y / len), float(q.z / len), float(q.w / len)};
+}
+
+Mat4 plain_product(const Mat4& a, const Mat4& b) {
+    Mat4 r;
+    for (int row = 0; row < 4; ++row)
+        for (int col = 0; col < 4; ++col) {
+            float s = 0.0f;
+            for (int k = 0; k < 4; ++k)
+                s += a.at(row, k) * b.at(k, col);
+            r.at(row, col) = s;
+        }
+    return r;
+}
+
+Vec3 plain_transform_point(const Mat4& m, Vec3 p) {
+    float out[4];
+    const float in[4] = {p.x, p.y, p.z, 1.0f};
+    for (int row = 0; row < 4; ++row)
+        out[row] = m.at(row, 0) * in[0] + m.at(row, 1) * in[1] + m.at(row, 2) * in[2] +
+                   m.at(row, 3) * in[3];
+    if (out[3] == 0.0f || out[3] == 1.0f) return {out[0], out[1], out[2]};
+    return Vec3{out[0], out[1], out[2]} / out[3];
+}
+
+std::vector<Quat> unit_rotations() {
+    std::vector<Quat> qs;
+    for (int i = 0; i < 256; ++i)
+        qs.push_back(Quat::from_euler(float(i) * 7.3f, float(i) * 3.1f, float(i) * 1.7f));
+    return qs;
+}
+
+void BM_TransformNormalized(benchmark::State& state) {
+    const bool plain = state.range(0) == 0;
+    const std::vector<Quat> qs = unit_rotations();
+    size_t i = 0;
+    for (auto _ : state) {
+        const Quat q = qs[i++ & 255];
+        benchmark::DoNotOptimize(plain ? plain_normalized(q) : q.normalized());
+    }
+}
+BENCHMARK(BM_TransformNormalized)->Arg(0)->Arg(1)->ArgName("now");
+
+// Each result feeds the next, as a write and the matrix built from it do.
+void BM_TransformNormalizedChained(benchmark::State& state) {
+    const bool plain = state.range(0) == 0;
+    Quat q = Quat::from_euler(10, 20, 30);
+    for (auto _ : state) {
+        q = plain ? plain_normalized(q) : q.normalized();
+        benchmark::DoNotOptimize(q);
+    }
+}
+BENCHMARK(BM_TransformNormalizedChained)->Arg(0)->Arg(1)->ArgName("now");
+
+void BM_TransformProduct(benchmark::State& state) {
+    const bool plain = state.range(0) == 0;
+    const Mat4 a = Mat4::trs({1, 2, 3}, Quat::from_euler(10, 20, 30), {1, 2, 1});
+    Mat4 b = Mat4::trs({4, 5, 6}, Quat::from_euler(5, 6, 7), {1, 1, 1});
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(b);
+        benchmark::DoNotOptimize(plain ? plain_product(a, b) : a * b);
+    }
+}
+BENCHMARK(BM_TransformProduct)->Arg(0)->Arg(1)->ArgName("now");
+
+void BM_TransformPoint(benchmark::State& state) {
+    const bool plain = state.range(0) == 0;
+    const Mat4 m = Mat4::trs({1, 2, 3}, Quat::from_euler(10, 20, 30), {1, 2, 1});
+    Vec3 p{4, 5, 6};
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(p);
+        benchmark::DoNotOptimize(plain ? plain_transform_point(m, p) : m.transform_point(p));
+    }
+}
+BENCHMARK(BM_TransformPoint)->Arg(0)->Arg(1)->ArgName("now");
+
+// A root with 64 unwatched children, each with one child: the root moves, one leaf is read.
+void BM_TransformRootMoveThenLeafRead(benchmark::State& state) {
+    Object root("Root");
+    Object* leaf = nullptr;
+    for (int i = 0; i < 64; ++i) {
+        Object& c = root.add_child(std::make_unique<Object>("C"));
+        c.set_local_position({float(i), 0, 0});
+        leaf = &c.add_child(std::make_unique<Object>("L"));
+        leaf->set_local_position({0, 1, 0});
+    }
+    float x = 0;
+    for (auto _ : state) {
+        root.set_local_position({x += 0.01f, 0, 0});
+        benchmark::DoNotOptimize(leaf->position());
+    }
+}
+BENCHMARK(BM_TransformRootMoveThenLeafRead);
+
+// Reads with nothing moving: what game code does many times a frame.
+void BM_TransformStillReads(benchmark::State& state) {
+    Object root("Root");
+    root.set_local_euler({0, 30, 0});
+    Object& mid = root.add_child(std::make_unique<Object>("Mid"));
+    mid.set_local_position({0, 0, 5});
+    Object& leaf = mid.add_child(std::make_unique<Object>("Leaf"));
+    leaf.set_local_position({1, 0, 0});
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(leaf.position());
+        benchmark::DoNotOptimize(leaf.rotation());
+        benchmark::DoNotOptimize(leaf.local_to_world());
+    }
+}
+BENCHMARK(BM_TransformStillReads);
+
+}  // namespace
+}  // namespace td
