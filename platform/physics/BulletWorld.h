@@ -13,7 +13,6 @@
 //   below). So a step costs what moves, not what exists.
 #include <array>
 #include <cmath>
-#include <map>
 #include <memory>
 #include <set>
 #include <string>
@@ -233,8 +232,22 @@ struct PairKey {
 };
 
 struct Pair {
+    PairKey key;
     Ref<Collider> a, b;
     bool trigger = false;
+};
+
+// A contact point between two colliders as Bullet reported it, in the order it came.
+struct Touch {
+    PairKey key;
+    uint32_t order = 0;
+    ColliderRec* a = nullptr;  // lower creation number
+    ColliderRec* b = nullptr;
+    float dist = 1e30f;
+    const btManifoldPoint* pt = nullptr;  // null for a pair measured again
+    bool swap = false;                    // a is the point's second body
+    Vec3 point;                           // of a pair's nearest point
+    Vec3 normal_to_a;                     // from b towards a
 };
 
 }  // namespace detail
@@ -260,11 +273,15 @@ struct PhysicsWorld::Impl {
     std::vector<ColliderRec*> on_bodies;    // colliders placed with a body, looked at every step
     std::vector<ColliderRec*> dirty;        // colliders to place and pose again
     std::vector<ColliderRec*> batch, work;  // prepare()'s lists, kept to keep their memory
+    std::vector<Object*> moved;             // take_moved()'s
     // The tracked colliders of each object: a moved object finds its own without casting every
     // component it has.
     std::unordered_map<const Object*, std::vector<ColliderRec*>> by_object;
-    std::map<detail::PairKey, detail::Pair> pairs;  // touching after the last step
-    std::set<std::string> bad_poses;                // objects already reported
+    std::vector<detail::Pair> pairs;  // touching after the last step, by key
+    // events()' lists, kept to keep their memory.
+    std::vector<detail::Touch> touches;
+    std::vector<detail::Pair> now;
+    std::set<std::string> bad_poses;  // objects already reported
 
     explicit Impl(PhysicsWorld& o);
     ~Impl();

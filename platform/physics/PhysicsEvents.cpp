@@ -11,6 +11,7 @@ using detail::Owner;
 using detail::owner_of;
 using detail::Pair;
 using detail::PairKey;
+using detail::Touch;
 using ColliderRec = detail::ColliderRec;
 using Mode = detail::Mode;
 
@@ -20,14 +21,6 @@ namespace {
 // closer than kKeep, so resting contacts that jitter do not start over.
 constexpr float kBegin = 0.001f;
 constexpr float kKeep = 0.01f;
-
-struct Touch {
-    ColliderRec* a = nullptr;  // lower creation number
-    ColliderRec* b = nullptr;
-    float dist = 1e30f;
-    Vec3 point;
-    Vec3 normal_to_a;  // from b towards a
-};
 
 // The smallest distance between two given colliders among a pair test's points.
 struct NearestPoint : btCollisionWorld::ContactResultCallback {
@@ -104,7 +97,7 @@ void deliver(Runtime* rt, Event& e) {
 }  // namespace
 
 void PhysicsWorld::Impl::events() {
-    std::map<PairKey, Touch> touching;
+    touches.clear();
     const int n = dispatcher.getNumManifolds();
     for (int i = 0; i < n; ++i) {
         btPersistentManifold* m = dispatcher.getManifoldByIndexInternal(i);
@@ -119,24 +112,50 @@ void PhysicsWorld::Impl::events() {
             const bool swap = c1->seq < c0->seq;
             ColliderRec* a = swap ? c1 : c0;
             ColliderRec* b = swap ? c0 : c1;
-            Touch& t = touching[PairKey{a->seq, b->seq}];
-            const float d = float(pt.getDistance());
-            if (d >= t.dist) continue;
-            t.a = a;
-            t.b = b;
-            t.dist = d;
-            t.point = (td_vec(pt.getPositionWorldOnA()) + td_vec(pt.getPositionWorldOnB())) * 0.5f;
-            // normalWorldOnB points from body 1 towards body 0.
-            const Vec3 n01 = td_vec(pt.m_normalWorldOnB);
-            t.normal_to_a = swap ? -n01 : n01;
+            Touch t{PairKey{a->seq, b->seq},
+                    uint32_t(touches.size()),
+                    a,
+                    b,
+                    float(pt.getDistance()),
+                    &pt,
+                    swap,
+                    {},
+                    {}};
+            touches.push_back(t);
         }
     }
+    // One touch a pair: the nearest of its points, the first of equals in Bullet's order.
+    std::sort(touches.begin(), touches.end(), [](const Touch& x, const Touch& y) {
+        return x.key != y.key ? x.key < y.key : x.order < y.order;
+    });
+    size_t kept = 0;
+    for (size_t i = 0; i < touches.size();) {
+        Touch best;
+        best.key = touches[i].key;
+        for (; i < touches.size() && touches[i].key == best.key; ++i)
+            if (!(touches[i].dist >= best.dist)) best = touches[i];
+        if (best.pt) {
+            const btManifoldPoint& pt = *best.pt;
+            best.point =
+                (td_vec(pt.getPositionWorldOnA()) + td_vec(pt.getPositionWorldOnB())) * 0.5f;
+            // normalWorldOnB points from body 1 towards body 0.
+            const Vec3 n01 = td_vec(pt.m_normalWorldOnB);
+            best.normal_to_a = best.swap ? -n01 : n01;
+        }
+        touches[kept++] = best;
+    }
+    touches.resize(kept);
+    auto touching = [&](const PairKey& key) {
+        auto it = std::lower_bound(touches.begin(), touches.begin() + ptrdiff_t(kept), key,
+                                   [](const Touch& t, const PairKey& k) { return t.key < k; });
+        return it != touches.begin() + ptrdiff_t(kept) && it->key == key;
+    };
 
     // Bullet drops a box's contact points as soon as it is not touching, so a solid pair that
     // touched last step and has no points now is measured: still closer than kKeep, it goes on
     // touching instead of hitting anew when it comes back.
-    for (auto& [key, p] : pairs) {
-        if (p.trigger || touching.count(key)) continue;
+    for (const Pair& p : pairs) {
+        if (p.trigger || touching(p.key)) continue;
         Collider* ca = p.a.get();
         Collider* cb = p.b.get();
         if (!ca || !cb || !ca->rec_ || !cb->rec_) continue;
@@ -149,10 +168,14 @@ void PhysicsWorld::Impl::events() {
         NearestPoint near(ra, rb);
         near.m_closestDistanceThreshold = kKeep;
         world.contactPairTest(oa, ob, near);
-        if (near.dist < kKeep) touching[key] = Touch{&ra, &rb, near.dist, {}, {}};
+        if (near.dist < kKeep)
+            touches.push_back(Touch{p.key, 0, &ra, &rb, near.dist, nullptr, false, {}, {}});
     }
+    if (touches.size() > kept)
+        std::sort(touches.begin(), touches.end(),
+                  [](const Touch& x, const Touch& y) { return x.key < y.key; });
 
-    std::map<PairKey, Pair> now;
+    now.clear();
     std::vector<Event> out;
     auto side = [](ColliderRec& self, ColliderRec& other) {
         Side s;
@@ -165,12 +188,15 @@ void PhysicsWorld::Impl::events() {
     auto velocity = [](const ColliderRec& r) {
         return r.body && r.body->body ? r.body->pre_velocity : Vec3{};
     };
-    for (auto& [key, t] : touching) {
+    auto by_key = [](const Pair& p, const PairKey& k) { return p.key < k; };
+    for (const Touch& t : touches) {
+        if (!t.a) continue;  // no point nearer than Bullet's far limit
+        const PairKey& key = t.key;
         const bool trigger = t.a->trigger || t.b->trigger;
-        auto old = pairs.find(key);
-        const bool was = old != pairs.end() && old->second.trigger == trigger;
+        auto old = std::lower_bound(pairs.begin(), pairs.end(), key, by_key);
+        const bool was = old != pairs.end() && old->key == key && old->trigger == trigger;
         if (t.dist >= (was ? kKeep : kBegin)) continue;
-        now[key] = Pair{t.a->c, t.b->c, trigger};
+        now.push_back(Pair{key, t.a->c, t.b->c, trigger});
         Event e{trigger ? EventKind::Enter : EventKind::Collide,
                 {side(*t.a, *t.b), side(*t.b, *t.a)}};
         if (!trigger) {
@@ -195,10 +221,12 @@ void PhysicsWorld::Impl::events() {
         out.push_back(e);
     }
     // Exits, for pairs whose colliders are both still in the world.
-    for (auto& entry : pairs) {
-        const PairKey& key = entry.first;
-        const Pair& p = entry.second;
-        if (now.count(key) || !p.trigger) continue;
+    for (const Pair& p : pairs) {
+        const PairKey& key = p.key;
+        if (!p.trigger) continue;
+        if (auto it = std::lower_bound(now.begin(), now.end(), key, by_key);
+            it != now.end() && it->key == key)
+            continue;
         Collider* a = p.a.get();
         Collider* b = p.b.get();
         if (!a || !b || !a->rec_ || !b->rec_) continue;
@@ -214,7 +242,8 @@ void PhysicsWorld::Impl::events() {
         });
         out.insert(at, e);
     }
-    pairs = std::move(now);
+    pairs.swap(now);
+    now.clear();
     for (Event& e : out)
         deliver(rt, e);
 }

@@ -64,8 +64,8 @@ void PhysicsWorld::Impl::scan() {
 }
 
 void PhysicsWorld::Impl::forget_pairs(const ColliderRec& r) {
-    for (auto it = pairs.begin(); it != pairs.end();)
-        it = (it->first.a == r.seq || it->first.b == r.seq) ? pairs.erase(it) : std::next(it);
+    std::erase_if(pairs,
+                  [&](const detail::Pair& p) { return p.key.a == r.seq || p.key.b == r.seq; });
 }
 
 void PhysicsWorld::Impl::removed(Component& c) {
@@ -114,7 +114,8 @@ void PhysicsWorld::Impl::mark_dirty_below(Object& top) {
 }
 
 void PhysicsWorld::Impl::take_moved() {
-    for (Object* o : rt->take_moved_objects())
+    rt->take_moved_objects(moved);
+    for (Object* o : moved)
         mark_dirty(*o);
 }
 
