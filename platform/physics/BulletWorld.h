@@ -208,6 +208,9 @@ public:
     bool is_predictive(const btPersistentManifold* m) const;
     // The non-static collision objects in the order of Bullet's array.
     const btAlignedObjectArray<btCollisionObject*>& movers() const { return movers_; }
+    // Bounds of an object placed between steps. A kinematic one keeps them through the next
+    // step's bounds pass: Bullet would find the same box again, which changes nothing.
+    void refresh(btCollisionObject* o);
 
     void addCollisionObject(btCollisionObject* o, int group, int mask) override;
     void removeCollisionObject(btCollisionObject* o) override;
@@ -224,6 +227,7 @@ private:
     void list(btCollisionObject* o);
     void unlist(btCollisionObject* o, int was_at);
     btAlignedObjectArray<btCollisionObject*> movers_;
+    btAlignedObjectArray<btCollisionObject*> fresh_;  // refreshed since the last bounds pass
 };
 
 struct PairKey {

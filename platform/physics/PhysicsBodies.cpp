@@ -187,7 +187,7 @@ void PhysicsWorld::Impl::update_children(BodyRec& b) {
     }
     if (moved) {
         b.compound->recalculateLocalAabb();
-        world.updateSingleAabb(b.body.get());
+        world.refresh(b.body.get());
     }
 }
 
@@ -226,7 +226,7 @@ void PhysicsWorld::Impl::follow(BodyRec& b) {
         b.body->setWorldTransform(detail::bt(now));
         b.body->setInterpolationWorldTransform(detail::bt(now));
     }
-    world.updateSingleAabb(b.body.get());
+    world.refresh(b.body.get());
 }
 
 // ---- component parts that reach Bullet ----------------------------------------------------

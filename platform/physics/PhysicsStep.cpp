@@ -109,6 +109,7 @@ void World::list(btCollisionObject* o) {
 
 // Bullet moved its last object into the removed one's place: so must the movers.
 void World::unlist(btCollisionObject* o, int was_at) {
+    fresh_.remove(o);
     if (const int i = movers_.findLinearSearch(o); i < movers_.size()) {
         for (int k = i; k + 1 < movers_.size(); ++k)
             movers_[k] = movers_[k + 1];
@@ -141,6 +142,14 @@ void World::addRigidBody(btRigidBody* b, int group, int mask) {
     list(b);
 }
 
+void World::refresh(btCollisionObject* o) {
+    updateSingleAabb(o);
+    // Static objects are not movers; a dynamic body's bounds take in its predicted motion.
+    if (!o->isStaticObject() && o->isKinematicObject() &&
+        fresh_.findLinearSearch(o) == fresh_.size())
+        fresh_.push_back(o);
+}
+
 void World::removeCollisionObject(btCollisionObject* o) {
     if (btRigidBody* b = btRigidBody::upcast(o)) {
         removeRigidBody(b);
@@ -161,10 +170,20 @@ void World::removeRigidBody(btRigidBody* b) {
 void World::updateAabbs() {
     if (m_forceUpdateAllAabbs) {
         btDiscreteDynamicsWorld::updateAabbs();
+        fresh_.clear();
         return;
     }
-    for (int i = 0; i < movers_.size(); ++i)
-        if (movers_[i]->isActive()) updateSingleAabb(movers_[i]);
+    // Nothing moves a kinematic object between our placing and this pass, and the broadphase
+    // keeps a box it already has where it is: the second look is skipped.
+    for (int i = 0; i < movers_.size(); ++i) {
+        btCollisionObject* o = movers_[i];
+        if (!o->isActive()) continue;
+        if (fresh_.size() > 0 && o->isKinematicObject() &&
+            fresh_.findLinearSearch(o) < fresh_.size())
+            continue;
+        updateSingleAabb(o);
+    }
+    fresh_.clear();
 }
 
 void World::saveKinematicState(btScalar dt) {

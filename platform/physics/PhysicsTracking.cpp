@@ -235,7 +235,7 @@ void PhysicsWorld::Impl::repose(ColliderRec& r) {
     if (p == r.pose) return;
     r.pose = p;
     r.obj->setWorldTransform(detail::bt(p));
-    world.updateSingleAabb(r.obj.get());
+    world.refresh(r.obj.get());
 }
 
 }  // namespace td

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <memory>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -92,7 +93,14 @@ struct Scene {
         const btVector3 at(-4 + 0.05f * float(std::min(i, 80)), 0.5f, 0);
         pusher->setWorldTransform(btTransform(btQuaternion::getIdentity(), at));
         proxies[0]->setWorldTransform(btTransform(btQuaternion::getIdentity(), at));
-        world.updateSingleAabb(proxies[0].get());
+        // Both get their bounds now, as a query between steps needs them; ours then skips them
+        // in the step's bounds pass.
+        for (btCollisionObject* o : {static_cast<btCollisionObject*>(pusher), proxies[0].get()}) {
+            if constexpr (std::is_same_v<W, detail::World>)
+                world.refresh(o);
+            else
+                world.updateSingleAabb(o);
+        }
         if (i == 30)  // scenery goes from the middle of the array: later objects move into place
             for (int k : {5, 3, 1})
                 world.removeCollisionObject(statics[size_t(k)].get());
