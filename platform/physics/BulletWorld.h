@@ -12,7 +12,9 @@
 //   disabled, or a body came or went above it; Bullet's own per-object passes skip it too (World
 //   below). So a step costs what moves, not what exists.
 #include <array>
+#include <bit>
 #include <cmath>
+#include <cstdint>
 #include <memory>
 #include <set>
 #include <string>
@@ -24,6 +26,8 @@
 
 #include "platform/core/Object.h"
 #include "platform/physics/Collider.h"
+#include "platform/physics/HeightFieldCollider.h"
+#include "platform/physics/MeshCollider.h"
 #include "platform/physics/PhysicsWorld.h"
 #include "platform/physics/Rigidbody.h"
 #include "platform/scene/HeightField.h"
@@ -160,6 +164,7 @@ struct BodyRec {
     bool rebuild = false;                // children or mass settings changed
     Pose written;                        // pose last written to (or read from) the object
     uint64_t seen = UINT64_MAX;          // the object's world_version() then: moved since?
+    uint64_t scaled_at = UINT64_MAX;     // its world_version() when scales were last compared
     // Settings as applied to Bullet.
     bool kinematic = false;
     float mass = 0;
@@ -345,5 +350,57 @@ struct PhysicsWorld::Impl {
     static bool accepts(const ColliderRec& r, uint32_t mask, bool triggers);
     float reach(Vec3 p);
 };
+
+// ---- read every step ----------------------------------------------------------------------
+
+namespace detail {
+// Bit for bit: a sign or a NaN written counts as a change as well.
+inline bool same(float a, float b) {
+    return std::bit_cast<uint32_t>(a) == std::bit_cast<uint32_t>(b);
+}
+inline bool same(Vec3 a, Vec3 b) {
+    return detail::same(a.x, b.x) && detail::same(a.y, b.y) && detail::same(a.z, b.z);
+}
+}  // namespace detail
+
+// Read every step for every collider on a body: the kind is the record's, not a virtual call.
+inline bool PhysicsWorld::Impl::fits(const detail::Source& s, const Collider& c,
+                                     ColliderKind kind) {
+    if (c.isTrigger != s.trigger || !detail::same(c.center, s.center)) return false;
+    switch (kind) {
+        case ColliderKind::Box:
+            return detail::same(static_cast<const BoxCollider&>(c).size, s.size);
+        case ColliderKind::Sphere:
+            return detail::same(static_cast<const SphereCollider&>(c).radius, s.size.x);
+        case ColliderKind::Capsule: {
+            auto& k = static_cast<const CapsuleCollider&>(c);
+            return detail::same(k.radius, s.size.x) && detail::same(k.height, s.size.y) &&
+                   k.direction == s.direction;
+        }
+        case ColliderKind::Mesh:
+            return static_cast<const MeshCollider&>(c).mesh.get() == s.data;
+        case ColliderKind::HeightField: {
+            auto& h = static_cast<const HeightFieldCollider&>(c);
+            return detail::same(h.heightScale, s.size.x) && detail::same(h.cellSize, s.size.y) &&
+                   h.heightField.get() == s.data;
+        }
+    }
+    return false;
+}
+
+// Whether a collider on a body is where it was placed in it: its fields are as they were and
+// nothing between it and its body was moved or reparented.
+inline bool PhysicsWorld::Impl::settled(const ColliderRec& r) const {
+    if (r.mode != Mode::Child && r.mode != Mode::Proxy) return false;
+    if (!fits(r.src, *r.c, r.kind)) return false;
+    const Object* o = &r.c->object();
+    // Disabling and hiding mark it; a removal tells no hook until the object is freed.
+    if (o->removal_pending()) return false;
+    for (const detail::Link& l : r.chain) {
+        if (o->parent() != l.parent || o->transform_version() != l.version) return false;
+        o = l.parent;
+    }
+    return true;
+}
 
 }  // namespace td

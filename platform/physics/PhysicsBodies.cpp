@@ -51,6 +51,7 @@ void PhysicsWorld::Impl::create_body(BodyRec& b) {
     b.body->setFlags(b.body->getFlags() | BT_DISABLE_WORLD_GRAVITY);
     b.body->setActivationState(DISABLE_DEACTIVATION);
     rescaled(b);  // takes the chain of scales its colliders are placed at now
+    b.scaled_at = rb.object().world_version();
     b.written = world_pose(rb.object());
     b.seen = rb.object().world_version();
     if (!finite(b.written)) {

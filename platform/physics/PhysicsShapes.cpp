@@ -75,55 +75,6 @@ detail::Source PhysicsWorld::Impl::source_of(const Collider& c, ColliderKind kin
     return s;
 }
 
-namespace {
-// Bit for bit: a sign or a NaN written counts as a change as well.
-bool same(float a, float b) {
-    return std::bit_cast<uint32_t>(a) == std::bit_cast<uint32_t>(b);
-}
-bool same(Vec3 a, Vec3 b) {
-    return same(a.x, b.x) && same(a.y, b.y) && same(a.z, b.z);
-}
-}  // namespace
-
-// Read every step for every collider on a body: the kind is the record's, not a virtual call.
-bool PhysicsWorld::Impl::fits(const detail::Source& s, const Collider& c, ColliderKind kind) {
-    if (c.isTrigger != s.trigger || !same(c.center, s.center)) return false;
-    switch (kind) {
-        case ColliderKind::Box:
-            return same(static_cast<const BoxCollider&>(c).size, s.size);
-        case ColliderKind::Sphere:
-            return same(static_cast<const SphereCollider&>(c).radius, s.size.x);
-        case ColliderKind::Capsule: {
-            auto& k = static_cast<const CapsuleCollider&>(c);
-            return same(k.radius, s.size.x) && same(k.height, s.size.y) &&
-                   k.direction == s.direction;
-        }
-        case ColliderKind::Mesh:
-            return static_cast<const MeshCollider&>(c).mesh.get() == s.data;
-        case ColliderKind::HeightField: {
-            auto& h = static_cast<const HeightFieldCollider&>(c);
-            return same(h.heightScale, s.size.x) && same(h.cellSize, s.size.y) &&
-                   h.heightField.get() == s.data;
-        }
-    }
-    return false;
-}
-
-// Whether a collider on a body is where it was placed in it: its fields are as they were and
-// nothing between it and its body was moved or reparented.
-bool PhysicsWorld::Impl::settled(const ColliderRec& r) const {
-    if (r.mode != Mode::Child && r.mode != Mode::Proxy) return false;
-    if (!fits(r.src, *r.c, r.kind)) return false;
-    const Object* o = &r.c->object();
-    // Disabling and hiding mark it; a removal tells no hook until the object is freed.
-    if (o->removal_pending()) return false;
-    for (const detail::Link& l : r.chain) {
-        if (o->parent() != l.parent || o->transform_version() != l.version) return false;
-        o = l.parent;
-    }
-    return true;
-}
-
 // After placing: what a collider on a body was placed from, and that its pose in the body is to
 // be found again.
 void PhysicsWorld::Impl::remember(ColliderRec& r) {

@@ -294,7 +294,12 @@ void PhysicsWorld::Impl::prepare() {
         const bool want = b->rb->live_ && !b->rb->object().removal_pending();
         if (!want && b->body) remove_body(*b);
         if (want && !b->body) create_body(*b);
-        if (b->body && rescaled(*b))
+        // Every scale or parent change above the body moves its world version on.
+        if (!b->body) continue;
+        const uint64_t v = b->rb->object().world_version();
+        if (v == b->scaled_at) continue;
+        b->scaled_at = v;
+        if (rescaled(*b))
             for (ColliderRec* r : on_bodies)
                 if (r->body == b.get()) mark_dirty(*r);
     }
