@@ -131,6 +131,11 @@ bool survives_division(float v, double e) {
     return std::fabs(double(v)) * e < double(half);
 }
 
+// Zero, or large enough for survives_division to weigh it (biased exponent 26 or more).
+bool has_half_step(float v) {
+    return v == 0.0f || std::fabs(v) >= 0x1p-101f;
+}
+
 // Most rotations come in unit length already, and dividing by a length this close to 1 gives
 // each component back unchanged; tell that without the square root and divisions.
 // |1/len - 1| <= |n - 1| / 2 (a little more for the rounding of sqrt and the quotient).
@@ -139,6 +144,11 @@ bool unit_as_is(const Quat& q, double n) {
     if (off < 0x1p-26) return true;      // within 2^-26 of each: below half a step of any
     if (!(off < 0x1p-20)) return false;  // NaN too
     const double e = off * 0.50001 + 0x1p-51;
+    // Every half step of a normal float is at least 2^-25 of its value (powers of two have that
+    // one): below it, each component survives when it is zero or normal enough to have one.
+    if (e < 0x1p-25 && has_half_step(q.x) && has_half_step(q.y) && has_half_step(q.z) &&
+        has_half_step(q.w))
+        return true;
     return survives_division(q.x, e) && survives_division(q.y, e) && survives_division(q.z, e) &&
            survives_division(q.w, e);
 }
