@@ -29,7 +29,7 @@ void FloatScript::frame() {
     p.y += wave * height;
     o.set_position(p);
     e.x += 2 * wave;
-    o.set_euler(e);
+    o.set_rotation(turn(e));
 }
 
 }  // namespace td

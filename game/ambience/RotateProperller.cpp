@@ -17,7 +17,7 @@ void RotateProperller::started() {
 }
 
 void RotateProperller::frame() {
-    if (runtime().prefs().get_int(profile::kFailed) != 0) return;
+    if (failed(runtime().prefs()) != 0) return;
     // rotate() in its own space, with the step's rotation kept from frame to frame.
     Object& o = object();
     write_local_rotation(o, o.local_rotation() * step({0, 0, speed}));

@@ -3,6 +3,8 @@
 // saved "Failed" says the airplane of the mission has crashed. Its start clears "Failed", so a
 // restarted or new mission spins again.
 #include "game/state/PoseWrites.h"
+#include "game/state/Profile.h"
+#include "game/state/SavedInt.h"
 #include "platform/core/Component.h"
 #include "platform/core/Registry.h"
 
@@ -19,6 +21,7 @@ public:
 
 private:
     EulerRotation step;
+    SavedInt failed{profile::kFailed};
 };
 
 }  // namespace td

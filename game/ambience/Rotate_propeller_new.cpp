@@ -20,7 +20,7 @@ void Rotate_propeller_new::started() {
 }
 
 void Rotate_propeller_new::frame() {
-    if (runtime().prefs().get_int(profile::kFailed) != 0) return;
+    if (failed(runtime().prefs()) != 0) return;
     // rotate() about an axis of its own, with the step's rotation kept from frame to frame.
     Vec3 axis;
     if (x)

@@ -3,6 +3,8 @@
 // set, else y, else z (only the first set axis counts). Like RotateProperller it stops while
 // the saved "Failed" is not 0 and clears it when it starts.
 #include "game/state/PoseWrites.h"
+#include "game/state/Profile.h"
+#include "game/state/SavedInt.h"
 #include "platform/core/Component.h"
 #include "platform/core/Registry.h"
 
@@ -22,6 +24,7 @@ public:
 
 private:
     AxisRotation step;
+    SavedInt failed{profile::kFailed};
 };
 
 }  // namespace td

@@ -264,7 +264,7 @@ bool HeliController::held() const {
 void HeliController::frame() {
     const float dt = this->dt();
     const bool stop = held();
-    const bool life_ok = runtime().prefs().get_int(profile::kLife) >= 0;
+    const bool life_ok = life(runtime().prefs()) >= 0;
 
     // 1. Engine pitch from last frame's readout.
     if (stop) {

@@ -10,6 +10,8 @@
 #include <vector>
 
 #include "game/state/PoseWrites.h"
+#include "game/state/Profile.h"
+#include "game/state/SavedInt.h"
 #include "platform/core/Component.h"
 #include "platform/core/Registry.h"
 #include "platform/math/Vec.h"
@@ -181,6 +183,7 @@ private:
     float count_down = 9;
 
     // The rotations and the readout of the last frame, for writes that did not change.
+    SavedInt life{profile::kLife};
     EulerRotation attitude_rotation;
     EulerRotation meter_rotation;
     EulerRotation needle_rotation;

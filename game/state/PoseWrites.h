@@ -62,6 +62,20 @@ private:
     Quat out_;
 };
 
+// Quat::from_euler(degrees) with each axis's turn kept apart: for angles of which only some
+// change from frame to frame (a bob in pitch alone pays one sine and cosine, not three).
+// The same turns multiplied in the same order as from_euler, so the same bits.
+class EulerRotationByAxis {
+public:
+    Quat operator()(Vec3 degrees) {
+        return heading_(degrees.y, Vec3::up()) * pitch_(degrees.x, Vec3::right()) *
+               roll_(degrees.z, Vec3::forward());
+    }
+
+private:
+    AxisRotation heading_, pitch_, roll_;
+};
+
 // Quat::look_rotation(forward, up), alike.
 class LookRotation {
 public:
@@ -123,9 +137,13 @@ inline void write_local_position(Object& o, Vec3 p) {
     if (!same_bits(o.local_position(), p)) o.set_local_position(p);
 }
 
-// The object keeps rotations unit length: compared as it would store q.
+// The object keeps rotations unit length: compared as it would store q. It normalises what it
+// is given, so it gets the normalised value when that comes back as it is from its quick test
+// (the object then stores the very same bits without a second square root and division).
 inline void write_local_rotation(Object& o, Quat q) {
-    if (!same_bits(o.local_rotation(), q.normalized())) o.set_local_rotation(q);
+    const Quat n = q.normalized();
+    if (same_bits(o.local_rotation(), n)) return;
+    o.set_local_rotation(n.unit_as_is() ? n : q);
 }
 
 // set_position: the world point taken into the parent's space as Object does it.

@@ -261,7 +261,8 @@ AudioListener* Audio::heard_listener() {
     AudioListener* l = listener_.get();
     if (listener_dirty_ || listener_runtime_ != rt_ || (l && !l->active())) {
         l = nullptr;
-        for (AudioListener* c : rt_->live_components_of<AudioListener>())
+        rt_->live_components_of(listeners_);
+        for (AudioListener* c : listeners_)
             if (c->active()) {
                 l = c;
                 break;

@@ -121,6 +121,7 @@ private:
     std::vector<Playing> playing_;
     // The listener heard from, found again when listeners come and go or the scene changes.
     Ref<AudioListener> listener_;
+    std::vector<AudioListener*> listeners_;  // the live ones, kept for its capacity
     const Runtime* listener_runtime_ = nullptr;
     bool listener_dirty_ = true;
     // What the backend was last told of the listener, and the object and world version whose

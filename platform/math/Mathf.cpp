@@ -6,6 +6,9 @@ namespace td {
 
 float repeat(float t, float length) {
     if (!(length > 0.0f)) return 0.0f;
+    // Already in range: t / length < 1 (it cannot round up to 1), the floor is 0 and the sum
+    // below gives t back, a -0 turned to +0 as adding 0 does.
+    if (t >= 0.0f && t < length) return t + 0.0f;
     float r = t - std::floor(t / length) * length;
     // Rounding can land exactly on length (or a hair below 0) for tiny negative t.
     if (r >= length || r < 0.0f) r = 0.0f;

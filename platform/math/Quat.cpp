@@ -69,6 +69,13 @@ Quat from_columns(Vec3 cx, Vec3 cy, Vec3 cz) {
     return Quat{float(x), float(y), float(z), float(w)}.normalized();
 }
 
+// atan2(y, x), taking the common case of no turn at all (y = +-0 with x > 0, where atan2 gives
+// y itself) without the call.
+double heading_atan2(double y, double x) {
+    if (y == 0.0 && x > 0.0) return y;
+    return std::atan2(y, x);
+}
+
 float wrap_deg(double degrees) {
     return wrap_360(float(degrees));
 }
@@ -97,8 +104,8 @@ Vec3 Quat::euler() const {
     const double ex = std::asin(sx);
     double ey, ez;
     if (std::fabs(sx) < 0.9999995) {
-        ey = std::atan2(m[0][2], m[2][2]);
-        ez = std::atan2(m[1][0], m[1][1]);
+        ey = heading_atan2(m[0][2], m[2][2]);
+        ez = heading_atan2(m[1][0], m[1][1]);
     } else {
         // Heading and roll turn about the same axis here; give it all to the heading.
         ey = std::atan2(-m[2][0], m[0][0]);
@@ -124,21 +131,41 @@ bool survives_division(float v, double e) {
     return std::fabs(double(v)) * e < double(half);
 }
 
+// Zero, or large enough for survives_division to weigh it (biased exponent 26 or more).
+bool has_half_step(float v) {
+    return v == 0.0f || std::fabs(v) >= 0x1p-101f;
+}
+
+// Most rotations come in unit length already, and dividing by a length this close to 1 gives
+// each component back unchanged; tell that without the square root and divisions.
+// |1/len - 1| <= |n - 1| / 2 (a little more for the rounding of sqrt and the quotient).
+bool unit_as_is(const Quat& q, double n) {
+    const double off = std::fabs(n - 1.0);
+    if (off < 0x1p-26) return true;      // within 2^-26 of each: below half a step of any
+    if (!(off < 0x1p-20)) return false;  // NaN too
+    const double e = off * 0.50001 + 0x1p-51;
+    // Every half step of a normal float is at least 2^-25 of its value (powers of two have that
+    // one): below it, each component survives when it is zero or normal enough to have one.
+    if (e < 0x1p-25 && has_half_step(q.x) && has_half_step(q.y) && has_half_step(q.z) &&
+        has_half_step(q.w))
+        return true;
+    return survives_division(q.x, e) && survives_division(q.y, e) && survives_division(q.z, e) &&
+           survives_division(q.w, e);
+}
+
+double norm_of(const Quat& q) {
+    return double(q.x) * q.x + double(q.y) * q.y + double(q.z) * q.z + double(q.w) * q.w;
+}
+
 }  // namespace
 
+bool Quat::unit_as_is() const {
+    return td::unit_as_is(*this, norm_of(*this));
+}
+
 Quat Quat::normalized() const {
-    const double n = double(x) * x + double(y) * y + double(z) * z + double(w) * w;
-    // Most rotations come in unit length already, and dividing by a length this close to 1
-    // gives each component back unchanged; tell that without the square root and divisions.
-    // |1/len - 1| <= |n - 1| / 2 (a little more for the rounding of sqrt and the quotient).
-    const double off = std::fabs(n - 1.0);
-    if (off < 0x1p-26) return *this;  // within 2^-26 of each: below half a step of any
-    if (off < 0x1p-20) {
-        const double e = off * 0.50001 + 0x1p-51;
-        if (survives_division(x, e) && survives_division(y, e) && survives_division(z, e) &&
-            survives_division(w, e))
-            return *this;
-    }
+    const double n = norm_of(*this);
+    if (td::unit_as_is(*this, n)) return *this;
     const double len = std::sqrt(n);
     if (len < 1e-12) return identity();
     return {float(x / len), float(y / len), float(z / len), float(w / len)};

@@ -27,6 +27,9 @@ struct Quat {
     Quat inverse() const;
     // Unit length; a zero quaternion becomes identity.
     Quat normalized() const;
+    // True when normalized() gives these very bits back by its quick test (no division): then
+    // normalizing again costs that test only. Most results of normalized() pass it.
+    bool unit_as_is() const;
 
     // a * b applies b first, then a.
     constexpr Quat operator*(Quat b) const {

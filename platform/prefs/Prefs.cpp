@@ -14,6 +14,7 @@
 #include <pwd.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -507,7 +508,16 @@ Connection connect(const fs::path& path, Log& log) {
 
 // ---- The profile ----
 
-Prefs::Prefs() = default;
+namespace {
+// The last stamp handed out to any profile: changes() values are never reused.
+std::atomic<uint64_t> last_change{0};
+}  // namespace
+
+Prefs::Prefs() : changes_(++last_change) {}
+
+void Prefs::changed() {
+    changes_ = ++last_change;
+}
 Prefs::~Prefs() = default;  // never flushes: see the header
 
 std::unique_ptr<Prefs> Prefs::in_memory() {
@@ -590,12 +600,14 @@ void Prefs::set(std::string_view key, Value value) {
         values_.emplace(std::string(key), std::move(value));
     }
     pending_.emplace(key);
+    changed();
 }
 
 void Prefs::delete_all() {
     values_.clear();
     pending_.clear();
     cleared_ = true;
+    changed();
 }
 
 bool Prefs::flush() {

@@ -65,6 +65,10 @@ public:
     // in a row is logged, and the first success after it says so. Returns false on a failure.
     bool flush();
     bool dirty() const { return cleared_ || !pending_.empty(); }
+    // Moves on whenever an entry's value changes (a set of another value, delete_all), so a
+    // reader that polls an entry every frame may keep what it read while this stays the same.
+    // No two profiles of the process share a value, even one made where another was.
+    uint64_t changes() const { return changes_; }
 
     // Every entry, sorted by key (byte order).
     std::vector<std::pair<std::string, Value>> entries() const;
@@ -87,6 +91,8 @@ private:
     std::set<std::string, std::less<>> pending_;
     bool cleared_ = false;  // delete_all() since the last flush
     bool failing_ = false;  // the last flush failed and said so
+    uint64_t changes_;
+    void changed();
 };
 
 // $XDG_DATA_HOME/touchdown/profile.sqlite, else ~/.local/share/touchdown/profile.sqlite.

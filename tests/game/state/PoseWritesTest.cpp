@@ -147,6 +147,13 @@ TEST(PoseWrites, MemosFollowTheirInputs) {
     const Quat q1 = Quat::from_euler({10, 20, 0}), q2 = Quat::from_euler({10, 21, 0});
     EXPECT_EQ(angles(q1), q1.euler());
     EXPECT_EQ(angles(q2), q2.euler());
+
+    // Each axis's kept turn follows its own angle, the others kept or not.
+    EulerRotationByAxis by_axis;
+    const Vec3 angle_steps[] = {{0, 0, 0},   {5, 0, 0},       {6, 0, 0},     {6, 30, 0},
+                                {6, 30, -2}, {-0.0f, 30, -2}, {7, -0.0f, 0}, {7, 0, 0}};
+    for (const Vec3& d : angle_steps)
+        EXPECT_TRUE(same_bits(by_axis(d), Quat::from_euler(d))) << d.x << " " << d.y << " " << d.z;
 }
 
 // A kept reading of a position follows the object's own moves, its parent's, and another object.

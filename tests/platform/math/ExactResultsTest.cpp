@@ -1,8 +1,9 @@
-// The quick paths of Quat::normalized and the matrix products must give the very bits the plain
-// formulas give: flight tests and replays compare exact figures. The plain formulas are written
-// out here as the reference.
+// The quick paths of Quat::normalized, Quat::euler, repeat and the matrix products must give the
+// very bits the plain formulas give: flight tests and replays compare exact figures. The plain
+// formulas are written out here as the reference.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <limits>
@@ -10,6 +11,7 @@
 #include <vector>
 
 #include "platform/math/Mat4.h"
+#include "platform/math/Mathf.h"
 #include "platform/math/Quat.h"
 
 namespace td {
@@ -67,7 +69,86 @@ TEST(ExactResults, NormalizedMatchesTheDivisionBitForBit) {
         const Quat got = q.normalized();
         ASSERT_TRUE(same_bits(got, want) || (std::isnan(want.x) && std::isnan(got.x)))
             << q.x << " " << q.y << " " << q.z << " " << q.w;
+        // Pose writes hand the object a normalised value that passes the quick test.
+        if (q.unit_as_is()) {
+            ASSERT_TRUE(same_bits(want, q)) << q.x << " " << q.y;
+        }
     }
+}
+
+float plain_repeat(float t, float length) {
+    if (!(length > 0.0f)) return 0.0f;
+    float r = t - std::floor(t / length) * length;
+    if (r >= length || r < 0.0f) r = 0.0f;
+    return r;
+}
+
+TEST(ExactResults, RepeatMatchesTheFloorFormulaBitForBit) {
+    const float lengths[] = {360.0f, 1.0f, 0.3f, 1e-40f, 7e6f};
+    std::vector<float> ts = {0.0f,
+                             -0.0f,
+                             1e-45f,
+                             -1e-45f,
+                             -1e-30f,
+                             1e30f,
+                             359.99997f,
+                             360.0f,
+                             std::numeric_limits<float>::infinity(),
+                             std::numeric_limits<float>::quiet_NaN()};
+    std::mt19937 rng(3);
+    std::uniform_real_distribution<float> wide(-1000.0f, 1000.0f);
+    for (int i = 0; i < 20000; ++i)
+        ts.push_back(wide(rng));
+    for (float length : lengths) {
+        ts.push_back(length);
+        ts.push_back(std::nextafter(length, 0.0f));  // the last value in range
+        ts.push_back(-std::nextafter(length, 0.0f));
+        for (float t : ts) {
+            const float want = plain_repeat(t, length), got = repeat(t, length);
+            ASSERT_TRUE(same_bits(got, want) || (std::isnan(want) && std::isnan(got)))
+                << t << " in " << length;
+        }
+    }
+}
+
+// Quat::euler with std::atan2 throughout, as the reference for its no-turn shortcut.
+Vec3 plain_euler(Quat q) {
+    const Quat n = q.normalized();
+    const double x = n.x, y = n.y, z = n.z, w = n.w;
+    const double m00 = 1 - 2 * (y * y + z * z), m02 = 2 * (x * z + w * y);
+    const double m10 = 2 * (x * y + w * z), m11 = 1 - 2 * (x * x + z * z);
+    const double m12 = 2 * (y * z - w * x), m20 = 2 * (x * z - w * y);
+    const double m22 = 1 - 2 * (x * x + y * y);
+    const double sx = std::clamp(-m12, -1.0, 1.0);
+    const double ex = std::asin(sx);
+    double ey, ez;
+    if (std::fabs(sx) < 0.9999995) {
+        ey = std::atan2(m02, m22);
+        ez = std::atan2(m10, m11);
+    } else {
+        ey = std::atan2(-m20, m00);
+        ez = 0.0;
+    }
+    const double k = 180.0 / 3.14159265358979323846;
+    return {wrap_360(float(ex * k)), wrap_360(float(ey * k)), wrap_360(float(ez * k))};
+}
+
+TEST(ExactResults, EulerMatchesTheAtan2FormulasBitForBit) {
+    std::vector<Quat> cases = {Quat::identity(), {-0.0f, -0.0f, -0.0f, 1.0f}, {0, 0, 0, -1}};
+    std::mt19937 rng(5);
+    std::uniform_real_distribution<float> angle(-400.0f, 400.0f);
+    for (int i = 0; i < 20000; ++i) {
+        const float a = angle(rng), b = angle(rng), c = angle(rng);
+        // Turns about one or two axes leave exact zeros for the shortcut; the sign of a zero
+        // component comes in both ways.
+        cases.push_back(Quat::from_euler(a, 0, 0));
+        cases.push_back(Quat::from_euler(a, b, 0));
+        cases.push_back(Quat::from_euler(a, 0, c));
+        cases.push_back(Quat::from_euler(a, b, c));
+        cases.push_back(Quat::angle_axis(a, {-1, 0, 0}) * Quat{-0.0f, 0.0f, -0.0f, 1.0f});
+    }
+    for (const Quat& q : cases)
+        ASSERT_TRUE(same_bits(q.euler(), plain_euler(q))) << q.x << " " << q.y << " " << q.z;
 }
 
 TEST(ExactResults, ProductsMatchThePlainSumsBitForBit) {

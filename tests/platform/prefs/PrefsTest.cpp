@@ -697,6 +697,36 @@ TEST(PrefsMemory, WorksWithoutAFile) {
     EXPECT_TRUE(prefs->entries().empty());
 }
 
+// Readers keep a value while changes() stays; every way a value changes must move it.
+TEST(PrefsMemory, ChangesMoveOnWithEveryChangedValueOnly) {
+    auto prefs = Prefs::in_memory();
+    struct Step {
+        const char* what;
+        std::function<void(Prefs&)> act;
+        bool moves;
+    };
+    const Step steps[] = {
+        {"a new int", [](Prefs& p) { p.set_int("n", 1); }, true},
+        {"the same int", [](Prefs& p) { p.set_int("n", 1); }, false},
+        {"another int", [](Prefs& p) { p.set_int("n", 2); }, true},
+        {"a text over the int", [](Prefs& p) { p.set_string("n", "2"); }, true},
+        {"the same text", [](Prefs& p) { p.set_string("n", "2"); }, false},
+        {"a flush", [](Prefs& p) { p.flush(); }, false},
+        {"reads", [](Prefs& p) { (void)p.get_int("n"), (void)p.has_key("m"); }, false},
+        {"delete_all", [](Prefs& p) { p.delete_all(); }, true},
+    };
+    for (const Step& s : steps) {
+        SCOPED_TRACE(s.what);
+        const uint64_t before = prefs->changes();
+        s.act(*prefs);
+        EXPECT_EQ(prefs->changes() != before, s.moves);
+    }
+    // A profile made later, even at the same address, never shows an earlier one's value.
+    const uint64_t old = prefs->changes();
+    prefs.reset();
+    EXPECT_NE(Prefs::in_memory()->changes(), old);
+}
+
 TEST(DefaultProfilePath, FollowsXdgDataHomeElseHome) {
     auto saved = [](const char* name) -> std::optional<std::string> {
         const char* v = std::getenv(name);
