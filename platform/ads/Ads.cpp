@@ -40,6 +40,9 @@ struct AdsCore {
     double now = 0;
     Log* log = nullptr;  // the runtime's, once a frame has run
     std::vector<std::weak_ptr<AdSlot>> slots;
+    // At least the number of slots that may still answer a load: the frame looks at the slots
+    // only while it is not 0 (counted again after each look, raised by each load).
+    size_t waiting = 0;
     struct Card {
         AdCard card;
         std::weak_ptr<AdSlot> slot;
@@ -67,6 +70,9 @@ AdBase::AdBase(Ads* ads, AdFormat format, std::string unit_id) : slot_(std::make
     slot_->owner = this;
     if (ads) {
         core_ = ads->core_;
+        // The frame no longer sweeps the slots while nothing loads: drop the gone ones here.
+        std::erase_if(ads->core_->slots,
+                      [](const std::weak_ptr<AdSlot>& w) { return w.expired(); });
         ads->core_->slots.push_back(slot_);
     }
 }
@@ -93,6 +99,7 @@ void AdBase::load(const AdRequest&) {
         return;
     }
     slot_->status = Status::Loading;
+    ++core->waiting;
     slot_->requested_frame = core->frame;
     slot_->requested_at = core->now;
     slot_->answer = core->network->answer(slot_->format, slot_->unit);
@@ -218,6 +225,7 @@ void Ads::input_phase(Runtime& rt) {
     core.frame += 1;
     core.now = rt.time().real_time;
     core.log = &rt.log();
+    if (core.waiting == 0) return;  // no advert is loading: nothing can answer
 
     std::vector<std::shared_ptr<AdSlot>> live;
     live.reserve(core.slots.size());
@@ -225,10 +233,15 @@ void Ads::input_phase(Runtime& rt) {
     for (auto& w : core.slots)
         if (auto s = w.lock()) live.push_back(std::move(s));
 
+    // Loads during the answers below count on top of the slots still waiting after them.
+    core.waiting = 0;
+    auto waits = [](const AdSlot& s) {
+        return s.status == Status::Loading && s.owner &&
+               s.answer.outcome != AdAnswer::Outcome::Never;
+    };
     for (auto& s : live) {
-        if (s->status != Status::Loading || !s->owner) continue;
+        if (!waits(*s)) continue;
         const AdAnswer& a = s->answer;
-        if (a.outcome == AdAnswer::Outcome::Never) continue;
         if (core.frame - s->requested_frame < std::max(1, a.after_frames)) continue;
         if (core.now - s->requested_at < a.after_seconds) continue;
         try {
@@ -246,6 +259,8 @@ void Ads::input_phase(Runtime& rt) {
                            "': " + e.what());
         }
     }
+    for (auto& s : live)
+        if (waits(*s)) ++core.waiting;
 }
 
 }  // namespace td

@@ -57,13 +57,9 @@ void Behaviour::invoke(std::string_view op, float delay) {
 
 void Behaviour::invoke_repeating(std::string_view op, float first_delay, float interval) {
     Runtime& rt = runtime();
-    const ClassInfo* info = class_info();
-    if (!info || !info->op(op)) {
+    if (!rt.delayed_calls().add(*this, op, rt.time().game_time + first_delay, interval))
         rt.log().error(class_name() + ": delayed call of unknown operation '" + std::string(op) +
                        "'");
-        return;
-    }
-    rt.delayed_calls().add(*this, op, rt.time().game_time + first_delay, interval);
 }
 
 void Behaviour::cancel_invoke(std::string_view op) {

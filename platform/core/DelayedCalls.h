@@ -7,7 +7,6 @@
 // it runs once and the next run comes one interval after that frame. Missed runs are dropped
 // rather than caught up, so a hitch costs the player one fuel step, not a burst of them.
 #include <cstdint>
-#include <map>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -22,11 +21,13 @@ namespace td {
 class Behaviour;
 class Registry;
 class Log;
+struct OpInfo;
 
 class DelayedCalls {
 public:
-    // Schedules op on b; interval < 0 means once. The op name is checked by the caller.
-    void add(Behaviour& b, std::string_view op, double due, double interval);
+    // Schedules op on b; interval < 0 means once. False (nothing scheduled) when b's class has
+    // no operation of that name.
+    bool add(Behaviour& b, std::string_view op, double due, double interval);
     void cancel(const Behaviour& b, std::string_view op);
     void cancel_all(const Behaviour& b);
     bool pending(const Behaviour& b, std::string_view op) const;
@@ -40,38 +41,43 @@ private:
     // (due, seq): the order calls run in, the order of scheduling among equal due times.
     using When = std::pair<double, uint64_t>;
     struct Target;
-    // One behaviour's calls of one operation. Kept once made, so that a behaviour that calls
-    // and cancels the same names every frame allocates nothing.
+    // One behaviour's calls of one operation, with the operation found once. Kept once made, so
+    // that a behaviour that calls and cancels the same names every frame allocates nothing.
     struct Name {
         Target* target = nullptr;
         std::string op;
-        std::vector<When> whens;  // its pending calls
+        const OpInfo* info = nullptr;  // of the behaviour's class
+        std::vector<When> whens;       // its pending calls
     };
     struct Target {
         Ref<Behaviour> behaviour;  // empty once gone: the address may come back for another
         std::vector<std::unique_ptr<Name>> names;
     };
     struct Call {
+        When when;
         Name* name = nullptr;
         double interval = -1;
     };
-    using Calls = std::map<When, Call>;
 
     Name* find(const Behaviour& b, std::string_view op) const;
-    Name& name_for(Behaviour& b, std::string_view op);
+    Name* name_for(Behaviour& b, std::string_view op);
     void drop_calls(Name& n);
     void drop_gone_targets();
-    void release(Calls::iterator it);  // removes the entry, keeping its node for reuse
+    // Positions in calls_, from head_: the first call at or after w (lower) or after w (upper).
+    size_t lower(When w) const;
+    size_t upper(When w) const;
+    void insert(const Call& c);
+    void erase_at(size_t i);
     static void forget(Name& n, When w);
 
-    // Kept in running order, so a frame looks only at the calls that are due; cancelled calls
-    // leave at once, calls of behaviours that are gone when their time comes or when their
-    // address is taken again.
-    Calls calls_;
+    // Pending calls in running order from head_ on (the ones before it have run), so a frame
+    // looks only at the calls that are due and taking the first one moves nothing. Cancelled
+    // calls leave at once, calls of behaviours that are gone when their time comes or when
+    // their address is taken again.
+    std::vector<Call> calls_;
+    size_t head_ = 0;
     std::unordered_map<const Behaviour*, Target> targets_;
-    std::vector<Calls::node_type> spare_nodes_;
     size_t sweep_at_ = 64;  // targets_ size that triggers a sweep of the gone ones
-    std::string running_op_;
     uint64_t next_seq_ = 0;
 };
 

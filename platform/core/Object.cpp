@@ -56,6 +56,7 @@ Object& Object::add_child(std::unique_ptr<Object> child) {
     Object& c = *child;
     const uint64_t old_version = c.world_version();
     c.parent_ = this;
+    c.update_chain_active();
     c.rebase_world_version(old_version);
     c.add_unlisted_above(c.unlisted_watched_);
     children_.push_back(std::move(child));
@@ -103,6 +104,7 @@ void Object::set_parent(Object* new_parent, bool keep_world_pose) {
     const uint64_t old_version = world_version();
     if (parent_) add_unlisted_above(-int64_t(unlisted_watched_));
     parent_ = new_parent;
+    update_chain_active();
     rebase_world_version(old_version);
     if (parent_) add_unlisted_above(unlisted_watched_);
     if (new_parent) {
@@ -131,13 +133,16 @@ void Object::set_active(bool on) {
     if (active_ == on) return;
     bool was = shown();
     active_ = on;
+    update_chain_active();
     if (runtime_ && was != shown()) runtime_->object_activation_changed(*this);
 }
 
-bool Object::shown() const {
-    for (const Object* o = this; o; o = o->parent_)
-        if (!o->active_) return false;
-    return runtime_ != nullptr;
+void Object::update_chain_active() {
+    const bool on = active_ && (!parent_ || parent_->chain_active_);
+    if (on == chain_active_) return;  // then the subtree below is right as well
+    chain_active_ = on;
+    for (auto& ch : children_)
+        ch->update_chain_active();
 }
 
 Component& Object::add_component(std::unique_ptr<Component> c) {

@@ -50,7 +50,9 @@ public:
     // Active flags.
     bool active_self() const { return active_; }
     void set_active(bool on);
-    bool shown() const;  // active with all parents (and in a running scene)
+    // Active with all parents (and in a running scene). Kept up to date by set_active and
+    // changes of parent rather than walked up on each call: systems ask it every frame.
+    bool shown() const { return chain_active_ && runtime_ != nullptr; }
 
     // Components.
     Component& add_component(std::unique_ptr<Component> c);
@@ -150,6 +152,8 @@ private:
     // a move walks down only where someone is waiting for it.
     uint32_t list_moves();
     void add_unlisted_above(int64_t n);
+    // After this object's active flag or parent changed: chain_active_ here and below.
+    void update_chain_active();
 
     Runtime* runtime_ = nullptr;
     Object* parent_ = nullptr;
@@ -159,6 +163,7 @@ private:
     Quat local_rotation_;
     Vec3 local_scale_ = {1, 1, 1};
     bool active_ = true;
+    bool chain_active_ = true;  // active with all parents
     bool removal_pending_ = false;
     bool watch_moves_ = false;
     bool move_listed_ = false;  // in the runtime's list of moved objects

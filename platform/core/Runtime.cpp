@@ -80,7 +80,21 @@ Runtime::~Runtime() {
         destroy_now(*o);
     roots_.clear();
     routines_.clear();
+    for (auto* list :
+         {&input_modules_, &physics_modules_, &animation_modules_, &draw_modules_, &end_modules_})
+        list->clear();
     modules_.clear();
+}
+
+void Runtime::list_phases(Module* m, PhaseMask phases) {
+    auto add = [&](Phase p, std::vector<Module*>& list) {
+        if (phases & PhaseMask(p)) list.push_back(m);
+    };
+    add(Phase::Input, input_modules_);
+    add(Phase::Physics, physics_modules_);
+    add(Phase::Animation, animation_modules_);
+    add(Phase::Draw, draw_modules_);
+    add(Phase::End, end_modules_);
 }
 
 // ---- objects ----
@@ -502,7 +516,7 @@ void Runtime::step(float real_dt) {
     time_.smooth_delta = lerp(time_.smooth_delta, time_.delta, 0.1f);
 
     run_starts();
-    for (auto& m : modules_)
+    for (Module* m : input_modules_)
         m->input_phase(*this);
 
     fixed_accumulator_ += time_.delta;
@@ -519,7 +533,7 @@ void Runtime::step(float real_dt) {
         run_hook(physics_step_list_, next_seq_, [&](Component& c) {
             if (c.started_) guarded(c, "physics_step", [&] { c.physics_step(); });
         });
-        for (auto& m : modules_)
+        for (Module* m : physics_modules_)
             m->physics_phase(*this, Time::kFixedStep);
         time_.delta = frame_delta;
     }
@@ -531,14 +545,14 @@ void Runtime::step(float real_dt) {
 
     delayed_.run_due(time_.game_time, registry_, log_);
     run_routines();
-    for (auto& m : modules_)
+    for (Module* m : animation_modules_)
         m->animation_phase(*this);
 
     run_hook(late_frame_list_, next_seq_, [&](Component& c) {
         if (c.started_) guarded(c, "late_frame", [&] { c.late_frame(); });
     });
 
-    for (auto& m : modules_)
+    for (Module* m : draw_modules_)
         m->draw_phase(*this);
     end_frame();
 }
@@ -563,7 +577,7 @@ void Runtime::end_frame() {
         std::erase(overlay_components_, nullptr);
         components_dirty_ = false;
     }
-    for (auto& m : modules_)
+    for (Module* m : end_modules_)
         m->end_phase(*this);
 
     if (pending_scene_) {

@@ -13,7 +13,9 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <typeindex>
+#include <typeinfo>
 #include <unordered_map>
 #include <vector>
 
@@ -46,6 +48,36 @@ public:
     virtual void scene_loaded(Runtime&) {}          // a new scene's objects exist
     virtual void component_removed(Component&) {}   // before a component is freed
 };
+
+// The frame phases a module class overrides, as a bit mask: the frame calls a module only in
+// those (taken when the module is added).
+enum class Phase : uint8_t {
+    Input = 1 << 0,
+    Physics = 1 << 1,
+    Animation = 1 << 2,
+    Draw = 1 << 3,
+    End = 1 << 4,
+};
+using PhaseMask = uint8_t;
+constexpr PhaseMask kAllPhases = 0x1f;
+
+template <class M>
+constexpr PhaseMask phases_of() {
+    static_assert(std::is_base_of_v<Module, M>);
+    PhaseMask m = 0;
+    if constexpr (!std::is_same_v<decltype(&M::input_phase), decltype(&Module::input_phase)>)
+        m |= PhaseMask(Phase::Input);
+    if constexpr (!std::is_same_v<decltype(&M::physics_phase), decltype(&Module::physics_phase)>)
+        m |= PhaseMask(Phase::Physics);
+    if constexpr (!std::is_same_v<decltype(&M::animation_phase),
+                                  decltype(&Module::animation_phase)>)
+        m |= PhaseMask(Phase::Animation);
+    if constexpr (!std::is_same_v<decltype(&M::draw_phase), decltype(&Module::draw_phase)>)
+        m |= PhaseMask(Phase::Draw);
+    if constexpr (!std::is_same_v<decltype(&M::end_phase), decltype(&Module::end_phase)>)
+        m |= PhaseMask(Phase::End);
+    return m;
+}
 
 struct SceneRequest {
     std::string name;  // by name, or
@@ -84,7 +116,10 @@ public:
     template <class M>
     M& add_module(std::unique_ptr<M> m) {
         M& ref = *m;
+        // One handed over as a base may override more than the base does.
+        const PhaseMask phases = typeid(ref) == typeid(M) ? phases_of<M>() : kAllPhases;
         modules_.push_back(std::move(m));
+        list_phases(modules_.back().get(), phases);
         return ref;
     }
     template <class M>
@@ -315,6 +350,10 @@ private:
     Time time_;
     double fixed_accumulator_ = 0;
     std::vector<std::unique_ptr<Module>> modules_;
+    void list_phases(Module* m, PhaseMask phases);
+    // The modules that take part in each phase, in the order added.
+    std::vector<Module*> input_modules_, physics_modules_, animation_modules_, draw_modules_,
+        end_modules_;
     std::unordered_map<std::type_index, void*> services_;
     std::vector<std::unique_ptr<Object>> roots_;
     std::vector<Component*> components_;  // every attached component, in order of attachment

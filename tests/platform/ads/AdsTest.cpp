@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <memory>
+#include <string>
+
 #include "platform/ads/Ads.h"
 #include "platform/ads/HouseAdNetwork.h"
 #include "platform/ads/ScriptedAdNetwork.h"
@@ -49,6 +52,34 @@ TEST(Ads, ScriptedLoadsAfterFramesFailsOrNeverAnswers) {
     EXPECT_FALSE(banner.is_loaded());
     EXPECT_EQ(failures, (std::vector<std::string>{"banner: No fill from network"}));
     EXPECT_FALSE(w.ads->showing_banner());
+}
+
+// Loads asked for from inside an answer (a retry, a new advert) are answered in turn, after
+// frames in which nothing was loading.
+TEST(Ads, LoadsMadeFromAnAnswerAreAnsweredToo) {
+    AdsWorld w;
+    w.net->fails("banner", "No fill");
+    w.net->loads_after("inter", 2);
+    BannerView banner(w.ads, "banner");
+    std::unique_ptr<InterstitialAd> inter;
+    int failures = 0;
+    int64_t loaded_at = -1;
+    banner.on_failed_to_load = [&](std::string) {
+        if (++failures > 1) return;
+        banner.load(AdRequest{});  // once more
+        inter = std::make_unique<InterstitialAd>(w.ads, "inter");
+        inter->on_loaded = [&] { loaded_at = w.runtime.time().frame; };
+        inter->load(AdRequest{});
+    };
+    w.step(5);  // nothing loading
+    banner.load(AdRequest{});
+    w.step();
+    EXPECT_EQ(failures, 1);
+    w.step();
+    EXPECT_EQ(failures, 2) << "the retry is answered";
+    w.step(10);
+    EXPECT_EQ(loaded_at, 8) << "the advert made in the answer loads two frames later";
+    EXPECT_TRUE(inter->is_loaded());
 }
 
 TEST(Ads, FullScreenCardsShowOnceAndCloseAfterTheirDelay) {

@@ -171,6 +171,43 @@ TEST_F(WorldWithCaller, ABehaviourInTheRemovedOnesPlaceStartsWithoutItsCalls) {
     EXPECT_FALSE(next.is_invoking("tock"));
 }
 
+// Of the same size as Caller, so it may well get the removed one's address: its own "tick"
+// must run, not the one of the class that was there before.
+class Tally : public Behaviour {
+public:
+    int ticks = 0;
+    int counted = 0;
+    int64_t unused = 0;
+    int* sink = nullptr;
+    static void describe(ClassBuilder<Tally>& c) {
+        c.op("tick", &Tally::tick);
+        c.op("count", &Tally::count);
+    }
+    void tick() { counted += 10; }
+    void count(int n) { counted += n; }
+};
+static_assert(sizeof(Tally) == sizeof(Caller));
+
+TEST_F(WorldWithCaller, AnotherClassInTheRemovedOnesPlaceRunsItsOwnOperation) {
+    w.registry.add<Tally>("Tally");
+    caller->invoke("tick", 0.1f);
+    w.runtime.remove(*obj);
+    w.step();
+    Tally& next = w.make("Counter").add_component<Tally>();
+    next.invoke("tick", 0.1f);
+    w.step_seconds(0.5);
+    EXPECT_EQ(next.counted, 10);
+}
+
+TEST_F(WorldWithCaller, AnOperationThatTakesAnArgumentIsReportedWhenItsTimeComes) {
+    w.registry.add<Tally>("Tally");
+    Tally& t = w.make("Counter").add_component<Tally>();
+    t.invoke("count", 0.1f);
+    w.step_seconds(0.5);
+    EXPECT_EQ(t.counted, 0);
+    EXPECT_TRUE(w.log.contains("delayed call: Tally.count takes an int, not nothing"));
+}
+
 TEST_F(WorldWithCaller, UnknownOperationIsReportedWithTheClass) {
     caller->invoke("tik", 0.1f);
     EXPECT_FALSE(caller->is_invoking("tik"));

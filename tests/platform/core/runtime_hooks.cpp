@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <memory>
+#include <string>
 #include <utility>
 
 #include "tests/support/TestWorld.h"
@@ -87,6 +89,38 @@ TEST(FrameHooks, TheMaskNamesTheHooksAClassOverrides) {
     Registry reg;
     EXPECT_EQ(int(reg.add<SubTicker>("SubTicker").hooks), int(HookMask(Hook::Frame)));
     EXPECT_EQ(int(reg.add<Quiet>("Quiet").hooks), 0);
+}
+
+// Modules are called in the phases their class overrides, in the order added; one handed over
+// as a base still gets the phases its own class overrides.
+class PhaseProbe : public Module {
+public:
+    Journal* journal = nullptr;
+    std::string name;
+    void input_phase(Runtime&) override { journal->note(name, "input"); }
+    void draw_phase(Runtime&) override { journal->note(name, "draw"); }
+};
+class FullProbe : public PhaseProbe {
+public:
+    void physics_phase(Runtime&, float) override { journal->note(name, "physics"); }
+    void animation_phase(Runtime&) override { journal->note(name, "animation"); }
+    void end_phase(Runtime&) override { journal->note(name, "end"); }
+};
+
+TEST(FrameHooks, ModulesRunInThePhasesTheyOverride) {
+    static_assert(phases_of<PhaseProbe>() == (PhaseMask(Phase::Input) | PhaseMask(Phase::Draw)));
+    static_assert(phases_of<FullProbe>() == kAllPhases);
+    Journal journal;
+    testing::TestWorld w;
+    auto add = [&](std::unique_ptr<PhaseProbe> m, const char* name) {
+        m->journal = &journal;
+        m->name = name;
+        w.runtime.add_module(std::move(m));
+    };
+    add(std::make_unique<PhaseProbe>(), "a");
+    add(std::make_unique<FullProbe>(), "b");  // as a PhaseProbe
+    w.step(1, 1.0f / 50.0f);                  // one physics step
+    EXPECT_EQ(journal.take(), "a.input b.input b.physics b.animation a.draw b.draw b.end");
 }
 
 TEST(FrameHooks, InheritedAndUnregisteredHooksStillRun) {

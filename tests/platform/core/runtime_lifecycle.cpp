@@ -2,7 +2,10 @@
 // enables and removals.
 #include <gtest/gtest.h>
 
+#include <map>
 #include <sstream>
+#include <string>
+#include <vector>
 
 #include "tests/support/TestWorld.h"
 
@@ -128,6 +131,68 @@ TEST(Runtime, TimedRemovalWaitsForGameTime) {
     w.step_seconds(0.1);
     EXPECT_FALSE(o);
 }
+
+// Shown as the active flags up the chain tell, after each of a run of hides, shows and moves in
+// the tree: the kept answer must follow every change above an object, not just its own.
+struct ShownCase {
+    const char* name;
+    const char* actions;  // words: hide:X show:X under:X:Y (X moves under Y) root:X new:X:Y
+};
+
+void PrintTo(const ShownCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class ShownFollowsTheTree : public ::testing::TestWithParam<ShownCase> {};
+
+TEST_P(ShownFollowsTheTree, AfterEachChange) {
+    testing::TestWorld w;
+    std::map<std::string, Object*> by_name;
+    Object& a = w.make("A");
+    Object& b = w.make(a, "B");
+    by_name = {{"A", &a}, {"B", &b}, {"C", &w.make(b, "C")}, {"H", &w.make("H")}};
+    by_name["H"]->set_active(false);
+    auto walked = [](const Object& o) {
+        for (const Object* p = &o; p; p = p->parent())
+            if (!p->active_self()) return false;
+        return true;
+    };
+    std::istringstream words(GetParam().actions);
+    for (std::string act; words >> act;) {
+        std::vector<std::string> part;
+        std::istringstream fields(act);
+        for (std::string f; std::getline(fields, f, ':');)
+            part.push_back(f);
+        Object* x = by_name[part[1]];
+        if (part[0] == "hide") x->set_active(false);
+        if (part[0] == "show") x->set_active(true);
+        if (part[0] == "under") x->set_parent(by_name[part[2]]);
+        if (part[0] == "root") x->detach();
+        if (part[0] == "new") {
+            // Built hidden outside the scene, then placed under Y.
+            auto o = std::make_unique<Object>(part[1]);
+            o->add_child(std::make_unique<Object>(part[1] + "child"));
+            o->set_active(false);
+            Object& placed = by_name[part[2]]->add_child(std::move(o));
+            by_name[part[1]] = &placed;
+            by_name[part[1] + "child"] = placed.child(0);
+        }
+        for (auto& [n, o] : by_name)
+            EXPECT_EQ(o->shown(), walked(*o)) << n << " after " << act;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Runtime, ShownFollowsTheTree,
+    ::testing::Values(ShownCase{"HideAndShowAGrandparent",
+                                "hide:A show:A hide:B hide:A show:A show:B"},
+                      ShownCase{"MovedUnderAHiddenObjectAndBack",
+                                "under:C:H show:H hide:H under:C:B root:B under:B:H root:B"},
+                      ShownCase{"HiddenItselfWhileItsParentChanges",
+                                "hide:C hide:B show:C show:B under:C:H root:C"},
+                      ShownCase{"ATreeBuiltOutsideComesInHidden",
+                                "new:N:B show:N hide:A new:M:C show:A show:M under:N:H"}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
 }  // namespace td
