@@ -20,7 +20,7 @@ void RotateProperller::frame() {
     if (failed(runtime().prefs()) != 0) return;
     // rotate() in its own space, with the step's rotation kept from frame to frame.
     Object& o = object();
-    write_local_rotation(o, o.local_rotation() * step({0, 0, speed}));
+    o.set_local_rotation(o.local_rotation() * step({0, 0, speed}));
 }
 
 }  // namespace td

@@ -32,7 +32,7 @@ void Rotate_propeller_new::frame() {
     else
         return;
     Object& o = object();
-    write_local_rotation(o, o.local_rotation() * step(speed_Rot, axis));
+    o.set_local_rotation(o.local_rotation() * step(speed_Rot, axis));
 }
 
 }  // namespace td

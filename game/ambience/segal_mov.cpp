@@ -40,7 +40,7 @@ void segal_mov::frame() {
     if (!mov) return;
     const Object* to = target.get();
     if (!to) return;
-    write_position(object(), step_towards(object().position(), to->position(), kSpeed * dt()));
+    object().set_position(step_towards(object().position(), to->position(), kSpeed * dt()));
 }
 
 }  // namespace td

@@ -18,7 +18,7 @@ void SmoothFollowBB::late_frame() {
     const Vec3 aim = target->position();
     const Vec3 offset =
         target->forward().normalized() * float(distance) + Vec3{RotationX, RotationY, RotationZ};
-    write_position(object(), aim - offset);
+    object().set_position(aim - offset);
     write_look_at(object(), object().position(), aim, look);
 }
 
@@ -30,8 +30,7 @@ void SmoothFollowBB1::describe(ClassBuilder<SmoothFollowBB1>& c) {
 void SmoothFollowBB1::late_frame() {
     if (!target) return;
     const Vec3 aim = target->position();
-    write_position(object(),
-                   aim + target->forward().normalized() * float(distance) + Vec3{0, -7, 0});
+    object().set_position(aim + target->forward().normalized() * float(distance) + Vec3{0, -7, 0});
     write_look_at(object(), object().position(), aim, look);
 }
 

@@ -36,7 +36,7 @@ void SmoothFollowPlane::late_frame() {
 
     Vec3 p = aim - heading_rotation({0, heading, 0}) * Vec3::forward() * distance;
     p.y = h;
-    write_position(object(), p);
+    object().set_position(p);
     write_look_at(object(), object().position(), aim, look);
 }
 

@@ -341,11 +341,11 @@ void HeliController::frame() {
     const float forward = speed * float(isPlane_Exspeed) * dt * 10;
     if (speed < 0.3f) {
         rot.x = lerp_angle(rot.x, joyPos.y * float(bend_yAxis), dt);
-        write_translate_self(object(), Vec3::forward() * forward);
+        object().translate(Vec3::forward() * forward);
         if (air_particles->active_self()) air_particles->set_active(false);
     } else {
         rot.x = lerp_angle(rot.x, joyPos.y * float(bend_yAxis + 5), dt);
-        write_translate_self(object(), Vec3::forward() * forward);
+        object().translate(Vec3::forward() * forward);
         const float l = particles_activation_height - air_activation;
         if (heightVal > l && !air_particles->active_self()) air_particles->set_active(true);
         if (heightVal < l && air_particles->active_self()) air_particles->set_active(false);
@@ -359,18 +359,18 @@ void HeliController::frame() {
     // 14. Attitude indicator, from the model's rotation of the last frame.
     Object& meter = angleVal->object();
     const Vec3 mp = meter.local_position();
-    write_local_position(meter, {mp.x, 250 * aircraft_obj->local_rotation().x, mp.z});
-    write_local_euler(meter, {0, 0, rot.z}, meter_rotation);
+    meter.set_local_position({mp.x, 250 * aircraft_obj->local_rotation().x, mp.z});
+    meter.set_local_rotation(meter_rotation({0, 0, rot.z}));
 
     // 15.
-    write_local_euler(object(), rot, attitude_rotation);
+    object().set_local_rotation(attitude_rotation(rot));
 
     // 16. The ground holds a lowered gear over land; the ceiling holds everything.
     const Vec3 p = object().position();
     if (p.y <= 2 && !isGravity) {
-        if (isLandingGear && !rayCast::isWater) write_position(object(), {p.x, 2, p.z});
+        if (isLandingGear && !rayCast::isWater) object().set_position({p.x, 2, p.z});
     } else if (p.y >= float(transform_y_val)) {
-        write_position(object(), {p.x, float(transform_y_val) - 0.001f, p.z});
+        object().set_position({p.x, float(transform_y_val) - 0.001f, p.z});
     }
 
     // 17.
@@ -542,7 +542,7 @@ void HeliController::speedo() {
         readout_valid = true;
     }
     if (spText->text != readout_text) spText->text = readout_text;
-    write_euler(*uiNeedle, {0, 0, 185 - shown / 2}, needle_rotation);
+    uiNeedle->set_rotation(needle_rotation({0, 0, 185 - shown / 2}));
 }
 
 void HeliController::getComponent() {

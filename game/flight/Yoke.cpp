@@ -27,10 +27,10 @@ void Yoke::frame() {
     const Vec2 stick = Aircraft_Handle::position;
     const float t = dt();
     pitch = lerp(pitch, stick.y * MaxPitchTranslationMeters, t);
-    write_local_position(object(), InitialPosition + PitchAxis * pitch);
+    object().set_local_position(InitialPosition + PitchAxis * pitch);
     roll = lerp(roll, -(stick.x * MaxRollDeflectionDegrees), t);
     // Turned in its own frame: the turn follows the initial rotation.
-    write_local_rotation(object(), InitialRotation * turn(roll, RollAxis));
+    object().set_local_rotation(InitialRotation * turn(roll, RollAxis));
 }
 
 }  // namespace td

@@ -18,7 +18,7 @@ void indictorDir::frame() {
         const Object* target = t.get();
         if (!target) continue;
         angleVal = angle(player, target->forward());
-        write_euler(object(), {0, 0, angleVal - 90}, turn);
+        object().set_rotation(turn({0, 0, angleVal - 90}));
     }
 }
 

@@ -1,12 +1,8 @@
 #pragma once
-// Transform writes for behaviours that set a pose every frame: an object is written only when
-// the value differs from what it holds, so an object at rest keeps its cached world pose and
-// the physics world, cameras and sound do no work for it. Each write stores exactly what the
-// Object setter would store (same operations on the same values); "differs" means in the bits,
-// so a write of -0 over 0 still happens.
-//
-// The rotation memos keep the quaternion of the last angles (or direction) asked for, so a
-// behaviour whose angles did not change pays no sine or cosine for them.
+// Memos for behaviours that set a pose every frame. Object's setters already skip a write of the
+// value held; these keep the quaternion of the last angles (or direction) asked for, so a
+// behaviour whose angles did not change pays no sine or cosine for them either. Each gives the
+// very bits the plain Quat function gives.
 #include <cstring>
 
 #include "platform/core/Object.h"
@@ -133,50 +129,12 @@ private:
     Vec3 position_;
 };
 
-inline void write_local_position(Object& o, Vec3 p) {
-    if (!same_bits(o.local_position(), p)) o.set_local_position(p);
-}
-
-// The object keeps rotations unit length: compared as it would store q. It normalises what it
-// is given, so it gets the normalised value when that comes back as it is from its quick test
-// (the object then stores the very same bits without a second square root and division).
-inline void write_local_rotation(Object& o, Quat q) {
-    const Quat n = q.normalized();
-    if (same_bits(o.local_rotation(), n)) return;
-    o.set_local_rotation(n.unit_as_is() ? n : q);
-}
-
-// set_position: the world point taken into the parent's space as Object does it.
-inline void write_position(Object& o, Vec3 p) {
-    const Object* parent = o.parent();
-    write_local_position(o, parent ? parent->world_to_local().transform_point(p) : p);
-}
-
-// set_rotation, alike.
-inline void write_rotation(Object& o, Quat q) {
-    const Object* parent = o.parent();
-    write_local_rotation(o, parent ? parent->rotation().inverse() * q : q);
-}
-
-inline void write_local_euler(Object& o, Vec3 degrees, EulerRotation& memo) {
-    write_local_rotation(o, memo(degrees));
-}
-
-inline void write_euler(Object& o, Vec3 degrees, EulerRotation& memo) {
-    write_rotation(o, memo(degrees));
-}
-
-// translate(d, Space::Self): d turned by the object's rotation, added to its position.
-inline void write_translate_self(Object& o, Vec3 d) {
-    write_position(o, o.position() + o.rotation() * d);
-}
-
 // look_at(target, up) for an object whose world position is `here`.
 inline void write_look_at(Object& o, Vec3 here, Vec3 target, LookRotation& memo,
                           Vec3 up = Vec3::up()) {
     const Vec3 d = target - here;
     if (d.sqr_length() < 1e-12f) return;
-    write_rotation(o, memo(d, up));
+    o.set_rotation(memo(d, up));
 }
 
 }  // namespace td

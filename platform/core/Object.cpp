@@ -1,6 +1,7 @@
 #include "platform/core/Object.h"
 
 #include <algorithm>
+#include <cstring>
 
 #include "platform/core/Runtime.h"
 
@@ -156,15 +157,29 @@ Component& Object::add_component(std::unique_ptr<Component> c) {
     return ref;
 }
 
+// A write of the value the object already holds (to the bit: -0 over 0 still writes) is no
+// move: behaviours set their pose every frame, and an object at rest keeps its cached world
+// pose, and the physics world and the sound hear of nothing.
+namespace {
+template <class T>
+bool same_bits(const T& a, const T& b) {
+    return std::memcmp(&a, &b, sizeof(T)) == 0;
+}
+}  // namespace
+
 void Object::set_local_position(Vec3 p) {
+    if (same_bits(p, local_position_)) return;
     local_position_ = p;
     touch();
 }
 void Object::set_local_rotation(Quat q) {
-    local_rotation_ = q.normalized();
+    const Quat n = q.normalized();
+    if (same_bits(n, local_rotation_)) return;
+    local_rotation_ = n;
     touch();
 }
 void Object::set_local_scale(Vec3 s) {
+    if (same_bits(s, local_scale_)) return;
     local_scale_ = s;
     touch();
 }

@@ -85,7 +85,7 @@ public:
         return nullptr;
     }
 
-    // Transform, local to the parent.
+    // Transform, local to the parent. Writing the value already held (to the bit) is no move.
     Vec3 local_position() const { return local_position_; }
     Quat local_rotation() const { return local_rotation_; }
     Vec3 local_scale() const { return local_scale_; }

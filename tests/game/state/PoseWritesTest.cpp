@@ -9,8 +9,8 @@
 namespace td {
 namespace {
 
-// Two objects under twin parents: one written through Object's setters, one through the
-// writes that skip unchanged values. They must end up with the same bits.
+// Two objects under twin parents: one written through Object's plain setters, one through the
+// memos behaviours use. They must end up with the same bits.
 struct Twins : testing::TestWorld {
     Object& parent_a = make("A");
     Object& parent_b = make("B");
@@ -36,7 +36,7 @@ struct Write {
     std::function<void(Object&)> with_write;
 };
 
-TEST(PoseWrites, StoreWhatTheSettersStoreAndSkipUnchangedValues) {
+TEST(PoseWrites, MemosStoreWhatTheSettersStoreAndSettledWritesAreNoMoves) {
     static EulerRotation euler_memo, local_euler_memo;
     static LookRotation look_memo;
     const Write writes[] = {
@@ -45,42 +45,42 @@ TEST(PoseWrites, StoreWhatTheSettersStoreAndSkipUnchangedValues) {
              o.set_position({1.1f, -2.3f, 7.7f});
          },
          [](Object& o) {
-             write_position(o, {1.1f, -2.3f, 7.7f});
+             o.set_position({1.1f, -2.3f, 7.7f});
          }},
         {"local position",
          [](Object& o) {
              o.set_local_position({0.1f, 2, 3});
          },
          [](Object& o) {
-             write_local_position(o, {0.1f, 2, 3});
+             o.set_local_position({0.1f, 2, 3});
          }},
         {"rotation",
          [](Object& o) {
              o.set_rotation(Quat::from_euler({10, 20, 30}));
          },
          [](Object& o) {
-             write_rotation(o, Quat::from_euler({10, 20, 30}));
+             o.set_rotation(Quat::from_euler({10, 20, 30}));
          }},
         {"euler",
          [](Object& o) {
              o.set_euler({5, 250, -3});
          },
          [](Object& o) {
-             write_euler(o, {5, 250, -3}, euler_memo);
+             o.set_rotation(euler_memo({5, 250, -3}));
          }},
         {"local euler",
          [](Object& o) {
              o.set_local_euler({-7, 33, 1});
          },
          [](Object& o) {
-             write_local_euler(o, {-7, 33, 1}, local_euler_memo);
+             o.set_local_rotation(local_euler_memo({-7, 33, 1}));
          }},
         {"translate",
          [](Object& o) {
              o.translate({0, 0, 0.37f}, Space::Self);
          },
          [](Object& o) {
-             write_translate_self(o, {0, 0, 0.37f});
+             o.translate({0, 0, 0.37f});
          }},
         {"look at",
          [](Object& o) {
@@ -123,12 +123,12 @@ TEST(PoseWrites, StoreWhatTheSettersStoreAndSkipUnchangedValues) {
 TEST(PoseWrites, AParentsMoveIsSeen) {
     Twins t;
     EulerRotation memo;
-    write_position(t.b, {5, 5, 5});
-    write_euler(t.b, {0, 45, 0}, memo);
+    t.b.set_position({5, 5, 5});
+    t.b.set_rotation(memo({0, 45, 0}));
     t.parent_b.set_position({1, 0, 0});
     t.parent_b.set_euler({0, 30, 0});
-    write_position(t.b, {5, 5, 5});
-    write_euler(t.b, {0, 45, 0}, memo);
+    t.b.set_position({5, 5, 5});
+    t.b.set_rotation(memo({0, 45, 0}));
     EXPECT_NEAR(distance(t.b.position(), {5, 5, 5}), 0, 1e-5f);
     EXPECT_NEAR(angle_between(t.b.rotation(), Quat::from_euler({0, 45, 0})), 0, 1e-3f);
 }

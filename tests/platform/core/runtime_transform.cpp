@@ -90,6 +90,57 @@ TEST(Transform, VersionCountsLocalChanges) {
     EXPECT_EQ(o.transform_version(), v + 2);
 }
 
+// A write of the value held is no move (nothing to re-pose or re-hear); any other bits are one,
+// -0 over 0 included. A rotation counts as held once normalised.
+TEST(Transform, AWriteOfTheValueHeldIsNoMove) {
+    struct Case {
+        const char* what;
+        void (*write)(Object&);
+        bool moves;
+    };
+    const Case cases[] = {
+        {"same position",
+         [](Object& o) {
+             o.set_local_position({1, 2, 3});
+         },
+         false},
+        {"-0 over 0",
+         [](Object& o) {
+             o.set_local_position({1, 2, -0.0f});
+         },
+         true},
+        {"same rotation, not unit",
+         [](Object& o) {
+             const Quat q = Quat::from_euler({0, 30, 0});
+             o.set_local_rotation({q.x * 2, q.y * 2, q.z * 2, q.w * 2});
+         },
+         false},
+        {"same scale",
+         [](Object& o) {
+             o.set_local_scale({2, 2, 2});
+         },
+         false},
+        {"same world position", [](Object& o) { o.set_position(o.position()); }, false},
+        {"another scale",
+         [](Object& o) {
+             o.set_local_scale({2, 2, 2.5f});
+         },
+         true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Object o;
+        o.set_local_position({1, 2, 0});
+        o.set_local_rotation(Quat::from_euler({0, 30, 0}));
+        o.set_local_scale({2, 2, 2});
+        o.set_local_position({1, 2, 3});
+        const uint64_t v = o.transform_version(), w = o.world_version();
+        c.write(o);
+        EXPECT_EQ(o.transform_version() != v, c.moves);
+        EXPECT_EQ(o.world_version() != w, c.moves);
+    }
+}
+
 // The world matrix as the chain of local poses gives it, worked out afresh.
 Mat4 fresh_world(const Object& o) {
     const Mat4 local = Mat4::trs(o.local_position(), o.local_rotation(), o.local_scale());
