@@ -13,28 +13,10 @@
 #include "platform/math/Mat4.h"
 #include "platform/math/Mathf.h"
 #include "platform/math/Quat.h"
+#include "tests/support/PlainMath.h"
 
 namespace td {
 namespace {
-
-Quat plain_normalized(Quat q) {
-    const double len =
-        std::sqrt(double(q.x) * q.x + double(q.y) * q.y + double(q.z) * q.z + double(q.w) * q.w);
-    if (len < 1e-12) return Quat::identity();
-    return {float(q.x / len), float(q.y / len), float(q.z / len), float(q.w / len)};
-}
-
-Mat4 plain_product(const Mat4& a, const Mat4& b) {
-    Mat4 r;
-    for (int row = 0; row < 4; ++row)
-        for (int col = 0; col < 4; ++col) {
-            float s = 0.0f;
-            for (int k = 0; k < 4; ++k)
-                s += a.at(row, k) * b.at(k, col);
-            r.at(row, col) = s;
-        }
-    return r;
-}
 
 template <class T>
 bool same_bits(const T& a, const T& b) {
