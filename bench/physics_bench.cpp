@@ -7,25 +7,27 @@
 // (their ratio), rest_us (the frame less the Bullet steps it holds: what is ours) and
 // x_realtime (how many frames of 1/60 s fit in 1/60 s).
 //
-// Where it stands (RelWithDebInfo, one core of the 15-core dev machine shared with other
-// builds, µs; the frame holds 5/6 of a Bullet step on average):
+// Where it stands (RelWithDebInfo, one core of the 15-core dev machine, medians of three runs,
+// µs; the frame holds 5/6 of a Bullet step on average; runs on this shared machine vary by
+// about 20%):
 //
 //                         frame_us   bullet_us  frame_per_bullet  rest_us
-//   missions 1-9          9.1-11.8   2.1-3.9    3.0-5.2           6.9-8.7
-//   Level2 + 0 props      11.0       2.4        4.7               8.6
-//   Level2 + 250 props    11.2       3.1        3.6               8.2
-//   Level2 + 1000 props   12.5       4.5        2.8               8.1
-//   Level2 + 4000 props   19.8       11.5       1.7               8.3
+//   missions 1-9          3.3-6.2    1.5-3.7    1.7-2.6           2.0-3.2
+//   Level2 + 0 props      3.8        1.6        2.4               2.5
+//   Level2 + 250 props    3.7        1.5        2.4               2.4
+//   Level2 + 1000 props   3.8        1.6        2.3               2.4
+//   Level2 + 4000 props   3.8        1.6        2.4               2.5
 //
-// (A mission frame was 250 µs before per-class and per-hook component lists; 14-16 µs before the
-// patrol boats became kinematic bodies, which move their eight boxes as one compound: one
-// broadphase update a step instead of eight.)
+// (A mission frame was 250 µs before per-class and per-hook component lists, 14-16 µs before the
+// patrol boats became kinematic bodies, 11 µs before colliders on bodies were placed again only
+// when they changed, Bullet's per-object passes visited only what can move, world versions were
+// summed on read and a write of the value held stopped counting as a move.)
 //
-// Our part (rest_us) no longer grows with static props; the growth is Bullet's own per-object
-// passes, which visit every collision object each step, sleeping scenery included (folding
-// static colliders into a few compound objects would take that away). What is left of rest_us
-// is game code (the helicopter's frame, the waypoint and float scripts), the sound step and the
-// physics world's preparation of a step: the frame is still 3-5 times Bullet's step.
+// Neither part grows with static props. What is left of rest_us is game code (the harbour
+// buoys' bob, which turns its Euler angles round every frame, the helicopter, the waypoint
+// movers, the propellers), the delayed calls the helicopter makes every frame, the sound step,
+// and the physics world's check of the colliders on bodies: the frame is about 2.4 times
+// Bullet's step.
 #include <benchmark/benchmark.h>
 
 #include <chrono>
