@@ -275,25 +275,25 @@ bool SceneDrawer::build_scene(Runtime& rt, SceneFrame& f) {
         f.items.push_back(item);
     };
     std::vector<MeshRenderer*> blended;
-    for (MeshRenderer* m : rt.shown_components_of<MeshRenderer>()) {
-        if (!drawable(*m)) continue;
-        if (m->transparent)
-            blended.push_back(m);
+    rt.visit_shown<MeshRenderer>([&](MeshRenderer& m) {
+        if (!drawable(m)) return;
+        if (m.transparent)
+            blended.push_back(&m);
         else
-            add_mesh(*m);
-    }
+            add_mesh(m);
+    });
     for (MeshRenderer* m : in_tree_order(rt, std::move(blended)))
         add_mesh(*m);
-    for (TerrainRenderer* t : rt.shown_components_of<TerrainRenderer>()) {
-        if (!drawable(*t)) continue;
-        const MeshHandle h = terrain(*t);
-        if (!h.valid()) continue;
-        const Object& o = t->object();
+    rt.visit_shown<TerrainRenderer>([&](TerrainRenderer& t) {
+        if (!drawable(t)) return;
+        const MeshHandle h = terrain(t);
+        if (!h.valid()) return;
+        const Object& o = t.object();
         DrawItem item;
         item.mesh = h;
         item.model = Mat4::trs(o.position(), o.rotation(), {1, 1, 1});
         f.items.push_back(item);
-    }
+    });
     for (WaterRenderer* w : drawn<WaterRenderer>(rt)) {
         Water water;
         const Vec3 pos = w->object().position();
