@@ -8,18 +8,13 @@
 #include "platform/ads/HouseAdNetwork.h"
 #include "platform/anim/Animation.h"
 #include "platform/anim/AnimationClip.h"
-#include "platform/anim/register.h"
 #include "platform/audio/Audio.h"
 #include "platform/audio/AudioClip.h"
 #include "platform/audio/OpenAlBackend.h"
 #include "platform/audio/RecordingAudioBackend.h"
-#include "platform/audio/register.h"
 #include "platform/physics/PhysicsWorld.h"
-#include "platform/physics/register.h"
 #include "platform/render/RenderSystem.h"
-#include "platform/render/register.h"
 #include "platform/ui/UiSystem.h"
-#include "platform/ui/register.h"
 
 #ifndef TD_ASSETS_DIR
 #define TD_ASSETS_DIR "assets"
@@ -84,12 +79,7 @@ std::string Game::init(const GameConfig& cfg) {
         std::move(opener));
     runtime->set_service<Links>(links.get());
 
-    register_ui(registry);
-    register_physics(registry);
-    register_anim(registry);
-    register_audio(registry);
-    register_render(registry);
-    register_game(registry);
+    register_shipped(registry);
     install_modules();
 
     scenes = std::make_shared<SceneList>();

@@ -3,23 +3,18 @@
 #include "fuzz/FuzzSupport.h"
 #include "game/register.h"
 #include "platform/anim/AnimationClip.h"
-#include "platform/anim/register.h"
 #include "platform/audio/AudioClip.h"
-#include "platform/audio/register.h"
 #include "platform/clock/Clock.h"
 #include "platform/core/Registry.h"
 #include "platform/log/Log.h"
 #include "platform/math/Random.h"
 #include "platform/physics/MeshCollider.h"
 #include "platform/physics/PhysicsWorld.h"
-#include "platform/physics/register.h"
 #include "platform/prefs/Prefs.h"
 #include "platform/render/MeshAsset.h"
-#include "platform/render/register.h"
 #include "platform/scene/HeightField.h"
 #include "platform/scene/Scenes.h"
 #include "platform/ui/Texture.h"
-#include "platform/ui/register.h"
 
 namespace td::fuzz {
 namespace {
@@ -37,12 +32,7 @@ struct World {
     World() {
         log.set_echo(false);
         dir.link_assets({"scenes", "prefabs"});
-        register_ui(registry);
-        register_physics(registry);
-        register_anim(registry);
-        register_audio(registry);
-        register_render(registry);
-        register_game(registry);
+        register_shipped(registry);
         add_texture_loader(shipped);
         add_audio_loader(shipped);
         add_physics_loaders(shipped);

@@ -9,7 +9,12 @@
 #include "game/mission/register.h"
 #include "game/state/register.h"
 #include "game/store/register.h"
+#include "platform/anim/register.h"
+#include "platform/audio/register.h"
 #include "platform/core/Registry.h"
+#include "platform/physics/register.h"
+#include "platform/render/register.h"
+#include "platform/ui/register.h"
 
 namespace td {
 
@@ -23,6 +28,15 @@ void register_game(Registry& r) {
     register_cameras(r);
     register_frontend(r);
     register_ambience(r);
+}
+
+void register_shipped(Registry& r) {
+    register_ui(r);
+    register_physics(r);
+    register_anim(r);
+    register_audio(r);
+    register_render(r);
+    register_game(r);
 }
 
 }  // namespace td
