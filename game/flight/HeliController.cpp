@@ -536,7 +536,7 @@ void HeliController::speedo() {
                             ? 0
                             : std::clamp(displayV, -kReadoutLimit * 1.5f, kReadoutLimit * 1.5f);
     // The label's digits are formatted again only when the reading changes.
-    if (!readout_valid || !(std::memcmp(&shown, &readout_value, sizeof shown) == 0)) {
+    if (!readout_valid || std::memcmp(&shown, &readout_value, sizeof shown) != 0) {
         readout_text = three_digits(shown / 1.5f);
         readout_value = shown;
         readout_valid = true;

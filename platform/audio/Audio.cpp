@@ -86,13 +86,9 @@ void AudioSource::disabled() {
     stop();
 }
 
-void AudioListener::enabled() {
+void AudioListener::listeners_changed() {
     if (Runtime* rt = object().runtime())
         if (auto* a = rt->module<Audio>()) a->listeners_changed();
-}
-
-void AudioListener::disabled() {
-    enabled();
 }
 
 // ---- Audio ---------------------------------------------------------------------------------

@@ -57,9 +57,12 @@ private:
 class AudioListener : public Component {
 public:
     static void describe(ClassBuilder<AudioListener>&) {}
-    // Tell the Audio module that the set of listeners changed.
-    void enabled() override;
-    void disabled() override;
+    // The Audio module looks for its listener again when one comes or goes.
+    void enabled() override { listeners_changed(); }
+    void disabled() override { listeners_changed(); }
+
+private:
+    void listeners_changed();
 };
 
 class Audio : public Module {
