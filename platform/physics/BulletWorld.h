@@ -15,6 +15,7 @@
 #include <bit>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <memory>
 #include <set>
 #include <string>
@@ -120,6 +121,55 @@ struct Link {
     Vec3 scale;            // a body's chain: the local scale
 };
 
+// What the per-step check of a collider on a body reads, kept in one array in the order of
+// Impl::on_bodies so that the check walks memory in a line instead of visiting each record.
+struct Watch {
+    static constexpr size_t kNear = 2;  // links kept here; longer chains go on in the record
+    struct Near {
+        const Object* parent = nullptr;
+        uint64_t version = 0;
+    };
+    const Collider* c = nullptr;
+    const Object* o = nullptr;  // c's object
+    // The bits of c's center and of its kind's own fields (a box's size; a sphere's radius; a
+    // capsule's radius, height and direction) as placed, compared as one run of words. Meshes
+    // and height fields hold pointers: `words` is 0 and src is compared instead.
+    const unsigned char* fields = nullptr;  // the kind's fields in c
+    uint32_t words = 0;
+    uint32_t bits[6] = {};
+    bool trigger = false;
+    bool filled = false;  // taken since it was attached
+    ColliderKind kind = ColliderKind::Box;
+    uint32_t links = 0;  // the chain's length
+    std::array<Near, kNear> near;
+    Source src;
+    ColliderRec* r = nullptr;
+};
+
+// A Rigidbody's fields as last given to Bullet, compared bit for bit as one block.
+struct Settings {
+    float mass = 0, drag = 0, angular_drag = 0;
+    bool gravity = false, kinematic = false;
+    bool fp[3] = {}, fr[3] = {};
+    bool continuous = false;
+    uint8_t unused[3] = {};  // no padding: the block compares whole
+
+    static Settings of(const Rigidbody& rb) {
+        Settings s;
+        s.mass = rb.mass;
+        s.drag = rb.drag;
+        s.angular_drag = rb.angularDrag;
+        s.gravity = rb.useGravity;
+        s.kinematic = rb.isKinematic;
+        s.fp[0] = rb.freezePositionX, s.fp[1] = rb.freezePositionY, s.fp[2] = rb.freezePositionZ;
+        s.fr[0] = rb.freezeRotationX, s.fr[1] = rb.freezeRotationY, s.fr[2] = rb.freezeRotationZ;
+        s.continuous = rb.continuous;
+        return s;
+    }
+    bool same(const Settings& o) const { return std::memcmp(this, &o, sizeof *this) == 0; }
+};
+static_assert(sizeof(Settings) == 3 * sizeof(float) + 12, "Settings has padding");
+
 struct ColliderRec {
     PhysicsWorld::Impl* world = nullptr;
     Collider* c = nullptr;
@@ -128,8 +178,7 @@ struct ColliderRec {
     Mode mode = Mode::None;
     BodyRec* body = nullptr;
     // Children and proxies: pose in the body's frame, and what it depends on besides the
-    // body's own motion (looked at every step, so kept near the top).
-    Source src;
+    // body's own motion (its fields as placed are in its Watch).
     std::vector<Link> chain;  // its object up to its body's object (not included)
     bool repose = false;      // local is to be found again
     Pose local;
@@ -137,6 +186,10 @@ struct ColliderRec {
     bool trigger = false;
     bool dirty = false;   // queued to be placed and posed again
     bool marked = false;  // taken from that queue, to be placed in this prepare()
+    bool calm = false;    // settled when this prepare() began (set only when one was not)
+    // A proxy: its body's move count when it was last posed from it (a finite pose), so that
+    // it is not posed again from the same pose; UINT64_MAX when it was posed otherwise.
+    uint64_t followed = UINT64_MAX;
     // Shape and what it was built from.
     ShapeKey key;
     const void* data = nullptr;
@@ -163,8 +216,12 @@ struct BodyRec {
     std::vector<ColliderRec*> children;  // creation order; index = compound child index
     bool rebuild = false;                // children or mass settings changed
     Pose written;                        // pose last written to (or read from) the object
+    uint64_t moves = 0;                  // counts changes of written
     uint64_t seen = UINT64_MAX;          // the object's world_version() then: moved since?
     uint64_t scaled_at = UINT64_MAX;     // its world_version() when scales were last compared
+    uint64_t version = 0;                // its world_version() in this prepare()
+    bool reposing = false;               // a child is to have its pose in the body found again
+    Settings applied;                    // the Rigidbody's fields apply_settings() last gave
     // Settings as applied to Bullet.
     bool kinematic = false;
     float mass = 0;
@@ -280,8 +337,11 @@ struct PhysicsWorld::Impl {
     std::vector<std::unique_ptr<ColliderRec>> colliders;  // creation order
     std::vector<std::unique_ptr<BodyRec>> bodies;         // creation order
     std::vector<ColliderRec*> on_bodies;    // colliders placed with a body, looked at every step
+    std::vector<detail::Watch> watched;     // what is looked at of each, in the same order
     std::vector<ColliderRec*> dirty;        // colliders to place and pose again
     std::vector<ColliderRec*> batch, work;  // prepare()'s lists, kept to keep their memory
+    std::vector<size_t> unsettled;          // and the places in watched it found changed
+    std::vector<ColliderRec*> proxies;      // the colliders on bodies with an object of their own
     std::vector<Object*> moved;             // take_moved()'s
     // The tracked colliders of each object: a moved object finds its own without casting every
     // component it has.
@@ -313,7 +373,9 @@ struct PhysicsWorld::Impl {
     void attach(ColliderRec& r, Mode mode, BodyRec* body);
     void detach(ColliderRec& r);
     void repose(ColliderRec& r);
-    bool settled(const ColliderRec& r) const;
+    static bool settled(const detail::Watch& w);
+    static bool settled_far(const detail::Watch& w);  // its chain, longer than the Watch keeps
+    detail::Watch* watch_of(const ColliderRec& r);
     void remember(ColliderRec& r);
     void rewatch(Object& o);
 
@@ -335,7 +397,7 @@ struct PhysicsWorld::Impl {
     void apply_settings(BodyRec& b);
     void rebuild(BodyRec& b);
     void update_children(BodyRec& b);
-    void follow(BodyRec& b);
+    void follow(BodyRec& b, uint64_t version);
     bool rescaled(BodyRec& b);
 
     // Stepping (PhysicsStep.cpp).
@@ -390,17 +452,38 @@ inline bool PhysicsWorld::Impl::fits(const detail::Source& s, const Collider& c,
 
 // Whether a collider on a body is where it was placed in it: its fields are as they were and
 // nothing between it and its body was moved or reparented.
-inline bool PhysicsWorld::Impl::settled(const ColliderRec& r) const {
-    if (r.mode != Mode::Child && r.mode != Mode::Proxy) return false;
-    if (!fits(r.src, *r.c, r.kind)) return false;
-    const Object* o = &r.c->object();
+inline bool PhysicsWorld::Impl::settled(const detail::Watch& w) {
+    if (!w.filled) return false;
+    const Collider& c = *w.c;
+    if (w.words > 0) {
+        if (c.isTrigger != w.trigger) return false;
+        // Bit for bit, as in same(): a sign or a NaN written counts as a change.
+        uint32_t diff = 0;
+        const auto* center = reinterpret_cast<const unsigned char*>(&c.center);
+        for (uint32_t i = 0; i < 3; ++i) {
+            uint32_t v;
+            std::memcpy(&v, center + 4 * i, 4);
+            diff |= v ^ w.bits[i];
+        }
+        for (uint32_t i = 0; i < w.words; ++i) {
+            uint32_t v;
+            std::memcpy(&v, w.fields + 4 * i, 4);
+            diff |= v ^ w.bits[3 + i];
+        }
+        if (diff != 0) return false;
+    } else if (!fits(w.src, c, w.kind)) {
+        return false;
+    }
+    const Object* o = w.o;
     // Disabling and hiding mark it; a removal tells no hook until the object is freed.
     if (o->removal_pending()) return false;
-    for (const detail::Link& l : r.chain) {
-        if (o->parent() != l.parent || o->transform_version() != l.version) return false;
-        o = l.parent;
-    }
-    return true;
+    if (w.links == 0) return true;
+    if (w.links > detail::Watch::kNear) return settled_far(w);
+    if (o->parent() != w.near[0].parent || o->transform_version() != w.near[0].version)
+        return false;
+    if (w.links == 1) return true;
+    o = w.near[0].parent;
+    return o->parent() == w.near[1].parent && o->transform_version() == w.near[1].version;
 }
 
 }  // namespace td

@@ -53,7 +53,8 @@ void PhysicsWorld::Impl::create_body(BodyRec& b) {
     rescaled(b);  // takes the chain of scales its colliders are placed at now
     b.scaled_at = rb.object().world_version();
     b.written = world_pose(rb.object());
-    b.seen = rb.object().world_version();
+    ++b.moves;
+    b.seen = b.version = rb.object().world_version();
     if (!finite(b.written)) {
         bad_pose(rb.object());
         b.written = Pose{};
@@ -111,6 +112,7 @@ void PhysicsWorld::Impl::apply_mass(BodyRec& b) {
 void PhysicsWorld::Impl::apply_settings(BodyRec& b) {
     Rigidbody& rb = *b.rb;
     btRigidBody& body = *b.body;
+    b.applied = detail::Settings::of(rb);
     body.setGravity(rb.useGravity ? bt(owner.gravity_) : btVector3(0, 0, 0));  // per mass
     const bool fp[3] = {rb.freezePositionX, rb.freezePositionY, rb.freezePositionZ};
     const bool fr[3] = {rb.freezeRotationX, rb.freezeRotationY, rb.freezeRotationZ};
@@ -142,6 +144,7 @@ void PhysicsWorld::Impl::apply_settings(BodyRec& b) {
 // Rebuilds the compound of a body whose children or mass settings changed.
 void PhysicsWorld::Impl::rebuild(BodyRec& b) {
     b.rebuild = false;
+    b.reposing = false;
     const Pose frame = world_pose(b.rb->object());
     auto compound = std::make_unique<btCompoundShape>();
     for (size_t i = 0; i < b.children.size(); ++i) {
@@ -170,6 +173,7 @@ void PhysicsWorld::Impl::rebuild(BodyRec& b) {
 
 // Children that may have moved inside their body (placed again since the last step).
 void PhysicsWorld::Impl::update_children(BodyRec& b) {
+    b.reposing = false;
     Pose frame;
     bool framed = false, moved = false;
     for (size_t i = 0; i < b.children.size(); ++i) {
@@ -210,10 +214,11 @@ bool PhysicsWorld::Impl::rescaled(BodyRec& b) {
 }
 
 // Kinematic bodies follow their object; dynamic ones are teleported when game code moved it.
-void PhysicsWorld::Impl::follow(BodyRec& b) {
+// `version` is the object's world_version() now.
+void PhysicsWorld::Impl::follow(BodyRec& b, uint64_t version) {
+    if (version == b.seen) return;  // not moved since: its pose is the one written
     const Object& o = b.rb->object();
-    if (o.world_version() == b.seen) return;  // not moved since: its pose is the one written
-    b.seen = o.world_version();
+    b.seen = version;
     const Pose now = world_pose(o);
     if (now == b.written) return;
     if (!finite(now)) {
@@ -221,6 +226,7 @@ void PhysicsWorld::Impl::follow(BodyRec& b) {
         return;
     }
     b.written = now;
+    ++b.moves;
     if (b.kinematic) {
         b.body->setWorldTransform(detail::bt(now));  // Bullet derives its velocity from the move
     } else {

@@ -296,7 +296,7 @@ void PhysicsWorld::Impl::prepare() {
         if (want && !b->body) create_body(*b);
         // Every scale or parent change above the body moves its world version on.
         if (!b->body) continue;
-        const uint64_t v = b->rb->object().world_version();
+        const uint64_t v = b->version = b->rb->object().world_version();
         if (v == b->scaled_at) continue;
         b->scaled_at = v;
         if (rescaled(*b))
@@ -316,43 +316,64 @@ void PhysicsWorld::Impl::prepare() {
         std::sort(batch.begin(), batch.end(), by_seq);
     };
     take_dirty();
-    if (batch.empty()) {
-        work.assign(on_bodies.begin(), on_bodies.end());
-    } else {
-        work.clear();
-        std::merge(batch.begin(), batch.end(), on_bodies.begin(), on_bodies.end(),
-                   std::back_inserter(work), by_seq);
-        work.erase(std::unique(work.begin(), work.end()), work.end());
-    }
-    for (size_t done = 0;;) {
-        for (; done < work.size(); ++done) {
-            ColliderRec& r = *work[done];
-            if (!r.marked && settled(r)) continue;
-            r.marked = false;
-            const Mode was = r.mode;
-            place(r);
-            remember(r);
-            if (r.mode != was || r.mode == Mode::None) rewatch(r.c->object());
-        }
-        if (dirty.empty()) break;
-        // Placing made bodies, whose colliders come along now.
-        take_dirty();
-        work.insert(work.end(), batch.begin(), batch.end());
-    }
-    batch.clear();
-    for (auto& b : bodies) {
-        if (!b->body) continue;
-        if (b->rebuild || b->kinematic != b->rb->isKinematic || b->mass != b->rb->mass) {
-            rebuild(*b);
+    // Mostly nothing is to be placed: the colliders on bodies are checked in one pass over
+    // their watches, and only when one is not settled are they looked at one by one.
+    unsettled.clear();
+    for (size_t i = 0; i < watched.size(); ++i)
+        if (!settled(watched[i])) unsettled.push_back(i);
+    const bool calm = batch.empty() && unsettled.empty();
+    if (!calm) {
+        for (ColliderRec* r : on_bodies)
+            r->calm = true;
+        for (size_t i : unsettled)
+            on_bodies[i]->calm = false;
+        if (batch.empty()) {
+            work.assign(on_bodies.begin(), on_bodies.end());
         } else {
-            apply_settings(*b);
-            update_children(*b);
+            work.clear();
+            std::merge(batch.begin(), batch.end(), on_bodies.begin(), on_bodies.end(),
+                       std::back_inserter(work), by_seq);
+            work.erase(std::unique(work.begin(), work.end()), work.end());
         }
-        follow(*b);
+        for (size_t done = 0;;) {
+            for (; done < work.size(); ++done) {
+                ColliderRec& r = *work[done];
+                if (!r.marked && r.calm) continue;
+                r.marked = false;
+                const Mode was = r.mode;
+                place(r);
+                remember(r);
+                if (r.mode != was || r.mode == Mode::None) rewatch(r.c->object());
+            }
+            if (dirty.empty()) break;
+            // Placing made bodies, whose colliders come along now.
+            take_dirty();
+            work.insert(work.end(), batch.begin(), batch.end());
+        }
+        batch.clear();
     }
-    for (ColliderRec* r : work)
-        if (r->obj) repose(*r);  // children have none: they are in their body's compound
-    work.clear();
+    for (auto& bp : bodies) {
+        BodyRec& b = *bp;
+        if (!b.body) continue;
+        const Rigidbody& rb = *b.rb;
+        if (b.rebuild || b.kinematic != rb.isKinematic || b.mass != rb.mass) {
+            rebuild(b);
+        } else {
+            // Applying the same settings again changes nothing in Bullet.
+            if (!b.applied.same(detail::Settings::of(rb))) apply_settings(b);
+            if (b.reposing) update_children(b);
+        }
+        follow(b, b.version);
+    }
+    // Children have no object of their own: they are in their body's compound.
+    if (calm) {
+        for (ColliderRec* r : proxies)
+            repose(*r);
+    } else {
+        for (ColliderRec* r : work)
+            if (r->obj) repose(*r);
+        work.clear();
+    }
 }
 
 // ---- the step ----------------------------------------------------------------------------
@@ -384,6 +405,7 @@ void PhysicsWorld::Impl::write_back() {
         if (p.p != b.written.p) o.set_position(p.p);
         if (p.q != b.written.q) o.set_rotation(p.q);
         b.written = world_pose(o);
+        ++b.moves;
         b.seen = o.world_version();
         if (b.all_rotation_frozen() || b.all_position_frozen()) t = detail::bt(b.written);
     }

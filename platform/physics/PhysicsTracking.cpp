@@ -141,7 +141,12 @@ void PhysicsWorld::Impl::detach(ColliderRec& r) {
         std::erase(r.body->children, &r);
         r.body->rebuild = true;
     }
-    if (r.body) std::erase(on_bodies, &r);
+    if (r.body)
+        if (auto it = std::find(on_bodies.begin(), on_bodies.end(), &r); it != on_bodies.end()) {
+            watched.erase(watched.begin() + (it - on_bodies.begin()));
+            on_bodies.erase(it);
+        }
+    if (r.mode == Mode::Proxy) std::erase(proxies, &r);
     r.mode = Mode::None;
     r.body = nullptr;
     r.child = -1;
@@ -152,10 +157,21 @@ void PhysicsWorld::Impl::attach(ColliderRec& r, Mode mode, BodyRec* body) {
     r.body = body;
     r.trigger = r.c->isTrigger;
     r.owner = Owner{body, &r};
-    if (body)
-        on_bodies.insert(std::upper_bound(on_bodies.begin(), on_bodies.end(), &r,
-                                          [](auto* a, auto* b) { return a->seq < b->seq; }),
-                         &r);
+    if (body) {
+        auto at = std::upper_bound(on_bodies.begin(), on_bodies.end(), &r,
+                                   [](auto* a, auto* b) { return a->seq < b->seq; });
+        detail::Watch w;
+        w.c = r.c;
+        w.o = &r.c->object();
+        w.kind = r.kind;
+        w.r = &r;
+        watched.insert(watched.begin() + (at - on_bodies.begin()), w);
+        on_bodies.insert(at, &r);
+        if (mode == Mode::Proxy)
+            proxies.insert(std::upper_bound(proxies.begin(), proxies.end(), &r,
+                                            [](auto* a, auto* b) { return a->seq < b->seq; }),
+                           &r);
+    }
     if (mode == Mode::Child) {
         auto& ch = body->children;
         ch.insert(std::upper_bound(ch.begin(), ch.end(), &r,
@@ -218,16 +234,33 @@ void PhysicsWorld::Impl::place(ColliderRec& r) {
     attach(r, want, body);
 }
 
+bool PhysicsWorld::Impl::settled_far(const detail::Watch& w) {
+    const Object* o = w.o;
+    for (const detail::Link& l : w.r->chain) {
+        if (o->parent() != l.parent || o->transform_version() != l.version) return false;
+        o = l.parent;
+    }
+    return true;
+}
+
+detail::Watch* PhysicsWorld::Impl::watch_of(const ColliderRec& r) {
+    auto it = std::find(on_bodies.begin(), on_bodies.end(), &r);
+    return it == on_bodies.end() ? nullptr : &watched[size_t(it - on_bodies.begin())];
+}
+
 // Scenery and proxies placed again take their object's pose; a proxy otherwise goes with its
-// body at the pose it has in it.
+// body at the pose it has in it (found again only when the body's pose changed).
 void PhysicsWorld::Impl::repose(ColliderRec& r) {
     if (!r.obj) return;
     const bool follows = r.mode == Mode::Proxy && !r.repose;
+    if (follows && r.followed == r.body->moves) return;
     const Pose p = follows ? detail::compose(r.body->written, r.local) : shape_pose(r);
+    r.followed = UINT64_MAX;
     if (!finite(p)) {
         if (p != r.pose) bad_pose(r.c->object());
         return;
     }
+    if (follows) r.followed = r.body->moves;
     if (!follows) {
         if (r.mode == Mode::Proxy) r.local = detail::relative(r.body->written, p);
         r.repose = false;
