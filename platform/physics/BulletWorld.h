@@ -146,19 +146,18 @@ struct Watch {
     ColliderRec* r = nullptr;
 };
 
-// A Rigidbody's fields as last given to Bullet, compared bit for bit as one block.
+// A Rigidbody's fields as last given to Bullet, compared bit for bit.
 struct Settings {
-    float mass = 0, drag = 0, angular_drag = 0;
+    uint32_t mass = 0, drag = 0, angular_drag = 0;  // the floats' bits
     bool gravity = false, kinematic = false;
     bool fp[3] = {}, fr[3] = {};
     bool continuous = false;
-    uint8_t unused[3] = {};  // no padding: the block compares whole
 
     static Settings of(const Rigidbody& rb) {
         Settings s;
-        s.mass = rb.mass;
-        s.drag = rb.drag;
-        s.angular_drag = rb.angularDrag;
+        s.mass = std::bit_cast<uint32_t>(rb.mass);
+        s.drag = std::bit_cast<uint32_t>(rb.drag);
+        s.angular_drag = std::bit_cast<uint32_t>(rb.angularDrag);
         s.gravity = rb.useGravity;
         s.kinematic = rb.isKinematic;
         s.fp[0] = rb.freezePositionX, s.fp[1] = rb.freezePositionY, s.fp[2] = rb.freezePositionZ;
@@ -166,9 +165,18 @@ struct Settings {
         s.continuous = rb.continuous;
         return s;
     }
-    bool same(const Settings& o) const { return std::memcmp(this, &o, sizeof *this) == 0; }
+    // Read in place, without building a copy: this runs for every body every step.
+    bool same(const Rigidbody& rb) const {
+        return mass == std::bit_cast<uint32_t>(rb.mass) &&
+               drag == std::bit_cast<uint32_t>(rb.drag) &&
+               angular_drag == std::bit_cast<uint32_t>(rb.angularDrag) &&
+               gravity == rb.useGravity && kinematic == rb.isKinematic &&
+               fp[0] == rb.freezePositionX && fp[1] == rb.freezePositionY &&
+               fp[2] == rb.freezePositionZ && fr[0] == rb.freezeRotationX &&
+               fr[1] == rb.freezeRotationY && fr[2] == rb.freezeRotationZ &&
+               continuous == rb.continuous;
+    }
 };
-static_assert(sizeof(Settings) == 3 * sizeof(float) + 12, "Settings has padding");
 
 struct ColliderRec {
     PhysicsWorld::Impl* world = nullptr;

@@ -360,7 +360,7 @@ void PhysicsWorld::Impl::prepare() {
             rebuild(b);
         } else {
             // Applying the same settings again changes nothing in Bullet.
-            if (!b.applied.same(detail::Settings::of(rb))) apply_settings(b);
+            if (!b.applied.same(rb)) apply_settings(b);
             if (b.reposing) update_children(b);
         }
         follow(b, b.version);

@@ -393,6 +393,45 @@ TEST_F(Physics, GravitySwitchesOnAndFreezingStopsTheBodyInPlace) {
     EXPECT_EQ(b.velocity(), Vec3{});
 }
 
+// Game code writes a body's fields directly; steps with the same fields change nothing in Bullet,
+// so a write must still reach it at the next step.
+TEST_F(Physics, BodyFieldsWrittenDirectlyTakeEffectAtTheNextStep) {
+    struct Case {
+        const char* what;
+        std::function<void(Rigidbody&)> write;
+        std::function<void(const Rigidbody&)> check;  // after one more step
+    };
+    const Case cases[] = {
+        {"gravity on", [](Rigidbody& b) { b.useGravity = true; },
+         [](const Rigidbody& b) {
+             EXPECT_NEAR(b.velocity().y, -9.81f * PhysicsWorld::kStep, 1e-4f);
+         }},
+        {"x frozen", [](Rigidbody& b) { b.freezePositionX = true; },
+         [](const Rigidbody& b) { EXPECT_EQ(b.velocity().x, 0); }},
+        {"turning frozen", [](Rigidbody& b) { b.freezeRotationY = true; },
+         [](const Rigidbody& b) { EXPECT_EQ(b.angular_velocity().y, 0); }},
+        {"drag", [](Rigidbody& b) { b.drag = 10; },
+         [](const Rigidbody& b) { EXPECT_LT(b.velocity().x, 9.0f); }},
+    };
+    struct Fresh : Physics {
+        void TestBody() override {}
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Fresh p;
+        Object& o = p.box("Plane", {0, 50, 0}, {1, 1, 1});
+        Rigidbody& b = p.body(o, false);
+        b.set_velocity({10, 0, 0});
+        b.set_angular_velocity({0, 1, 0});
+        p.step(3);
+        ASSERT_EQ(b.velocity().y, 0);
+        ASSERT_NEAR(b.velocity().x, 10, 1e-4f);
+        c.write(b);
+        p.step();
+        c.check(b);
+    }
+}
+
 TEST_F(Physics, FastBodiesDoNotTunnelThroughThinWalls) {
     struct {
         const char* name;
