@@ -1,6 +1,10 @@
 // The transform side of objects: world poses through parents, re-parenting, Euler angles.
 #include <gtest/gtest.h>
 
+#include <cstring>
+#include <iterator>
+
+#include "tests/support/PlainMath.h"
 #include "tests/support/TestWorld.h"
 
 namespace td {
@@ -138,6 +142,32 @@ TEST(Transform, AWriteOfTheValueHeldIsNoMove) {
         c.write(o);
         EXPECT_EQ(o.transform_version() != v, c.moves);
         EXPECT_EQ(o.world_version() != w, c.moves);
+    }
+}
+
+// A rotation asked for again is skipped without normalising; each step must still hold the
+// normalised value of what it asked for, whatever was asked before it.
+TEST(Transform, ARotationAskedForAgainHoldsItsNormalisedValue) {
+    const Quat a = Quat::from_euler({10, 30, 0});
+    const Quat twice_a{a.x * 2, a.y * 2, a.z * 2, a.w * 2};
+    const Quat b = Quat::from_euler({0, -45, 5});
+    const struct Step {
+        Quat ask;
+        bool moves;
+    } steps[] = {
+        {twice_a, true},          {twice_a, false}, {a, false}, {b, true},
+        {twice_a, true},          {b, true},        {b, false}, {Quat::identity(), true},
+        {{0, 0, 0, 0}, false},  // zero normalises to identity
+        {{-0.0f, 0, 0, 1}, true},
+    };
+    Object o;
+    for (size_t i = 0; i < std::size(steps); ++i) {
+        SCOPED_TRACE(i);
+        const uint64_t v = o.transform_version();
+        o.set_local_rotation(steps[i].ask);
+        EXPECT_EQ(o.transform_version() != v, steps[i].moves);
+        const Quat want = plain_normalized(steps[i].ask), held = o.local_rotation();
+        EXPECT_EQ(std::memcmp(&want, &held, sizeof want), 0);
     }
 }
 
