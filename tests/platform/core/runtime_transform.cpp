@@ -225,7 +225,10 @@ TEST(Transform, CachedPosesFollowEveryWayAnAncestorCanMove) {
         leaf.set_local_position({3, 0, 0});
         elsewhere.set_local_position({-5, 5, 0});
         elsewhere.set_local_euler({0, 0, 45});
-        // Fill every cache first, so the change has something to make stale.
+        // Fill every cache first, so the change has something to make stale (a world rotation
+        // write keeps the parent's inverse rotation).
+        const Quat aim = Quat::from_euler({5, 60, 0});
+        leaf.set_rotation(aim);
         (void)leaf.position(), (void)leaf.rotation(), (void)leaf.world_to_local();
         const uint64_t before = leaf.world_version();
         c.change(top, mid, leaf, elsewhere);
@@ -237,6 +240,9 @@ TEST(Transform, CachedPosesFollowEveryWayAnAncestorCanMove) {
         EXPECT_EQ(leaf.position(), leaf.parent() ? above.transform_point(leaf.local_position())
                                                  : leaf.local_position())
             << c.what;
+        leaf.set_rotation(aim);
+        const Quat local = leaf.parent() ? fresh_rotation(*leaf.parent()).inverse() * aim : aim;
+        EXPECT_EQ(leaf.local_rotation(), local.normalized()) << c.what;
     }
 }
 
