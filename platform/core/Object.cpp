@@ -173,9 +173,13 @@ void Object::set_local_position(Vec3 p) {
     touch();
 }
 void Object::set_local_rotation(Quat q) {
+    // Asked again for the rotation asked for last, whose normalized() is held: no move, and no
+    // normalizing either.
+    if (quat_detail::same_bits(q, rotation_asked_)) return;
+    quat_detail::store(rotation_asked_, q);
     const Quat n = q.normalized();
-    if (same_bits(n, local_rotation_)) return;
-    local_rotation_ = n;
+    if (quat_detail::same_bits(n, local_rotation_)) return;
+    quat_detail::store(local_rotation_, n);
     touch();
 }
 void Object::set_local_scale(Vec3 s) {
@@ -279,8 +283,17 @@ Quat Object::rotation() const {
     return world_rotation(world_version());
 }
 
+Quat Object::rotation_inverse() const {
+    const uint64_t v = world_version();
+    if (world_rotation_inverse_version_ != v) {
+        world_rotation_inverse_ = world_rotation(v).inverse();
+        world_rotation_inverse_version_ = v;
+    }
+    return world_rotation_inverse_;
+}
+
 void Object::set_rotation(Quat q) {
-    set_local_rotation(parent_ ? parent_->rotation().inverse() * q : q);
+    set_local_rotation(parent_ ? parent_->rotation_inverse() * q : q);
 }
 
 Vec3 Object::lossy_scale() const {

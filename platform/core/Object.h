@@ -146,6 +146,7 @@ private:
     // The world matrix and rotation for world version v (the caller's sum of the chain).
     const Mat4& world_matrix(uint64_t v) const;
     Quat world_rotation(uint64_t v) const;
+    Quat rotation_inverse() const;  // rotation().inverse(), kept: children's set_rotation uses it
     // A new parent (or none): the world version goes one past old_version, for the subtree too.
     void rebase_world_version(uint64_t old_version);
     // Watched objects below (this one included) that are not in the runtime's list yet, so that
@@ -161,6 +162,8 @@ private:
     std::vector<std::unique_ptr<Component>> components_;
     Vec3 local_position_;
     Quat local_rotation_;
+    Quat rotation_asked_;  // the last set_local_rotation() argument; local_rotation_ is its
+                           // normalized()
     Vec3 local_scale_ = {1, 1, 1};
     bool active_ = true;
     bool chain_active_ = true;  // active with all parents
@@ -182,6 +185,8 @@ private:
     mutable uint64_t world_inverse_version_ = UINT64_MAX;
     mutable Quat world_rotation_;
     mutable uint64_t world_rotation_version_ = UINT64_MAX;
+    mutable Quat world_rotation_inverse_;
+    mutable uint64_t world_rotation_inverse_version_ = UINT64_MAX;
     mutable Vec3 world_position_;
     mutable uint64_t world_position_version_ = UINT64_MAX;
 };

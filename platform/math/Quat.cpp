@@ -1,6 +1,7 @@
 #include "platform/math/Quat.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -14,13 +15,24 @@ namespace {
 constexpr double kDegToRadD = 3.14159265358979323846 / 180.0;
 constexpr double kRadToDegD = 180.0 / 3.14159265358979323846;
 
+// The components of q, taken from the two halves it arrives in (see quat_detail::halves).
+struct Parts {
+    float x, y, z, w;
+};
+Parts parts_of(Quat q) {
+    const quat_detail::Halves h = quat_detail::halves(q);
+    return {std::bit_cast<float>(uint32_t(h.lo)), std::bit_cast<float>(uint32_t(h.lo >> 32)),
+            std::bit_cast<float>(uint32_t(h.hi)), std::bit_cast<float>(uint32_t(h.hi >> 32))};
+}
+
 // Rotation matrix rows of a unit quaternion, in double: asin near the poles needs it.
 struct Basis {
     double m[3][3];
 };
 
 Basis basis_of(Quat q) {
-    const double x = q.x, y = q.y, z = q.z, w = q.w;
+    const Parts p = parts_of(q);
+    const double x = p.x, y = p.y, z = p.z, w = p.w;
     Basis b{};
     b.m[0][0] = 1 - 2 * (y * y + z * z);
     b.m[0][1] = 2 * (x * y - w * z);
@@ -95,8 +107,8 @@ Quat Quat::from_euler(Vec3 d) {
            angle_axis(d.z, Vec3::forward());
 }
 
-Vec3 Quat::euler() const {
-    const Basis b = basis_of(normalized());
+Vec3 quat_detail::euler(Quat q) {
+    const Basis b = basis_of(quat_detail::normalized(q));
     const auto& m = b.m;
     // With R = Ry Rx Rz: m[1][2] = -sin x, m[0][2] = sin y cos x, m[2][2] = cos y cos x,
     // m[1][0] = cos x sin z, m[1][1] = cos x cos z.
@@ -118,7 +130,7 @@ namespace {
 
 // True when float(v / len) is v itself for every len whose 1/len - 1 is within `e` (relative),
 // division rounding included: v then sits less than half a float step from the quotient.
-bool survives_division(float v, double e) {
+[[gnu::noinline]] bool survives_division(float v, double e) {
     if (v == 0.0f) return true;
     uint32_t bits;
     std::memcpy(&bits, &v, sizeof bits);
@@ -131,50 +143,55 @@ bool survives_division(float v, double e) {
     return std::fabs(double(v)) * e < double(half);
 }
 
-// Zero, or large enough for survives_division to weigh it (biased exponent 26 or more).
-bool has_half_step(float v) {
-    return v == 0.0f || std::fabs(v) >= 0x1p-101f;
+// Zero, or large enough for survives_division to weigh it (biased exponent 26 or more); told
+// from the bits so that the four tests take no branches.
+uint32_t lacks_half_step(float v) {
+    uint32_t bits;
+    std::memcpy(&bits, &v, sizeof bits);
+    constexpr uint32_t kSmallest = 26u << 23;  // 0x1p-101f
+    return uint32_t((bits & 0x7fffffffu) - 1u < kSmallest - 1u);
+}
+
+bool survives_division(const Parts& q, double e) {
+    return survives_division(q.x, e) && survives_division(q.y, e) && survives_division(q.z, e) &&
+           survives_division(q.w, e);
 }
 
 // Most rotations come in unit length already, and dividing by a length this close to 1 gives
 // each component back unchanged; tell that without the square root and divisions.
 // |1/len - 1| <= |n - 1| / 2 (a little more for the rounding of sqrt and the quotient).
-bool unit_as_is(const Quat& q, double n) {
+inline bool unit_as_is(const Parts& q, double n) {
     const double off = std::fabs(n - 1.0);
-    if (off < 0x1p-26) return true;      // within 2^-26 of each: below half a step of any
-    if (!(off < 0x1p-20)) return false;  // NaN too
     const double e = off * 0.50001 + 0x1p-51;
     // Every half step of a normal float is at least 2^-25 of its value (powers of two have that
     // one): below it, each component survives when it is zero or normal enough to have one.
-    if (e < 0x1p-25 && has_half_step(q.x) && has_half_step(q.y) && has_half_step(q.z) &&
-        has_half_step(q.w))
+    // Nearly every rotation passes here, the ones within 2^-26 of unit length too.
+    if (e < 0x1p-25 && (lacks_half_step(q.x) | lacks_half_step(q.y) | lacks_half_step(q.z) |
+                        lacks_half_step(q.w)) == 0)
         return true;
-    return survives_division(q.x, e) && survives_division(q.y, e) && survives_division(q.z, e) &&
-           survives_division(q.w, e);
+    if (off < 0x1p-26) return true;      // within 2^-26 of each: below half a step of any
+    if (!(off < 0x1p-20)) return false;  // NaN too
+    return survives_division(q, e);
 }
 
-double norm_of(const Quat& q) {
+double norm_of(const Parts& q) {
     return double(q.x) * q.x + double(q.y) * q.y + double(q.z) * q.z + double(q.w) * q.w;
 }
 
 }  // namespace
 
-bool Quat::unit_as_is() const {
-    return td::unit_as_is(*this, norm_of(*this));
+bool quat_detail::unit_as_is(Quat q) {
+    const Parts p = parts_of(q);
+    return td::unit_as_is(p, norm_of(p));
 }
 
-Quat Quat::normalized() const {
-    const double n = norm_of(*this);
-    if (td::unit_as_is(*this, n)) return *this;
+Quat quat_detail::normalized(Quat q) {
+    const Parts p = parts_of(q);
+    const double n = norm_of(p);
+    if (td::unit_as_is(p, n)) return {p.x, p.y, p.z, p.w};
     const double len = std::sqrt(n);
-    if (len < 1e-12) return identity();
-    return {float(x / len), float(y / len), float(z / len), float(w / len)};
-}
-
-Quat Quat::inverse() const {
-    const float n = dot(*this, *this);
-    if (n <= 0.0f) return identity();
-    return {-x / n, -y / n, -z / n, w / n};
+    if (len < 1e-12) return Quat::identity();
+    return {float(p.x / len), float(p.y / len), float(p.z / len), float(p.w / len)};
 }
 
 Quat Quat::from_to(Vec3 from, Vec3 to) {

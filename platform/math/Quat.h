@@ -3,9 +3,24 @@
 // turns forward (0,0,1) towards -y and positive heading turns it towards +x.
 #pragma once
 
+#include <bit>
+#include <cstdint>
+#include <cstring>
+
 #include "platform/math/Vec.h"
 
 namespace td {
+
+struct Quat;
+
+// The members below that need more than a few operations forward to these, which take the
+// quaternion by value: a quaternion just computed sits in registers, and handing its address
+// to a function stores it and reads it back whole, which stalls on the narrower stores.
+namespace quat_detail {
+Quat normalized(Quat q);
+bool unit_as_is(Quat q);
+Vec3 euler(Quat q);
+}  // namespace quat_detail
 
 struct Quat {
     float x = 0, y = 0, z = 0, w = 1;
@@ -23,13 +38,17 @@ struct Quat {
 
     // Euler angles in degrees, each in [0, 360); x comes back in [0, 90] or [270, 360).
     // At gimbal lock (x = +-90) the roll is reported as 0 and folded into the heading.
-    Vec3 euler() const;
-    Quat inverse() const;
+    Vec3 euler() const { return quat_detail::euler(*this); }
+    constexpr Quat inverse() const {
+        const float n = x * x + y * y + z * z + w * w;
+        if (n <= 0.0f) return identity();
+        return {-x / n, -y / n, -z / n, w / n};
+    }
     // Unit length; a zero quaternion becomes identity.
-    Quat normalized() const;
+    Quat normalized() const { return quat_detail::normalized(*this); }
     // True when normalized() gives these very bits back by its quick test (no division): then
     // normalizing again costs that test only. Most results of normalized() pass it.
-    bool unit_as_is() const;
+    bool unit_as_is() const { return quat_detail::unit_as_is(*this); }
 
     // a * b applies b first, then a.
     constexpr Quat operator*(Quat b) const {
@@ -44,6 +63,33 @@ struct Quat {
     }
     constexpr bool operator==(const Quat&) const = default;
 };
+
+namespace quat_detail {
+// A quaternion passed by value comes in two 8-byte halves. Copying or comparing it as a whole
+// makes the compiler store both halves and load them back at once, which waits for the two
+// stores; these work half by half instead, with the very same bits.
+struct Halves {
+    uint64_t lo, hi;
+};
+inline Halves halves(Quat q) {
+    Halves h = std::bit_cast<Halves>(q);
+#if defined(__GNUC__)
+    // Held in integer registers, or the compiler merges the halves back into one 16-byte load.
+    asm("" : "+r"(h.lo), "+r"(h.hi));
+#endif
+    return h;
+}
+inline bool same_bits(Quat a, Quat b) {
+    const Halves x = halves(a), y = halves(b);
+    return ((x.lo ^ y.lo) | (x.hi ^ y.hi)) == 0;
+}
+inline void store(Quat& to, Quat q) {
+    const Halves h = halves(q);
+    unsigned char* out = reinterpret_cast<unsigned char*>(&to);
+    std::memcpy(out, &h.lo, sizeof h.lo);
+    std::memcpy(out + sizeof h.lo, &h.hi, sizeof h.hi);
+}
+}  // namespace quat_detail
 
 constexpr float dot(Quat a, Quat b) {
     return a.x * b.x + a.y * b.y + a.z * b.z + a.w * b.w;

@@ -1,6 +1,10 @@
 // The transform side of objects: world poses through parents, re-parenting, Euler angles.
 #include <gtest/gtest.h>
 
+#include <cstring>
+#include <iterator>
+
+#include "tests/support/PlainMath.h"
 #include "tests/support/TestWorld.h"
 
 namespace td {
@@ -141,6 +145,32 @@ TEST(Transform, AWriteOfTheValueHeldIsNoMove) {
     }
 }
 
+// A rotation asked for again is skipped without normalising; each step must still hold the
+// normalised value of what it asked for, whatever was asked before it.
+TEST(Transform, ARotationAskedForAgainHoldsItsNormalisedValue) {
+    const Quat a = Quat::from_euler({10, 30, 0});
+    const Quat twice_a{a.x * 2, a.y * 2, a.z * 2, a.w * 2};
+    const Quat b = Quat::from_euler({0, -45, 5});
+    const struct Step {
+        Quat ask;
+        bool moves;
+    } steps[] = {
+        {twice_a, true},          {twice_a, false}, {a, false}, {b, true},
+        {twice_a, true},          {b, true},        {b, false}, {Quat::identity(), true},
+        {{0, 0, 0, 0}, false},  // zero normalises to identity
+        {{-0.0f, 0, 0, 1}, true},
+    };
+    Object o;
+    for (size_t i = 0; i < std::size(steps); ++i) {
+        SCOPED_TRACE(i);
+        const uint64_t v = o.transform_version();
+        o.set_local_rotation(steps[i].ask);
+        EXPECT_EQ(o.transform_version() != v, steps[i].moves);
+        const Quat want = plain_normalized(steps[i].ask), held = o.local_rotation();
+        EXPECT_EQ(std::memcmp(&want, &held, sizeof want), 0);
+    }
+}
+
 // The world matrix as the chain of local poses gives it, worked out afresh.
 Mat4 fresh_world(const Object& o) {
     const Mat4 local = Mat4::trs(o.local_position(), o.local_rotation(), o.local_scale());
@@ -195,7 +225,10 @@ TEST(Transform, CachedPosesFollowEveryWayAnAncestorCanMove) {
         leaf.set_local_position({3, 0, 0});
         elsewhere.set_local_position({-5, 5, 0});
         elsewhere.set_local_euler({0, 0, 45});
-        // Fill every cache first, so the change has something to make stale.
+        // Fill every cache first, so the change has something to make stale (a world rotation
+        // write keeps the parent's inverse rotation).
+        const Quat aim = Quat::from_euler({5, 60, 0});
+        leaf.set_rotation(aim);
         (void)leaf.position(), (void)leaf.rotation(), (void)leaf.world_to_local();
         const uint64_t before = leaf.world_version();
         c.change(top, mid, leaf, elsewhere);
@@ -207,6 +240,9 @@ TEST(Transform, CachedPosesFollowEveryWayAnAncestorCanMove) {
         EXPECT_EQ(leaf.position(), leaf.parent() ? above.transform_point(leaf.local_position())
                                                  : leaf.local_position())
             << c.what;
+        leaf.set_rotation(aim);
+        const Quat local = leaf.parent() ? fresh_rotation(*leaf.parent()).inverse() * aim : aim;
+        EXPECT_EQ(leaf.local_rotation(), local.normalized()) << c.what;
     }
 }
 
