@@ -3,7 +3,6 @@
 // value held; these keep the quaternion of the last angles (or direction) asked for, so a
 // behaviour whose angles did not change pays no sine or cosine for them either. Each gives the
 // very bits the plain Quat function gives.
-#include <cstring>
 
 #include "platform/core/Object.h"
 #include "platform/core/Ref.h"
@@ -11,13 +10,6 @@
 #include "platform/math/Vec.h"
 
 namespace td {
-
-inline bool same_bits(Vec3 a, Vec3 b) {
-    return std::memcmp(&a, &b, sizeof a) == 0;
-}
-inline bool same_bits(Quat a, Quat b) {
-    return std::memcmp(&a, &b, sizeof a) == 0;
-}
 
 // Quat::from_euler(degrees), computed again only when the angles change.
 class EulerRotation {
@@ -41,8 +33,7 @@ private:
 class AxisRotation {
 public:
     Quat operator()(float degrees, Vec3 axis) {
-        if (!valid_ || std::memcmp(&degrees, &degrees_, sizeof degrees) != 0 ||
-            !same_bits(axis, axis_)) {
+        if (!valid_ || !same_bits(degrees, degrees_) || !same_bits(axis, axis_)) {
             degrees_ = degrees;
             axis_ = axis;
             out_ = Quat::angle_axis(degrees, axis);

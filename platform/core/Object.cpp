@@ -1,7 +1,6 @@
 #include "platform/core/Object.h"
 
 #include <algorithm>
-#include <cstring>
 
 #include "platform/core/Runtime.h"
 
@@ -160,13 +159,6 @@ Component& Object::add_component(std::unique_ptr<Component> c) {
 // A write of the value the object already holds (to the bit: -0 over 0 still writes) is no
 // move: behaviours set their pose every frame, and an object at rest keeps its cached world
 // pose, and the physics world and the sound hear of nothing.
-namespace {
-template <class T>
-bool same_bits(const T& a, const T& b) {
-    return std::memcmp(&a, &b, sizeof(T)) == 0;
-}
-}  // namespace
-
 void Object::set_local_position(Vec3 p) {
     if (same_bits(p, local_position_)) return;
     local_position_ = p;
@@ -175,10 +167,10 @@ void Object::set_local_position(Vec3 p) {
 void Object::set_local_rotation(Quat q) {
     // Asked again for the rotation asked for last, whose normalized() is held: no move, and no
     // normalizing either.
-    if (quat_detail::same_bits(q, rotation_asked_)) return;
+    if (same_bits(q, rotation_asked_)) return;
     quat_detail::store(rotation_asked_, q);
     const Quat n = q.normalized();
-    if (quat_detail::same_bits(n, local_rotation_)) return;
+    if (same_bits(n, local_rotation_)) return;
     quat_detail::store(local_rotation_, n);
     touch();
 }

@@ -91,6 +91,10 @@ inline void store(Quat& to, Quat q) {
 }
 }  // namespace quat_detail
 
+inline bool same_bits(Quat a, Quat b) {
+    return quat_detail::same_bits(a, b);
+}
+
 constexpr float dot(Quat a, Quat b) {
     return a.x * b.x + a.y * b.y + a.z * b.z + a.w * b.w;
 }

@@ -2,6 +2,9 @@
 // left-handed), Vec4 for homogeneous coordinates and shader values.
 #pragma once
 
+#include <bit>
+#include <cstdint>
+
 namespace td {
 
 struct Vec2 {
@@ -94,5 +97,14 @@ struct Vec4 {
     constexpr Vec4 operator*(float s) const { return {x * s, y * s, z * s, w * s}; }
     constexpr bool operator==(const Vec4&) const = default;
 };
+
+// The same value to the bit (-0 is not 0, a NaN is itself): whether a write changes anything.
+// Compared as words, not through memcmp: these run for every pose write.
+inline bool same_bits(float a, float b) {
+    return std::bit_cast<uint32_t>(a) == std::bit_cast<uint32_t>(b);
+}
+inline bool same_bits(Vec3 a, Vec3 b) {
+    return same_bits(a.x, b.x) && same_bits(a.y, b.y) && same_bits(a.z, b.z);
+}
 
 }  // namespace td
