@@ -1,6 +1,8 @@
 #include "platform/core/Object.h"
 
 #include <algorithm>
+#include <cmath>
+#include <cstring>
 
 #include "platform/core/Runtime.h"
 
@@ -224,6 +226,26 @@ void Object::set_watch_moves(bool on) {
     add_unlisted_above(d);
 }
 
+namespace {
+
+bool finite(Vec3 p) {
+    return std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.z);
+}
+
+// What the identity matrix's transform_point gives for a finite point: each row sums the
+// point's own component with products that are zeros, ending with +0, so a -0 comes out +0 and
+// every other value unchanged. (A non-finite component would make NaN of the zero products.)
+Vec3 plain_point(Vec3 p) {
+    return {p.x + 0.0f, p.y + 0.0f, p.z + 0.0f};
+}
+
+bool is_identity(const Mat4& m) {
+    static constexpr Mat4 kIdentity{};
+    return std::memcmp(m.m, kIdentity.m, sizeof m.m) == 0;
+}
+
+}  // namespace
+
 const Mat4& Object::world_matrix(uint64_t v) const {
     if (world_matrix_version_ == v) return world_matrix_;
     if (local_matrix_version_ != transform_version_) {
@@ -232,15 +254,11 @@ const Mat4& Object::world_matrix(uint64_t v) const {
     }
     world_matrix_ = parent_ ? parent_->world_matrix(v - own_moves_) * local_matrix_ : local_matrix_;
     world_matrix_version_ = v;
+    world_matrix_identity_ = is_identity(world_matrix_);
     return world_matrix_;
 }
 
-Mat4 Object::local_to_world() const {
-    return world_matrix(world_version());
-}
-
-Mat4 Object::world_to_local() const {
-    const uint64_t v = world_version();
+const Mat4& Object::world_inverse(uint64_t v) const {
     if (world_inverse_version_ != v) {
         world_inverse_ = world_matrix(v).inverse();
         world_inverse_version_ = v;
@@ -248,18 +266,34 @@ Mat4 Object::world_to_local() const {
     return world_inverse_;
 }
 
+Mat4 Object::local_to_world() const {
+    return world_matrix(world_version());
+}
+
+Mat4 Object::world_to_local() const {
+    return world_inverse(world_version());
+}
+
 Vec3 Object::position() const {
     if (!parent_) return local_position_;
     const uint64_t v = world_version();
     if (world_position_version_ != v) {
-        world_position_ = parent_->world_matrix(v - own_moves_).transform_point(local_position_);
+        const Mat4& m = parent_->world_matrix(v - own_moves_);
+        world_position_ = parent_->world_matrix_identity_ && finite(local_position_)
+                              ? plain_point(local_position_)
+                              : m.transform_point(local_position_);
         world_position_version_ = v;
     }
     return world_position_;
 }
 
 void Object::set_position(Vec3 p) {
-    set_local_position(parent_ ? parent_->world_to_local().transform_point(p) : p);
+    if (!parent_) return set_local_position(p);
+    const uint64_t v = parent_->world_version();
+    parent_->world_matrix(v);  // brings world_matrix_identity_ up to date
+    // The identity's inverse is the identity, to the bit.
+    if (parent_->world_matrix_identity_ && finite(p)) return set_local_position(plain_point(p));
+    set_local_position(parent_->world_inverse(v).transform_point(p));
 }
 
 Quat Object::world_rotation(uint64_t v) const {

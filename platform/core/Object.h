@@ -145,6 +145,7 @@ private:
     void report_move();  // lists the watched objects of this subtree with the runtime
     // The world matrix and rotation for world version v (the caller's sum of the chain).
     const Mat4& world_matrix(uint64_t v) const;
+    const Mat4& world_inverse(uint64_t v) const;  // world_matrix(v).inverse(), kept
     Quat world_rotation(uint64_t v) const;
     Quat rotation_inverse() const;  // rotation().inverse(), kept: children's set_rotation uses it
     // A new parent (or none): the world version goes one past old_version, for the subtree too.
@@ -181,6 +182,9 @@ private:
     mutable uint64_t local_matrix_version_ = UINT64_MAX;
     mutable Mat4 world_matrix_;
     mutable uint64_t world_matrix_version_ = UINT64_MAX;
+    // world_matrix_ is the identity to the bit (a parent at the origin, unturned, unscaled): its
+    // children's positions then need no product (see plain_point in Object.cpp).
+    mutable bool world_matrix_identity_ = false;
     mutable Mat4 world_inverse_;  // world_to_local()
     mutable uint64_t world_inverse_version_ = UINT64_MAX;
     mutable Quat world_rotation_;
