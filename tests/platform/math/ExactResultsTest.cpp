@@ -1,6 +1,6 @@
-// The quick paths of Quat::normalized, Quat::euler, repeat and the matrix products must give the
-// very bits the plain formulas give: flight tests and replays compare exact figures. The plain
-// formulas are written out here as the reference.
+// The quick paths of Quat::normalized, Quat::euler, repeat, Vec3::normalized and the matrix
+// products must give the very bits the plain formulas give: flight tests and replays compare exact
+// figures. The plain formulas are written out here as the reference.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -85,11 +85,51 @@ TEST(ExactResults, RepeatMatchesTheFloorFormulaBitForBit) {
         ts.push_back(length);
         ts.push_back(std::nextafter(length, 0.0f));  // the last value in range
         ts.push_back(-std::nextafter(length, 0.0f));
+        ts.push_back(-length);  // the last quotient whose floor is -1
+        ts.push_back(std::nextafter(-length, -2 * length));
         for (float t : ts) {
             const float want = plain_repeat(t, length), got = repeat(t, length);
             ASSERT_TRUE(same_bits(got, want) || (std::isnan(want) && std::isnan(got)))
                 << t << " in " << length;
         }
+    }
+    for (float t : ts) {
+        const float want = plain_repeat(t, 360.0f), got = wrap_360(t);
+        ASSERT_TRUE(same_bits(got, want) || (std::isnan(want) && std::isnan(got))) << t;
+    }
+}
+
+TEST(ExactResults, UnitVectorsComeBackFromNormalizedAsTheDivisionGivesThem) {
+    const float inf = std::numeric_limits<float>::infinity();
+    std::vector<Vec3> cases =
+        {
+            Vec3::right(),     Vec3::left(),          Vec3::up(),
+            Vec3::down(),      Vec3::forward(),       Vec3::back(),
+            {-0.0f, 1, -0.0f}, {0.6f, 0.8f, 0},       {1e-45f, 1, 0},  // a denormal beside a unit
+            {0, 0, 0},         {1e-7f, 0, 0},         {2, 0, 0},
+            {inf, 0, 0},       {std::nanf(""), 1, 0},
+        };
+    std::mt19937 rng(13);
+    std::normal_distribution<float> gauss;
+    for (int i = 0; i < 20000; ++i) {
+        const Vec3 v{gauss(rng), gauss(rng), gauss(rng)};
+        const float len = std::sqrt(v.sqr_length());
+        cases.push_back(v);
+        cases.push_back(v / len);  // unit or a step off it
+    }
+    for (const Vec3& v : cases) {
+        const float len = std::sqrt(v.sqr_length());
+        const Vec3 want = len > 1e-6f ? v / len : Vec3{};
+        const Vec3 got = v.normalized();
+        ASSERT_TRUE(same_bits(got, want) || (std::isnan(want.x) && std::isnan(got.x)))
+            << v.x << " " << v.y << " " << v.z;
+        const Quat q = Quat::angle_axis(37.0f, v), plain_q = [&] {
+            if (want == Vec3{}) return Quat::identity();
+            const double half = 37.0 * (3.14159265358979323846 / 180.0) * 0.5;
+            const float s = float(std::sin(half));
+            return Quat{want.x * s, want.y * s, want.z * s, float(std::cos(half))};
+        }();
+        ASSERT_TRUE(same_bits(q, plain_q) || (std::isnan(plain_q.x) && std::isnan(q.x)));
     }
 }
 
