@@ -167,12 +167,15 @@ void Object::set_local_position(Vec3 p) {
     touch();
 }
 void Object::set_local_rotation(Quat q) {
+    assign_local_rotation(quat_detail::halves(q));
+}
+void Object::assign_local_rotation(quat_detail::Halves q) {
     // Asked again for the rotation asked for last, whose normalized() is held: no move, and no
     // normalizing either.
-    if (same_bits(q, rotation_asked_)) return;
+    if (quat_detail::same_bits(q, quat_detail::halves(rotation_asked_))) return;
     quat_detail::store(rotation_asked_, q);
-    const Quat n = q.normalized();
-    if (same_bits(n, local_rotation_)) return;
+    const quat_detail::Halves n = quat_detail::halves(quat_detail::normalized(q));
+    if (quat_detail::same_bits(n, quat_detail::halves(local_rotation_))) return;
     quat_detail::store(local_rotation_, n);
     touch();
 }
@@ -319,7 +322,10 @@ Quat Object::rotation_inverse() const {
 }
 
 void Object::set_rotation(Quat q) {
-    set_local_rotation(parent_ ? parent_->rotation_inverse() * q : q);
+    if (!parent_) return set_local_rotation(q);
+    // The product goes on in halves: as one 16-byte value it would be stored and its halves
+    // loaded back, the upper one waiting for the store.
+    assign_local_rotation(quat_detail::halves(parent_->rotation_inverse() * q));
 }
 
 Vec3 Object::lossy_scale() const {

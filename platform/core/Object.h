@@ -137,6 +137,8 @@ public:
 private:
     friend class Runtime;
     void attach_runtime(Runtime* rt);
+    // set_local_rotation with the quaternion in halves (see quat_detail::halves).
+    void assign_local_rotation(quat_detail::Halves q);
     void touch() {
         ++transform_version_;
         moved();

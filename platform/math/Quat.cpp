@@ -19,10 +19,12 @@ constexpr double kRadToDegD = 180.0 / 3.14159265358979323846;
 struct Parts {
     float x, y, z, w;
 };
-Parts parts_of(Quat q) {
-    const quat_detail::Halves h = quat_detail::halves(q);
+Parts parts_of(quat_detail::Halves h) {
     return {std::bit_cast<float>(uint32_t(h.lo)), std::bit_cast<float>(uint32_t(h.lo >> 32)),
             std::bit_cast<float>(uint32_t(h.hi)), std::bit_cast<float>(uint32_t(h.hi >> 32))};
+}
+Parts parts_of(Quat q) {
+    return parts_of(quat_detail::halves(q));
 }
 
 // Rotation matrix rows of a unit quaternion, in double: asin near the poles needs it.
@@ -186,7 +188,11 @@ bool quat_detail::unit_as_is(Quat q) {
 }
 
 Quat quat_detail::normalized(Quat q) {
-    const Parts p = parts_of(q);
+    return normalized(halves(q));
+}
+
+Quat quat_detail::normalized(Halves h) {
+    const Parts p = parts_of(h);
     const double n = norm_of(p);
     if (td::unit_as_is(p, n)) return {p.x, p.y, p.z, p.w};
     const double len = std::sqrt(n);

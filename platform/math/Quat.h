@@ -79,16 +79,23 @@ inline Halves halves(Quat q) {
 #endif
     return h;
 }
-inline bool same_bits(Quat a, Quat b) {
-    const Halves x = halves(a), y = halves(b);
+inline bool same_bits(Halves x, Halves y) {
     return ((x.lo ^ y.lo) | (x.hi ^ y.hi)) == 0;
 }
-inline void store(Quat& to, Quat q) {
-    const Halves h = halves(q);
+inline bool same_bits(Quat a, Quat b) {
+    return same_bits(halves(a), halves(b));
+}
+inline void store(Quat& to, Halves h) {
     unsigned char* out = reinterpret_cast<unsigned char*>(&to);
     std::memcpy(out, &h.lo, sizeof h.lo);
     std::memcpy(out + sizeof h.lo, &h.hi, sizeof h.hi);
 }
+inline void store(Quat& to, Quat q) {
+    store(to, halves(q));
+}
+// normalized() of the quaternion with these halves: for a product handed on as halves(a * b),
+// which the compiler then keeps in registers all the way.
+Quat normalized(Halves h);
 }  // namespace quat_detail
 
 inline bool same_bits(Quat a, Quat b) {
