@@ -542,7 +542,7 @@ void HeliController::speedo() {
         readout_valid = true;
     }
     if (spText->text != readout_text) spText->text = readout_text;
-    needle_write(*uiNeedle, needle_rotation({0, 0, 185 - shown / 2}));
+    uiNeedle->set_rotation(needle_rotation({0, 0, 185 - shown / 2}));
 }
 
 void HeliController::getComponent() {

@@ -187,7 +187,6 @@ private:
     EulerRotation attitude_rotation;
     EulerRotation meter_rotation;
     EulerRotation needle_rotation;
-    RotationWrite needle_write;
     // A parked airplane moves by nothing along its nose and is held at the ground height it
     // has: writes that change nothing.
     TranslateWrite move_along_nose;

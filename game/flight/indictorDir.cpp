@@ -27,7 +27,7 @@ void indictorDir::frame() {
             angle_valid = true;
         }
         angleVal = angle_out;
-        write(object(), turn({0, 0, angleVal - 90}));
+        object().set_rotation(turn({0, 0, angleVal - 90}));
     }
 }
 

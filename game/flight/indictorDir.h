@@ -30,7 +30,6 @@ private:
     Vec3 angle_from, angle_to;
     float angle_out = 0;
     EulerRotation turn;
-    RotationWrite write;
 };
 
 }  // namespace td

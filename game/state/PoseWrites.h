@@ -159,10 +159,9 @@ private:
     Vec3 forward_;
 };
 
-// o.set_position(p) and o.set_rotation(q), left out when they would change nothing: the same
-// value asked for on an object that has not moved since the last such write. Both are settled
-// by one write (the local value they compute is what the object then holds), so a repeat
-// finds nothing to do.
+// o.set_position(p), left out when it would change nothing: the same position asked for on an
+// object that has not moved since the last such write. One write settles it (the local value it
+// computes is what the object then holds), so a repeat finds nothing to do.
 class PositionWrite {
 public:
     void operator()(Object& o, Vec3 p) {
@@ -177,40 +176,27 @@ private:
     Vec3 asked_;
 };
 
-class RotationWrite {
-public:
-    void operator()(Object& o, Quat q) {
-        if (same_bits(q, asked_) && seen_.same(o, o.world_version())) return;
-        o.set_rotation(q);
-        asked_ = q;
-        seen_.see(o, o.world_version());
-    }
-
-private:
-    SeenVersion seen_;
-    Quat asked_;
-};
-
 // o.translate(d, space), left out when the same step last moved nothing (a step too small to
 // change a bit, or none) and the object has not moved since. A step that moved it is taken
 // again: a translate is not settled by one.
 class TranslateWrite {
 public:
     void operator()(Object& o, Vec3 d, Space space = Space::Self) {
-        const uint64_t before = o.world_version();
-        if (space == space_ && same_bits(d, step_) && still_.same(o, before)) return;
-        o.translate(d, space);
-        if (o.world_version() != before) {
-            still_.forget();
+        if (still_ && space == space_ && same_bits(d, step_) && seen_.same(o, o.world_version()))
             return;
-        }
+        // A translate writes the object's own position only: its own count tells a move.
+        const uint64_t before = o.transform_version();
+        o.translate(d, space);
+        still_ = o.transform_version() == before;
+        if (!still_) return;
         step_ = d;
         space_ = space;
-        still_.see(o, before);
+        seen_.see(o, o.world_version());
     }
 
 private:
-    SeenVersion still_;  // seen after a translate that moved nothing
+    bool still_ = false;  // the last step moved nothing
+    SeenVersion seen_;    // the object after it
     Vec3 step_;
     Space space_ = Space::Self;
 };
