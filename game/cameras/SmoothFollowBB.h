@@ -24,6 +24,10 @@ public:
 
 private:
     LookRotation look;
+    // What the last run followed, and the camera as that run left it.
+    SeenVersion target_seen, camera_seen;
+    int last_distance = 0;
+    Vec3 last_extra;
 };
 
 // A camera ahead of its target by `distance` along its heading and 7 units below it, looking

@@ -24,20 +24,37 @@ void SmoothFollowPlane::started() {
 }
 
 void SmoothFollowPlane::late_frame() {
-    if (!target) return;
+    const Object* tg = target.get();
+    if (!tg) return;
+    Object& o = object();
     const float t = dt();
-    const Vec3 aim = target->position();
-    const float wanted_heading = target_angles(target->rotation()).y;
+    // The same target pose, settings and frame time as at a last run that moved nothing, and
+    // the camera not moved since: this run would move nothing either.
+    const Settings now{distance, height, heightDamping, rotationDamping, t};
+    const uint64_t tv = tg->world_version();
+    const uint64_t before = o.world_version();
+    if (target_seen.same(*tg, tv) && still_seen.same(o, before) && now.same(last_settings)) return;
+
+    const Vec3 aim = tg->position();
+    const float wanted_heading = target_angles(tg->rotation()).y;
     const float wanted_height = aim.y + height;
 
     const float heading =
-        lerp_angle(own_angles(object().rotation()).y, wanted_heading, rotationDamping * t);
-    const float h = lerp(object().position().y, wanted_height, heightDamping * t);
+        lerp_angle(own_angles(o.rotation()).y, wanted_heading, rotationDamping * t);
+    const float h = lerp(o.position().y, wanted_height, heightDamping * t);
 
     Vec3 p = aim - heading_rotation({0, heading, 0}) * Vec3::forward() * distance;
     p.y = h;
-    object().set_position(p);
-    write_look_at(object(), object().position(), aim, look);
+    o.set_position(p);
+    write_look_at(o, o.position(), aim, look);
+
+    target_seen.see(*tg, tv);
+    last_settings = now;
+    // The camera eases, so a run that moved it is no proof that the next one would not.
+    if (o.world_version() == before)
+        still_seen.see(o, before);
+    else
+        still_seen.forget();
 }
 
 }  // namespace td

@@ -26,6 +26,17 @@ public:
     void late_frame() override;
 
 private:
+    struct Settings {
+        float distance = 0, height = 0, heightDamping = 0, rotationDamping = 0, dt = 0;
+        bool same(const Settings& o) const {
+            return same_bits(distance, o.distance) && same_bits(height, o.height) &&
+                   same_bits(heightDamping, o.heightDamping) &&
+                   same_bits(rotationDamping, o.rotationDamping) && same_bits(dt, o.dt);
+        }
+    };
+    // What the last run followed, with what; the camera after a run that moved nothing.
+    SeenVersion target_seen, still_seen;
+    Settings last_settings;
     EulerAngles target_angles, own_angles;
     EulerRotation heading_rotation;
     LookRotation look;

@@ -71,7 +71,8 @@ void rotate_cam::started() {
 // ---- the swipe -------------------------------------------------------------------------------
 
 void rotate_cam::frame() {
-    const Input* input = runtime().module<Input>();
+    if (!input_) input_ = runtime().module<Input>();
+    const Input* input = input_;
     if (!input) return;
     for (const Touch& t : input->touches()) {
         switch (t.phase) {

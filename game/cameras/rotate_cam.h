@@ -11,6 +11,7 @@
 namespace td {
 
 class Animation;
+class Input;
 class Object;
 
 class rotate_cam : public Behaviour {
@@ -60,6 +61,8 @@ private:
     void turn(Dir d);
     void arrived(Dir d);
     void reverse(Dir d);
+
+    const Input* input_ = nullptr;  // the runtime's input module, once found
 };
 
 }  // namespace td

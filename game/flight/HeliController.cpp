@@ -341,11 +341,11 @@ void HeliController::frame() {
     const float forward = speed * float(isPlane_Exspeed) * dt * 10;
     if (speed < 0.3f) {
         rot.x = lerp_angle(rot.x, joyPos.y * float(bend_yAxis), dt);
-        object().translate(Vec3::forward() * forward);
+        move_along_nose(object(), Vec3::forward() * forward);
         if (air_particles->active_self()) air_particles->set_active(false);
     } else {
         rot.x = lerp_angle(rot.x, joyPos.y * float(bend_yAxis + 5), dt);
-        object().translate(Vec3::forward() * forward);
+        move_along_nose(object(), Vec3::forward() * forward);
         const float l = particles_activation_height - air_activation;
         if (heightVal > l && !air_particles->active_self()) air_particles->set_active(true);
         if (heightVal < l && air_particles->active_self()) air_particles->set_active(false);
@@ -368,9 +368,9 @@ void HeliController::frame() {
     // 16. The ground holds a lowered gear over land; the ceiling holds everything.
     const Vec3 p = object().position();
     if (p.y <= 2 && !isGravity) {
-        if (isLandingGear && !rayCast::isWater) object().set_position({p.x, 2, p.z});
+        if (isLandingGear && !rayCast::isWater) hold_height(object(), {p.x, 2, p.z});
     } else if (p.y >= float(transform_y_val)) {
-        object().set_position({p.x, float(transform_y_val) - 0.001f, p.z});
+        hold_height(object(), {p.x, float(transform_y_val) - 0.001f, p.z});
     }
 
     // 17.

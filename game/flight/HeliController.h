@@ -187,6 +187,10 @@ private:
     EulerRotation attitude_rotation;
     EulerRotation meter_rotation;
     EulerRotation needle_rotation;
+    // A parked airplane moves by nothing along its nose and is held at the ground height it
+    // has: writes that change nothing.
+    TranslateWrite move_along_nose;
+    PositionWrite hold_height;
     bool readout_valid = false;
     float readout_value = 0;
     std::string readout_text;

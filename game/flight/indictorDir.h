@@ -24,6 +24,11 @@ public:
     void frame() override;
 
 private:
+    PositionReading player_position;
+    ForwardReading target_forward;
+    bool angle_valid = false;
+    Vec3 angle_from, angle_to;
+    float angle_out = 0;
     EulerRotation turn;
 };
 

@@ -4,6 +4,8 @@
 // behaviour whose angles did not change pays no sine or cosine for them either. Each gives the
 // very bits the plain Quat function gives.
 
+#include <cstdint>
+
 #include "platform/core/Object.h"
 #include "platform/core/Ref.h"
 #include "platform/math/Quat.h"
@@ -118,6 +120,85 @@ private:
     Ref<const Object> object_;
     uint64_t version_ = 0;
     Vec3 position_;
+};
+
+// Whether an object is as it was when last seen: the same object (held by reference: another
+// may later sit where a removed one was) at the same world version. World versions only go up,
+// so an equal one means nothing in the object's chain was written in between. The version is
+// the caller's reading of o.world_version(), taken once for both calls.
+class SeenVersion {
+public:
+    bool same(const Object& o, uint64_t version) const {
+        return version == version_ && object_.get() == &o;
+    }
+    void see(const Object& o, uint64_t version) {
+        if (object_.get() != &o) object_ = &o;
+        version_ = version;
+    }
+    void forget() { object_ = nullptr; }
+
+private:
+    Ref<const Object> object_;
+    uint64_t version_ = 0;
+};
+
+// An object's world forward direction, read again only after it (or a parent) may have moved.
+class ForwardReading {
+public:
+    Vec3 operator()(const Object& o) {
+        const uint64_t v = o.world_version();
+        if (!seen_.same(o, v)) {
+            seen_.see(o, v);
+            forward_ = o.forward();
+        }
+        return forward_;
+    }
+
+private:
+    SeenVersion seen_;
+    Vec3 forward_;
+};
+
+// o.set_position(p), left out when it would change nothing: the same position asked for on an
+// object that has not moved since the last such write. One write settles it (the local value it
+// computes is what the object then holds), so a repeat finds nothing to do.
+class PositionWrite {
+public:
+    void operator()(Object& o, Vec3 p) {
+        if (same_bits(p, asked_) && seen_.same(o, o.world_version())) return;
+        o.set_position(p);
+        asked_ = p;
+        seen_.see(o, o.world_version());
+    }
+
+private:
+    SeenVersion seen_;
+    Vec3 asked_;
+};
+
+// o.translate(d, space), left out when the same step last moved nothing (a step too small to
+// change a bit, or none) and the object has not moved since. A step that moved it is taken
+// again: a translate is not settled by one.
+class TranslateWrite {
+public:
+    void operator()(Object& o, Vec3 d, Space space = Space::Self) {
+        if (still_ && space == space_ && same_bits(d, step_) && seen_.same(o, o.world_version()))
+            return;
+        // A translate writes the object's own position only: its own count tells a move.
+        const uint64_t before = o.transform_version();
+        o.translate(d, space);
+        still_ = o.transform_version() == before;
+        if (!still_) return;
+        step_ = d;
+        space_ = space;
+        seen_.see(o, o.world_version());
+    }
+
+private:
+    bool still_ = false;  // the last step moved nothing
+    SeenVersion seen_;    // the object after it
+    Vec3 step_;
+    Space space_ = Space::Self;
 };
 
 // look_at(target, up) for an object whose world position is `here`.

@@ -1,6 +1,7 @@
 // The airplane's camera set, the look-around rig and the small follow and hold cameras.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 
 #include "game/audio/PlaySound.h"
@@ -192,6 +193,46 @@ TEST(FollowCameras, HoldTheirOffsetFromTheTargetAndLookAtIt) {
     w.step();
     expect_near(behind.position(), Vec3{-2, 36, 25}, 1e-3f);
     expect_near(behind.forward(), (target.position() - behind.position()).normalized(), 1e-3f);
+}
+
+// A camera at rest behind a target that stands still still answers game code that moves it,
+// changes its settings or gives it another target.
+TEST(FollowCameras, AtRestTheySeeTheCameraMovedASettingChangedAndAnotherTarget) {
+    struct Case {
+        const char* what;
+        std::function<void(SmoothFollowBB&, Object& other)> change;
+    };
+    const Case cases[] = {
+        {"camera moved", [](SmoothFollowBB& bb, Object&) { bb.object().set_position({}); }},
+        {"camera turned",
+         [](SmoothFollowBB& bb, Object&) {
+             bb.object().set_euler({0, 10, 0});
+         }},
+        {"distance", [](SmoothFollowBB& bb, Object&) { bb.distance = 20; }},
+        {"offset", [](SmoothFollowBB& bb, Object&) { bb.RotationZ = 3; }},
+        {"target", [](SmoothFollowBB& bb, Object& other) { bb.target = &other; }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TestWorld w;
+        Object& target = w.make("Target");
+        target.set_position({10, 30, 5});
+        target.set_euler({0, 90, 0});
+        Object& other = w.make("Other");
+        other.set_position({-50, 8, 0});
+        Object& cam = w.make("Behind");
+        auto& bb = cam.add_component<SmoothFollowBB>();
+        bb.target = &target;
+        bb.distance = 12;
+        w.step(3);
+        c.change(bb, other);
+        w.step();
+        const Object& t = *bb.target;
+        const Vec3 want = t.position() - t.forward().normalized() * float(bb.distance) -
+                          Vec3{bb.RotationX, bb.RotationY, bb.RotationZ};
+        expect_near(cam.position(), want, 1e-3f);
+        expect_near(cam.forward(), (t.position() - cam.position()).normalized(), 1e-3f);
+    }
 }
 
 TEST(CamController, NearTheGroundTheStartingAnglesComeBackHigherUpTheyAreLeftAlone) {

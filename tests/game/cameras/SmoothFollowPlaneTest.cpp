@@ -46,6 +46,26 @@ TEST(SmoothFollowPlane, SettlesBehindAndAboveTheChosenAirplaneLookingAtIt) {
     expect_near(f.cam->forward(), (t.position() - f.cam->position()).normalized(), 1e-3f);
 }
 
+// Settled behind an airplane that stands still, it still answers the camera moved by other
+// code and a changed setting.
+TEST(SmoothFollowPlane, SettledItStillSeesTheCameraMovedAndASettingChanged) {
+    FollowWorld f(1);
+    f.w.step_seconds(30);
+    const Vec3 settled = f.cam->position();
+    f.w.step();
+    ASSERT_EQ(f.cam->position(), settled) << "at rest";
+
+    f.cam->set_position({0, 100, 0});
+    f.w.step();
+    EXPECT_LT(f.cam->position().y, 100) << "on its way back";
+    f.w.step_seconds(30);
+    expect_near(f.cam->position(), settled, 1e-2f);
+
+    f.follow->height = 9;
+    f.w.step();
+    EXPECT_GT(f.cam->position().y, settled.y);
+}
+
 TEST(SmoothFollowPlane, AnIndexTheListDoesNotHoldLeavesTheCameraWhereItIs) {
     for (int n : {4, 7, -1}) {
         FollowWorld f(n);

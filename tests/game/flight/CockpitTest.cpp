@@ -311,6 +311,18 @@ TEST(DirectionArrow, TurnsByTheAngleBetweenThePositionAndTheLastTargetsForward) 
     w.step();
     EXPECT_NEAR(d.angleVal, 90, 1e-3);
     EXPECT_NEAR(std::remainder(arrow.euler().z, 360.0f), 0, 1e-3);
+
+    // After frames at rest, a target turned by its parent and an airplane carried away count.
+    w.step(3);
+    Object& carrier = w.make("Carrier");
+    last.set_parent(&carrier);
+    carrier.set_euler({0, 90, 0});  // forward +x: along the position
+    w.step();
+    EXPECT_NEAR(d.angleVal, 0, 0.05) << "an arc cosine near 1";
+    plane.set_position({0, 0, -10});
+    w.step();
+    EXPECT_NEAR(d.angleVal, 90, 1e-3);
+    EXPECT_NEAR(std::remainder(arrow.euler().z, 360.0f), 0, 1e-3);
 }
 
 }  // namespace

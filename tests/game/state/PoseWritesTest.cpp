@@ -170,5 +170,77 @@ TEST(PoseWrites, PositionReadingSeesEveryMove) {
     EXPECT_EQ(read(t.b), (Vec3{-4, 0, 0}));
 }
 
+// The kept readings and the writes left out see what moves an object after they settled: its
+// own write by other code, its parent's move, a change of parent, and another object. Far out,
+// a small step is lost to rounding: it settles, until the object is moved nearer.
+TEST(PoseWrites, SettledReadingsAndWritesSeeEveryChange) {
+    struct Change {
+        const char* what;
+        std::function<void(Twins&)> apply;
+    };
+    const Change changes[] = {
+        {"own write",
+         [](Twins& t) {
+             t.b.set_local_position({3, -1, 2});
+         }},
+        {"own turn",
+         [](Twins& t) {
+             t.b.set_local_euler({0, 70, 0});
+         }},
+        {"parent moved",
+         [](Twins& t) {
+             t.parent_b.set_position({0, 4, -3990});
+         }},
+        {"parent turned",
+         [](Twins& t) {
+             t.parent_b.set_euler({0, 0, 25});
+         }},
+        {"new parent",
+         [](Twins& t) {
+             t.parent_a.set_position({0, 0, -4000});
+             t.b.set_parent(&t.parent_a, false);
+         }},
+    };
+    const Vec3 far{0, 0, 4000}, small_step{0, 0, 1e-4f};
+    for (const Change& c : changes) {
+        SCOPED_TRACE(c.what);
+        Twins t;
+        ForwardReading forward;
+        PositionWrite place;
+        TranslateWrite step;
+        t.b.set_position(far);
+        for (int i = 0; i < 3; ++i)
+            step(t.b, small_step, Space::World);
+        ASSERT_EQ(t.b.position(), far) << "lost to rounding";
+        EXPECT_TRUE(same_bits(forward(t.b), t.b.forward()));
+        c.apply(t);
+        EXPECT_TRUE(same_bits(forward(t.b), t.b.forward()));
+
+        // The writes happen, and give what the plain calls give.
+        Object& plain = t.make(*t.b.parent(), "Plain");
+        plain.set_local_position(t.b.local_position());
+        plain.set_local_rotation(t.b.local_rotation());
+        step(t.b, small_step, Space::World);
+        plain.translate(small_step, Space::World);
+        EXPECT_TRUE(same_bits(t.b.local_position(), plain.local_position()));
+        place(t.b, far);
+        place(t.b, far);
+        plain.set_position(far);
+        EXPECT_TRUE(same_bits(t.b.local_position(), plain.local_position()));
+    }
+
+    // A step that moves is taken every time; the same place on another object is not skipped.
+    Twins t;
+    TranslateWrite step;
+    for (int i = 1; i <= 3; ++i) {
+        step(t.a, {0, 0, 1}, Space::World);
+        EXPECT_EQ(t.a.position().z, float(i));
+    }
+    PositionWrite place;
+    place(t.a, {5, 0, 0});
+    place(t.b, {5, 0, 0});
+    EXPECT_EQ(t.b.position(), (Vec3{5, 0, 0}));
+}
+
 }  // namespace
 }  // namespace td
