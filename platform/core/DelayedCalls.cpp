@@ -5,40 +5,57 @@
 #include "platform/core/Component.h"
 #include "platform/core/Registry.h"
 #include "platform/core/Runtime.h"
+#include "platform/core/SameText.h"
 #include "platform/log/Log.h"
 
 namespace td {
 
 namespace {
-// Calls taken from the front leave this many free entries before the vector is compacted.
+// Holes (at the front or among the calls) that make the queue be squeezed.
 constexpr size_t kCompactAt = 64;
 // What a call without an argument passes.
 const Arg kNoArg;
 }  // namespace
 
+const DelayedCalls::Target* DelayedCalls::target_of(const Behaviour& b) const {
+    if (last_key_ != &b) {
+        auto it = targets_.find(&b);
+        if (it == targets_.end()) return nullptr;
+        last_key_ = &b;
+        // The entries themselves are not const, only this way to them.
+        last_target_ = const_cast<Target*>(&it->second);
+    }
+    const Target* t = last_target_;
+    return t->behaviour.get() == &b ? t : nullptr;
+}
+
 DelayedCalls::Name* DelayedCalls::find(const Behaviour& b, std::string_view op) const {
-    auto it = targets_.find(&b);
-    if (it == targets_.end() || it->second.behaviour.get() != &b) return nullptr;
-    for (auto& n : it->second.names)
-        if (n->op == op) return n.get();
+    if (const Target* t = target_of(b))
+        for (auto& n : t->names)
+            if (same_text(n->op, op)) return n.get();
     return nullptr;
 }
 
 DelayedCalls::Name* DelayedCalls::name_for(Behaviour& b, std::string_view op) {
-    if (targets_.size() >= sweep_at_) {
-        drop_gone_targets();
-        sweep_at_ = std::max<size_t>(64, targets_.size() * 2);
+    if (last_key_ != &b) {
+        if (targets_.size() >= sweep_at_) {
+            drop_gone_targets();
+            sweep_at_ = std::max<size_t>(64, targets_.size() * 2);
+        }
+        last_target_ = &targets_[&b];
+        last_key_ = &b;
     }
-    Target& t = targets_[&b];
+    Target& t = *last_target_;
     if (t.behaviour.get() != &b) {
         // New, or one that is gone left its calls at this address; its class may differ.
         for (auto& n : t.names)
             drop_calls(*n);
         t.names.clear();
         t.behaviour = Ref<Behaviour>(&b);
+        compact();
     }
     for (auto& n : t.names)
-        if (n->op == op) return n.get();
+        if (same_text(n->op, op)) return n.get();
     const ClassInfo* info = b.class_info();
     const OpInfo* found = info ? info->op(op) : nullptr;
     if (!found) return nullptr;
@@ -50,12 +67,6 @@ DelayedCalls::Name* DelayedCalls::name_for(Behaviour& b, std::string_view op) {
     return t.names.back().get();
 }
 
-size_t DelayedCalls::lower(When w) const {
-    auto it = std::lower_bound(calls_.begin() + ptrdiff_t(head_), calls_.end(), w,
-                               [](const Call& c, const When& x) { return c.when < x; });
-    return size_t(it - calls_.begin());
-}
-
 size_t DelayedCalls::upper(When w) const {
     auto it = std::upper_bound(calls_.begin() + ptrdiff_t(head_), calls_.end(), w,
                                [](const When& x, const Call& c) { return x < c.when; });
@@ -63,74 +74,98 @@ size_t DelayedCalls::upper(When w) const {
 }
 
 void DelayedCalls::insert(const Call& c) {
-    const size_t at = upper(c.when);
-    if (at == head_ && head_ > 0)
-        calls_[--head_] = c;
-    else
-        calls_.insert(calls_.begin() + ptrdiff_t(at), c);
-}
-
-void DelayedCalls::erase_at(size_t i) {
-    if (i != head_) {
-        calls_.erase(calls_.begin() + ptrdiff_t(i));
+    compact();
+    ++c.name->pending;
+    if (head_ == calls_.size() || calls_.back().when < c.when) {
+        calls_.push_back(c);
         return;
     }
-    ++head_;
-    if (head_ == calls_.size()) {
-        calls_.clear();
-        head_ = 0;
-    } else if (head_ >= kCompactAt && head_ * 2 >= calls_.size()) {
-        calls_.erase(calls_.begin(), calls_.begin() + ptrdiff_t(head_));
-        head_ = 0;
+    const size_t at = upper(c.when);
+    if (at == head_ && head_ > 0) {
+        calls_[--head_] = c;
+    } else {
+        calls_.insert(calls_.begin() + ptrdiff_t(at), c);
+        ++layout_;
     }
 }
 
-void DelayedCalls::forget(Name& n, When w) {
-    auto it = std::find(n.whens.begin(), n.whens.end(), w);
-    if (it != n.whens.end()) n.whens.erase(it);
+// Leaves a hole; the front passes the holes it reaches, so calls_[head_] is always a call.
+// Moves nothing, so a loop over positions may go on.
+void DelayedCalls::clear_at(size_t i) {
+    Call& c = calls_[i];
+    --c.name->pending;
+    c.name = nullptr;
+    ++holes_;
+    while (head_ < calls_.size() && !calls_[head_].name) {
+        ++head_;
+        --holes_;
+    }
+}
+
+void DelayedCalls::compact() {
+    if (head_ == calls_.size()) {
+        if (head_ > 0) {
+            calls_.clear();
+            head_ = 0;
+            ++layout_;
+        }
+        return;
+    }
+    const auto front = calls_.begin() + ptrdiff_t(head_);
+    if (holes_ >= kCompactAt && holes_ * 2 >= calls_.size() - head_) {
+        calls_.erase(std::remove_if(front, calls_.end(), [](const Call& c) { return !c.name; }),
+                     calls_.end());
+        calls_.erase(calls_.begin(), calls_.begin() + ptrdiff_t(head_));
+        head_ = 0;
+        holes_ = 0;
+        ++layout_;
+    } else if (head_ >= kCompactAt && head_ * 2 >= calls_.size()) {
+        calls_.erase(calls_.begin(), front);
+        head_ = 0;
+        ++layout_;
+    }
 }
 
 void DelayedCalls::drop_calls(Name& n) {
-    for (const When& w : n.whens)
-        if (size_t i = lower(w); i < calls_.size() && calls_[i].when == w) erase_at(i);
-    n.whens.clear();
+    // From the back: the calls of a name that is cancelled are mostly the recent ones.
+    for (size_t i = calls_.size(); n.pending > 0 && i-- > head_;)
+        if (calls_[i].name == &n) clear_at(i);
 }
 
 void DelayedCalls::drop_gone_targets() {
-    for (auto it = targets_.begin(); it != targets_.end();) {
-        if (it->second.behaviour) {
-            ++it;
-            continue;
-        }
-        for (auto& n : it->second.names)
-            drop_calls(*n);
-        it = targets_.erase(it);
-    }
+    for (size_t i = head_; i < calls_.size(); ++i)
+        if (const Name* n = calls_[i].name; n && !n->target->behaviour) clear_at(i);
+    std::erase_if(targets_, [](const auto& entry) { return !entry.second.behaviour; });
+    last_key_ = nullptr;
+    last_target_ = nullptr;
+    compact();
 }
 
 bool DelayedCalls::add(Behaviour& b, std::string_view op, double due, double interval) {
     Name* n = name_for(b, op);
     if (!n) return false;
-    const When when{due, next_seq_++};
-    insert(Call{when, n, interval});
-    n->whens.push_back(when);
+    insert(Call{When{due, next_seq_++}, n, interval});
     return true;
 }
 
 void DelayedCalls::cancel(const Behaviour& b, std::string_view op) {
-    if (Name* n = find(b, op)) drop_calls(*n);
+    if (Name* n = find(b, op); n && n->pending > 0) {
+        drop_calls(*n);
+        compact();
+    }
 }
 
 void DelayedCalls::cancel_all(const Behaviour& b) {
-    auto it = targets_.find(&b);
-    if (it == targets_.end() || it->second.behaviour.get() != &b) return;
-    for (auto& n : it->second.names)
+    const Target* t = target_of(b);
+    if (!t) return;
+    for (auto& n : t->names)
         drop_calls(*n);
+    compact();
 }
 
 bool DelayedCalls::pending(const Behaviour& b, std::string_view op) const {
     const Name* n = find(b, op);
-    return n && !n->whens.empty();
+    return n && n->pending > 0;
 }
 
 size_t DelayedCalls::size() const {
@@ -138,54 +173,60 @@ size_t DelayedCalls::size() const {
     for (auto& [key, t] : targets_)
         if (t.behaviour)
             for (auto& n : t.names)
-                count += n->whens.size();
+                count += n->pending;
     return count;
 }
 
 void DelayedCalls::run_due(double now, const Registry& reg, Log& log) {
     // A call scheduled while these run waits a frame, even when it is due already.
     const uint64_t horizon = next_seq_;
-    // The next call is looked up again after each one runs: a call may cancel or add others.
-    for (size_t i = head_; i < calls_.size() && calls_[i].when.first <= now;) {
+    // The next call is the first after the one that ran: a call may cancel or add others,
+    // and where calls moved it is looked for again.
+    size_t i = head_;
+    uint64_t layout = layout_;
+    bool ran = false;
+    When last{};
+    for (;;) {
+        if (layout != layout_) {
+            i = ran ? upper(last) : head_;
+            layout = layout_;
+        }
+        if (i >= calls_.size() || calls_[i].when.first > now) break;
         const Call call = calls_[i];
-        const When when = call.when;
-        if (when.second >= horizon) {
+        if (!call.name || call.when.second >= horizon) {
             ++i;
             continue;
         }
         Name& name = *call.name;
         Behaviour* b = name.target->behaviour.get();
-        erase_at(i);
-        if (!b) {
-            forget(name, when);
-            i = upper(when);
-            continue;
-        }
+        clear_at(i);
+        ++i;
+        ran = true;
+        last = call.when;
+        if (!b) continue;
         if (call.interval >= 0) {
             // Repeating: one interval on, or one interval after now when the frame ran past
             // that too (missed runs are dropped); at least one step so 0 cannot spin.
             const double step = std::max(call.interval, 1e-4);
-            double due = when.first + step;
+            double due = call.when.first + step;
             if (due <= now) due = now + step;
-            const When next{due, when.second};
-            std::replace(name.whens.begin(), name.whens.end(), when, next);
-            insert(Call{next, &name, call.interval});
-        } else {
-            forget(name, when);
+            insert(Call{When{due, call.when.second}, &name, call.interval});
         }
         // The operation and its name belong to the registry and outlive the Name, which the
         // call may reuse.
         const OpInfo& op = *name.info;
         if (Runtime* rt = b->object().runtime())
             rt->guarded(*b, op.name.c_str(), [&] {
-                if (op.arg == ArgKind::None) {
+                if (op.plain) {
+                    (b->*op.plain)();
+                } else if (op.arg == ArgKind::None) {
                     op.call(*b, kNoArg);
                 } else if (std::string err = reg.call(*b, op.name); !err.empty()) {
                     log.error("delayed call: " + err);
                 }
             });
-        i = upper(when);
     }
+    compact();
 }
 
 }  // namespace td

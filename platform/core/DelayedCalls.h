@@ -47,7 +47,7 @@ private:
         Target* target = nullptr;
         std::string op;
         const OpInfo* info = nullptr;  // of the behaviour's class
-        std::vector<When> whens;       // its pending calls
+        size_t pending = 0;            // its calls in the queue
     };
     struct Target {
         Ref<Behaviour> behaviour;  // empty once gone: the address may come back for another
@@ -55,28 +55,35 @@ private:
     };
     struct Call {
         When when;
-        Name* name = nullptr;
+        Name* name = nullptr;  // null once run or cancelled: a hole the queue skips
         double interval = -1;
     };
 
+    const Target* target_of(const Behaviour& b) const;
     Name* find(const Behaviour& b, std::string_view op) const;
     Name* name_for(Behaviour& b, std::string_view op);
     void drop_calls(Name& n);
     void drop_gone_targets();
-    // Positions in calls_, from head_: the first call at or after w (lower) or after w (upper).
-    size_t lower(When w) const;
+    // Position in calls_, from head_: the first call after w.
     size_t upper(When w) const;
     void insert(const Call& c);
-    void erase_at(size_t i);
-    static void forget(Name& n, When w);
+    void clear_at(size_t i);
+    void compact();
 
     // Pending calls in running order from head_ on (the ones before it have run), so a frame
-    // looks only at the calls that are due and taking the first one moves nothing. Cancelled
-    // calls leave at once, calls of behaviours that are gone when their time comes or when
-    // their address is taken again.
+    // looks only at the calls that are due. Calls that ran or were cancelled leave a hole
+    // rather than move the others; holes at the front are passed at once, the rest squeezed
+    // out when they outnumber the calls. Most calls are due after every pending one, so adding
+    // one is a push at the back. Calls of behaviours that are gone leave when their time comes
+    // or when their address is taken again.
     std::vector<Call> calls_;
     size_t head_ = 0;
+    size_t holes_ = 0;     // in calls_ from head_ on
+    uint64_t layout_ = 0;  // changes whenever calls move to other positions
     std::unordered_map<const Behaviour*, Target> targets_;
+    // The last target looked up: a behaviour usually cancels and adds several names in a row.
+    mutable const Behaviour* last_key_ = nullptr;
+    mutable Target* last_target_ = nullptr;
     size_t sweep_at_ = 64;  // targets_ size that triggers a sweep of the gone ones
     uint64_t next_seq_ = 0;
 };
