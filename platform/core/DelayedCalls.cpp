@@ -11,10 +11,16 @@
 namespace td {
 
 namespace {
-// Holes (at the front or among the calls) that make the queue be squeezed.
-constexpr size_t kCompactAt = 64;
+// Void calls that make the queue be squeezed (when they are half of it, too).
+constexpr size_t kSqueezeAt = 64;
 // What a call without an argument passes.
 const Arg kNoArg;
+
+// The heap's order: the call that runs first on top.
+template <class C>
+bool runs_later(const C& a, const C& b) {
+    return b.when < a.when;
+}
 }  // namespace
 
 const DelayedCalls::Target* DelayedCalls::target_of(const Behaviour& b) const {
@@ -48,11 +54,9 @@ DelayedCalls::Name* DelayedCalls::name_for(Behaviour& b, std::string_view op) {
     Target& t = *last_target_;
     if (t.behaviour.get() != &b) {
         // New, or one that is gone left its calls at this address; its class may differ.
-        for (auto& n : t.names)
-            drop_calls(*n);
+        if (!t.names.empty()) purge([&](const Name& n) { return n.target == &t; });
         t.names.clear();
         t.behaviour = Ref<Behaviour>(&b);
-        compact();
     }
     for (auto& n : t.names)
         if (same_text(n->op, op)) return n.get();
@@ -67,100 +71,51 @@ DelayedCalls::Name* DelayedCalls::name_for(Behaviour& b, std::string_view op) {
     return t.names.back().get();
 }
 
-size_t DelayedCalls::upper(When w) const {
-    auto it = std::upper_bound(calls_.begin() + ptrdiff_t(head_), calls_.end(), w,
-                               [](const When& x, const Call& c) { return x < c.when; });
-    return size_t(it - calls_.begin());
-}
-
-void DelayedCalls::insert(const Call& c) {
-    compact();
+void DelayedCalls::push(const Call& c) {
     ++c.name->pending;
-    if (head_ == calls_.size() || calls_.back().when < c.when) {
-        calls_.push_back(c);
-        return;
-    }
-    const size_t at = upper(c.when);
-    if (at == head_ && head_ > 0) {
-        calls_[--head_] = c;
-    } else {
-        calls_.insert(calls_.begin() + ptrdiff_t(at), c);
-        ++layout_;
-    }
+    heap_.push_back(c);
+    std::push_heap(heap_.begin(), heap_.end(), runs_later<Call>);
 }
 
-// Leaves a hole; the front passes the holes it reaches, so calls_[head_] is always a call.
-// Moves nothing, so a loop over positions may go on.
-void DelayedCalls::clear_at(size_t i) {
-    Call& c = calls_[i];
-    --c.name->pending;
-    c.name = nullptr;
-    ++holes_;
-    while (head_ < calls_.size() && !calls_[head_].name) {
-        ++head_;
-        --holes_;
-    }
+void DelayedCalls::void_calls(Name& n) {
+    if (n.pending == 0) return;
+    ++n.cancels;
+    void_ += n.pending;
+    n.pending = 0;
 }
 
-void DelayedCalls::compact() {
-    if (head_ == calls_.size()) {
-        if (head_ > 0) {
-            calls_.clear();
-            head_ = 0;
-            ++layout_;
-        }
-        return;
-    }
-    const auto front = calls_.begin() + ptrdiff_t(head_);
-    if (holes_ >= kCompactAt && holes_ * 2 >= calls_.size() - head_) {
-        calls_.erase(std::remove_if(front, calls_.end(), [](const Call& c) { return !c.name; }),
-                     calls_.end());
-        calls_.erase(calls_.begin(), calls_.begin() + ptrdiff_t(head_));
-        head_ = 0;
-        holes_ = 0;
-        ++layout_;
-    } else if (head_ >= kCompactAt && head_ * 2 >= calls_.size()) {
-        calls_.erase(calls_.begin(), front);
-        head_ = 0;
-        ++layout_;
-    }
-}
-
-void DelayedCalls::drop_calls(Name& n) {
-    // From the back: the calls of a name that is cancelled are mostly the recent ones.
-    for (size_t i = calls_.size(); n.pending > 0 && i-- > head_;)
-        if (calls_[i].name == &n) clear_at(i);
+template <class Pred>
+void DelayedCalls::purge(Pred&& freed) {
+    auto out = [&](const Call& c) { return freed(*c.name) || !c.counts(); };
+    std::erase_if(heap_, out);
+    std::erase_if(waiting_, out);
+    std::make_heap(heap_.begin(), heap_.end(), runs_later<Call>);
+    void_ = 0;
 }
 
 void DelayedCalls::drop_gone_targets() {
-    for (size_t i = head_; i < calls_.size(); ++i)
-        if (const Name* n = calls_[i].name; n && !n->target->behaviour) clear_at(i);
+    purge([](const Name& n) { return !n.target->behaviour; });
     std::erase_if(targets_, [](const auto& entry) { return !entry.second.behaviour; });
     last_key_ = nullptr;
     last_target_ = nullptr;
-    compact();
 }
 
 bool DelayedCalls::add(Behaviour& b, std::string_view op, double due, double interval) {
     Name* n = name_for(b, op);
     if (!n) return false;
-    insert(Call{When{due, next_seq_++}, n, interval});
+    if (void_ >= kSqueezeAt && void_ * 2 >= heap_.size()) purge([](const Name&) { return false; });
+    push(Call{When{due, next_seq_++}, n, n->cancels, interval});
     return true;
 }
 
 void DelayedCalls::cancel(const Behaviour& b, std::string_view op) {
-    if (Name* n = find(b, op); n && n->pending > 0) {
-        drop_calls(*n);
-        compact();
-    }
+    if (Name* n = find(b, op)) void_calls(*n);
 }
 
 void DelayedCalls::cancel_all(const Behaviour& b) {
-    const Target* t = target_of(b);
-    if (!t) return;
-    for (auto& n : t->names)
-        drop_calls(*n);
-    compact();
+    if (const Target* t = target_of(b))
+        for (auto& n : t->names)
+            void_calls(*n);
 }
 
 bool DelayedCalls::pending(const Behaviour& b, std::string_view op) const {
@@ -178,31 +133,25 @@ size_t DelayedCalls::size() const {
 }
 
 void DelayedCalls::run_due(double now, const Registry& reg, Log& log) {
-    // A call scheduled while these run waits a frame, even when it is due already.
+    // A call scheduled while these run waits a frame, even when it is due already; calls are
+    // taken in order, so one that a call of the frame cancels or schedules is seen as such.
     const uint64_t horizon = next_seq_;
-    // The next call is the first after the one that ran: a call may cancel or add others,
-    // and where calls moved it is looked for again.
-    size_t i = head_;
-    uint64_t layout = layout_;
-    bool ran = false;
-    When last{};
-    for (;;) {
-        if (layout != layout_) {
-            i = ran ? upper(last) : head_;
-            layout = layout_;
+    waiting_.clear();
+    while (!heap_.empty() && heap_.front().when.first <= now) {
+        std::pop_heap(heap_.begin(), heap_.end(), runs_later<Call>);
+        const Call call = heap_.back();
+        heap_.pop_back();
+        if (!call.counts()) {
+            --void_;
+            continue;
         }
-        if (i >= calls_.size() || calls_[i].when.first > now) break;
-        const Call call = calls_[i];
-        if (!call.name || call.when.second >= horizon) {
-            ++i;
+        if (call.when.second >= horizon) {
+            waiting_.push_back(call);
             continue;
         }
         Name& name = *call.name;
+        --name.pending;
         Behaviour* b = name.target->behaviour.get();
-        clear_at(i);
-        ++i;
-        ran = true;
-        last = call.when;
         if (!b) continue;
         if (call.interval >= 0) {
             // Repeating: one interval on, or one interval after now when the frame ran past
@@ -210,7 +159,7 @@ void DelayedCalls::run_due(double now, const Registry& reg, Log& log) {
             const double step = std::max(call.interval, 1e-4);
             double due = call.when.first + step;
             if (due <= now) due = now + step;
-            insert(Call{When{due, call.when.second}, &name, call.interval});
+            push(Call{When{due, call.when.second}, &name, name.cancels, call.interval});
         }
         // The operation and its name belong to the registry and outlive the Name, which the
         // call may reuse.
@@ -226,7 +175,11 @@ void DelayedCalls::run_due(double now, const Registry& reg, Log& log) {
                 }
             });
     }
-    compact();
+    for (const Call& c : waiting_) {
+        heap_.push_back(c);
+        std::push_heap(heap_.begin(), heap_.end(), runs_later<Call>);
+    }
+    waiting_.clear();
 }
 
 }  // namespace td

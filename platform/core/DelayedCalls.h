@@ -47,7 +47,8 @@ private:
         Target* target = nullptr;
         std::string op;
         const OpInfo* info = nullptr;  // of the behaviour's class
-        size_t pending = 0;            // its calls in the queue
+        size_t pending = 0;            // its calls in the queue that still count
+        uint64_t cancels = 0;          // calls made before the last cancel are void
     };
     struct Target {
         Ref<Behaviour> behaviour;  // empty once gone: the address may come back for another
@@ -55,31 +56,30 @@ private:
     };
     struct Call {
         When when;
-        Name* name = nullptr;  // null once run or cancelled: a hole the queue skips
+        Name* name = nullptr;
+        uint64_t cancels = 0;  // the name's count when the call was made
         double interval = -1;
+        bool counts() const { return cancels == name->cancels; }
     };
 
     const Target* target_of(const Behaviour& b) const;
     Name* find(const Behaviour& b, std::string_view op) const;
     Name* name_for(Behaviour& b, std::string_view op);
-    void drop_calls(Name& n);
+    void push(const Call& c);
+    void void_calls(Name& n);
+    // Takes the calls of names about to be freed and the void ones out of the queue.
+    template <class Pred>
+    void purge(Pred&& freed);
     void drop_gone_targets();
-    // Position in calls_, from head_: the first call after w.
-    size_t upper(When w) const;
-    void insert(const Call& c);
-    void clear_at(size_t i);
-    void compact();
 
-    // Pending calls in running order from head_ on (the ones before it have run), so a frame
-    // looks only at the calls that are due. Calls that ran or were cancelled leave a hole
-    // rather than move the others; holes at the front are passed at once, the rest squeezed
-    // out when they outnumber the calls. Most calls are due after every pending one, so adding
-    // one is a push at the back. Calls of behaviours that are gone leave when their time comes
-    // or when their address is taken again.
-    std::vector<Call> calls_;
-    size_t head_ = 0;
-    size_t holes_ = 0;     // in calls_ from head_ on
-    uint64_t layout_ = 0;  // changes whenever calls move to other positions
+    // Pending calls as a heap on (due, seq), so that adding one and taking the next due are
+    // cheap wherever its due time falls. A cancel voids a name's calls at once (they count no
+    // more and are dropped when they come up); the void ones are squeezed out when they
+    // outnumber the rest. Calls of behaviours that are gone leave when their time comes or
+    // when their address is taken again.
+    std::vector<Call> heap_;
+    size_t void_ = 0;            // void calls in heap_
+    std::vector<Call> waiting_;  // of the frame's run, scheduled while it ran
     std::unordered_map<const Behaviour*, Target> targets_;
     // The last target looked up: a behaviour usually cancels and adds several names in a row.
     mutable const Behaviour* last_key_ = nullptr;

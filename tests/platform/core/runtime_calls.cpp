@@ -147,15 +147,16 @@ TEST(DelayedCallOrder, CallsLeftBetweenManyCancelledOnesRunInOrder) {
         j.invoke("c", t + 0.001f);  // cancelled below, between the others
         expected.push_back(k % 2 ? "b" : "late");
     }
+    EXPECT_EQ(w.runtime.delayed_calls().size(), 300u);
+    j.cancel_invoke("c");
+    EXPECT_EQ(w.runtime.delayed_calls().size(), 150u);
+    EXPECT_FALSE(j.is_invoking("c"));
     // Due before every pending one, and among them.
     j.invoke("b", 0.001f);
     j.invoke("late", 0.505f);
     expected.insert(expected.begin(), "b");
     expected.insert(expected.begin() + 51, "late");
-    EXPECT_EQ(w.runtime.delayed_calls().size(), 302u);
-    j.cancel_invoke("c");
     EXPECT_EQ(w.runtime.delayed_calls().size(), 152u);
-    EXPECT_FALSE(j.is_invoking("c"));
     w.step_seconds(3.0);
     EXPECT_EQ(j.runs, expected);
     EXPECT_EQ(w.runtime.delayed_calls().size(), 0u);
