@@ -16,10 +16,14 @@ constexpr size_t kSqueezeAt = 64;
 // What a call without an argument passes.
 const Arg kNoArg;
 
+// Front entries taken from the plain queue before it is moved up.
+constexpr size_t kMoveUpAt = 64;
+
 // The heap's order: the call that runs first on top.
 template <class C>
 bool runs_later(const C& a, const C& b) {
-    return b.when < a.when;
+    return a.when.first > b.when.first ||
+           (a.when.first == b.when.first && a.when.second > b.when.second);
 }
 }  // namespace
 
@@ -73,8 +77,34 @@ DelayedCalls::Name* DelayedCalls::name_for(Behaviour& b, std::string_view op) {
 
 void DelayedCalls::push(const Call& c) {
     ++c.name->pending;
+    if (queue_head_ == queue_.size() || runs_later(c, queue_.back())) {
+        if (queue_head_ == queue_.size()) {
+            queue_.clear();
+            queue_head_ = 0;
+        } else if (queue_head_ >= kMoveUpAt && queue_head_ * 2 >= queue_.size()) {
+            queue_.erase(queue_.begin(), queue_.begin() + ptrdiff_t(queue_head_));
+            queue_head_ = 0;
+        }
+        queue_.push_back(c);
+        return;
+    }
     heap_.push_back(c);
     std::push_heap(heap_.begin(), heap_.end(), runs_later<Call>);
+}
+
+bool DelayedCalls::pop_due(double now, Call& out) {
+    const bool in_queue = queue_head_ < queue_.size();
+    const bool in_heap = !heap_.empty();
+    if (in_queue && (!in_heap || runs_later(heap_.front(), queue_[queue_head_]))) {
+        if (queue_[queue_head_].when.first > now) return false;
+        out = queue_[queue_head_++];
+        return true;
+    }
+    if (!in_heap || heap_.front().when.first > now) return false;
+    std::pop_heap(heap_.begin(), heap_.end(), runs_later<Call>);
+    out = heap_.back();
+    heap_.pop_back();
+    return true;
 }
 
 void DelayedCalls::void_calls(Name& n) {
@@ -87,6 +117,9 @@ void DelayedCalls::void_calls(Name& n) {
 template <class Pred>
 void DelayedCalls::purge(Pred&& freed) {
     auto out = [&](const Call& c) { return freed(*c.name) || !c.counts(); };
+    queue_.erase(queue_.begin(), queue_.begin() + ptrdiff_t(queue_head_));
+    queue_head_ = 0;
+    std::erase_if(queue_, out);
     std::erase_if(heap_, out);
     std::erase_if(waiting_, out);
     std::make_heap(heap_.begin(), heap_.end(), runs_later<Call>);
@@ -103,7 +136,7 @@ void DelayedCalls::drop_gone_targets() {
 bool DelayedCalls::add(Behaviour& b, std::string_view op, double due, double interval) {
     Name* n = name_for(b, op);
     if (!n) return false;
-    if (void_ >= kSqueezeAt && void_ * 2 >= heap_.size()) purge([](const Name&) { return false; });
+    if (void_ >= kSqueezeAt && void_ * 2 >= queued()) purge([](const Name&) { return false; });
     push(Call{When{due, next_seq_++}, n, n->cancels, interval});
     return true;
 }
@@ -137,10 +170,8 @@ void DelayedCalls::run_due(double now, const Registry& reg, Log& log) {
     // taken in order, so one that a call of the frame cancels or schedules is seen as such.
     const uint64_t horizon = next_seq_;
     waiting_.clear();
-    while (!heap_.empty() && heap_.front().when.first <= now) {
-        std::pop_heap(heap_.begin(), heap_.end(), runs_later<Call>);
-        const Call call = heap_.back();
-        heap_.pop_back();
+    Call call;
+    while (pop_due(now, call)) {
         if (!call.counts()) {
             --void_;
             continue;
@@ -175,9 +206,10 @@ void DelayedCalls::run_due(double now, const Registry& reg, Log& log) {
                 }
             });
     }
+    // Back in, as they were: they count already.
     for (const Call& c : waiting_) {
-        heap_.push_back(c);
-        std::push_heap(heap_.begin(), heap_.end(), runs_later<Call>);
+        --c.name->pending;
+        push(c);
     }
     waiting_.clear();
 }

@@ -72,13 +72,20 @@ private:
     void purge(Pred&& freed);
     void drop_gone_targets();
 
-    // Pending calls as a heap on (due, seq), so that adding one and taking the next due are
-    // cheap wherever its due time falls. A cancel voids a name's calls at once (they count no
-    // more and are dropped when they come up); the void ones are squeezed out when they
-    // outnumber the rest. Calls of behaviours that are gone leave when their time comes or
-    // when their address is taken again.
+    // Pending calls in two queues that each keep (due, seq) order: most calls are due after
+    // every pending one and go at the back of a plain queue, taken from its front; the others
+    // (a repeating call's next run, a short delay among long ones) go in a heap. The next call
+    // is the first of the two. A cancel voids a name's calls at once (they count no more and
+    // are dropped when they come up); the void ones are squeezed out when they are half of the
+    // queues. Calls of behaviours that are gone leave when their time comes or when their
+    // address is taken again.
+    std::vector<Call> queue_;  // from queue_head_ on
+    size_t queue_head_ = 0;
     std::vector<Call> heap_;
-    size_t void_ = 0;            // void calls in heap_
+    size_t void_ = 0;  // void calls in the two
+    size_t queued() const { return queue_.size() - queue_head_ + heap_.size(); }
+    // Takes the next call due at `now`, if any.
+    bool pop_due(double now, Call& out);
     std::vector<Call> waiting_;  // of the frame's run, scheduled while it ran
     std::unordered_map<const Behaviour*, Target> targets_;
     // The last target looked up: a behaviour usually cancels and adds several names in a row.
