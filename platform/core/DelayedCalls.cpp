@@ -18,6 +18,8 @@ const Arg kNoArg;
 
 // Front entries taken from the plain queue before it is moved up.
 constexpr size_t kMoveUpAt = 64;
+// How far from its back a call may go into the plain queue (the others go in the heap).
+constexpr size_t kNearBack = 8;
 
 // The heap's order: the call that runs first on top.
 template <class C>
@@ -77,15 +79,20 @@ DelayedCalls::Name* DelayedCalls::name_for(Behaviour& b, std::string_view op) {
 
 void DelayedCalls::push(const Call& c) {
     ++c.name->pending;
-    if (queue_head_ == queue_.size() || runs_later(c, queue_.back())) {
-        if (queue_head_ == queue_.size()) {
-            queue_.clear();
-            queue_head_ = 0;
-        } else if (queue_head_ >= kMoveUpAt && queue_head_ * 2 >= queue_.size()) {
-            queue_.erase(queue_.begin(), queue_.begin() + ptrdiff_t(queue_head_));
-            queue_head_ = 0;
-        }
-        queue_.push_back(c);
+    if (queue_head_ == queue_.size()) {
+        queue_.clear();
+        queue_head_ = 0;
+    } else if (queue_head_ >= kMoveUpAt && queue_head_ * 2 >= queue_.size()) {
+        queue_.erase(queue_.begin(), queue_.begin() + ptrdiff_t(queue_head_));
+        queue_head_ = 0;
+    }
+    // Its place in the plain queue, looked for among the last few calls only.
+    const size_t near = queue_.size() - std::min(queue_.size() - queue_head_, kNearBack);
+    size_t at = queue_.size();
+    while (at > near && runs_later(queue_[at - 1], c))
+        --at;
+    if (at == queue_head_ || !runs_later(queue_[at - 1], c)) {
+        queue_.insert(queue_.begin() + ptrdiff_t(at), c);
         return;
     }
     heap_.push_back(c);

@@ -73,12 +73,12 @@ private:
     void drop_gone_targets();
 
     // Pending calls in two queues that each keep (due, seq) order: most calls are due after
-    // every pending one and go at the back of a plain queue, taken from its front; the others
-    // (a repeating call's next run, a short delay among long ones) go in a heap. The next call
-    // is the first of the two. A cancel voids a name's calls at once (they count no more and
-    // are dropped when they come up); the void ones are squeezed out when they are half of the
-    // queues. Calls of behaviours that are gone leave when their time comes or when their
-    // address is taken again.
+    // all but a few of the pending ones and go near the back of a plain queue, taken from its
+    // front; the others (a repeating call's next run, a short delay among long ones) go in a
+    // heap. The next call is the first of the two. A cancel voids a name's calls at once (they
+    // count no more and are dropped when they come up); the void ones are squeezed out when
+    // they are half of the queues. Calls of behaviours that are gone leave when their time
+    // comes or when their address is taken again.
     std::vector<Call> queue_;  // from queue_head_ on
     size_t queue_head_ = 0;
     std::vector<Call> heap_;
