@@ -86,6 +86,7 @@ bool Animation::start(const std::string& name, bool stop_others) {
     s->length = s->clip->length;
     s->time = s->speed < 0 ? s->length : 0;
     s->playing_ = true;
+    maybe_playing_ = true;
     s->fresh_ = true;
     s->resolved_ = false;
     ++s->generation_;
@@ -140,13 +141,15 @@ void Animation::enabled() {
     if (playAutomatically) play();
 }
 
-void Animation::advance(float dt) {
+void Animation::advance_playing(float dt) {
     sync_states();
     for (size_t i = 0; i < states_.size(); ++i) {
         if (!states_[i]->playing_) continue;
         advance_state(*states_[i], dt);
         if (!active()) return;  // an event hid the player
     }
+    maybe_playing_ =
+        std::any_of(states_.begin(), states_.end(), [](const auto& s) { return s->playing_; });
 }
 
 void Animation::advance_state(AnimationState& s, float dt) {

@@ -58,8 +58,11 @@ public:
     AnimationState& state(const std::string& name);
     AnimationState* find_state(const std::string& name);
 
-    // Advances the playing states by dt seconds of frame time (AnimSystem calls it).
-    void advance(float dt);
+    // Advances the playing states by dt seconds of frame time (AnimSystem calls it). A player
+    // with nothing playing has nothing to do, its clips need not even be looked at.
+    void advance(float dt) {
+        if (maybe_playing_) advance_playing(dt);
+    }
 
     void enabled() override;
 
@@ -67,6 +70,7 @@ private:
     void play_named(std::string name) { play(name); }
     void stop_all() { stop(); }
     void sync_states() const;
+    void advance_playing(float dt);
     bool start(const std::string& name, bool stop_others);
     void advance_state(AnimationState& s, float dt);
     // Fires events with time in [from, to] (forward) or [to, from] (backward), the start end
@@ -79,6 +83,8 @@ private:
     mutable std::vector<std::unique_ptr<AnimationState>> states_;
     mutable std::vector<const AnimationClip*> synced_;
     std::set<std::string> warned_;
+    // False only when no state plays: only start() sets one playing.
+    bool maybe_playing_ = false;
 };
 
 // Samples the shown players in the animation phase of each frame.

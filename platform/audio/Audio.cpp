@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "platform/core/Object.h"
+#include "platform/core/SameText.h"
 
 namespace td {
 
@@ -114,14 +115,15 @@ bool same(Quat a, Quat b) {
     return std::memcmp(&a, &b, sizeof a) == 0;
 }
 
-// Whether o.path() is `path`, without building it.
+// Whether o.path() is `path`, without building it: names are compared in place from the
+// end of the path up the chain.
 bool path_is(const Object& o, std::string_view path) {
     for (const Object* cur = &o; cur; cur = cur->parent()) {
         const std::string& n = cur->name;
-        if (path.size() < n.size() + 1 || !path.ends_with(n)) return false;
-        path.remove_suffix(n.size());
-        if (path.back() != '/') return false;
-        path.remove_suffix(1);
+        if (path.size() < n.size() + 1) return false;
+        const size_t at = path.size() - n.size();
+        if (path[at - 1] != '/' || !same_text(path.substr(at), n)) return false;
+        path.remove_suffix(n.size() + 1);
     }
     return path.empty();
 }

@@ -47,7 +47,8 @@ private:
         Target* target = nullptr;
         std::string op;
         const OpInfo* info = nullptr;  // of the behaviour's class
-        std::vector<When> whens;       // its pending calls
+        size_t pending = 0;            // its calls in the queue that still count
+        uint64_t cancels = 0;          // calls made before the last cancel are void
     };
     struct Target {
         Ref<Behaviour> behaviour;  // empty once gone: the address may come back for another
@@ -56,27 +57,40 @@ private:
     struct Call {
         When when;
         Name* name = nullptr;
+        uint64_t cancels = 0;  // the name's count when the call was made
         double interval = -1;
+        bool counts() const { return cancels == name->cancels; }
     };
 
+    const Target* target_of(const Behaviour& b) const;
     Name* find(const Behaviour& b, std::string_view op) const;
     Name* name_for(Behaviour& b, std::string_view op);
-    void drop_calls(Name& n);
+    void push(const Call& c);
+    void void_calls(Name& n);
+    // Takes the calls of names about to be freed and the void ones out of the queue.
+    template <class Pred>
+    void purge(Pred&& freed);
     void drop_gone_targets();
-    // Positions in calls_, from head_: the first call at or after w (lower) or after w (upper).
-    size_t lower(When w) const;
-    size_t upper(When w) const;
-    void insert(const Call& c);
-    void erase_at(size_t i);
-    static void forget(Name& n, When w);
 
-    // Pending calls in running order from head_ on (the ones before it have run), so a frame
-    // looks only at the calls that are due and taking the first one moves nothing. Cancelled
-    // calls leave at once, calls of behaviours that are gone when their time comes or when
-    // their address is taken again.
-    std::vector<Call> calls_;
-    size_t head_ = 0;
+    // Pending calls in two queues that each keep (due, seq) order: most calls are due after
+    // all but a few of the pending ones and go near the back of a plain queue, taken from its
+    // front; the others (a repeating call's next run, a short delay among long ones) go in a
+    // heap. The next call is the first of the two. A cancel voids a name's calls at once (they
+    // count no more and are dropped when they come up); the void ones are squeezed out when
+    // they are half of the queues. Calls of behaviours that are gone leave when their time
+    // comes or when their address is taken again.
+    std::vector<Call> queue_;  // from queue_head_ on
+    size_t queue_head_ = 0;
+    std::vector<Call> heap_;
+    size_t void_ = 0;  // void calls in the two
+    size_t queued() const { return queue_.size() - queue_head_ + heap_.size(); }
+    // Takes the next call due at `now`, if any.
+    bool pop_due(double now, Call& out);
+    std::vector<Call> waiting_;  // of the frame's run, scheduled while it ran
     std::unordered_map<const Behaviour*, Target> targets_;
+    // The last target looked up: a behaviour usually cancels and adds several names in a row.
+    mutable const Behaviour* last_key_ = nullptr;
+    mutable Target* last_target_ = nullptr;
     size_t sweep_at_ = 64;  // targets_ size that triggers a sweep of the gone ones
     uint64_t next_seq_ = 0;
 };

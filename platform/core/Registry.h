@@ -78,6 +78,9 @@ struct OpInfo {
     std::string name;
     ArgKind arg = ArgKind::None;
     std::function<void(Component&, const Arg&)> call;
+    // An operation without an argument is also kept as the member itself, so that a call made
+    // every frame (a delayed one) needs neither the function object nor an argument.
+    void (Component::*plain)() = nullptr;
 };
 
 // A class-wide value (static member) exposed to summaries, the inspector and tests.
@@ -261,8 +264,11 @@ public:
 
     template <class C>
     ClassBuilder& op(std::string name, void (C::*fn)()) {
-        return add_op(std::move(name), ArgKind::None,
-                      [fn](Component& c, const Arg&) { (static_cast<T&>(c).*fn)(); });
+        void (T::*own)() = fn;
+        return add_op(
+            std::move(name), ArgKind::None,
+            [fn](Component& c, const Arg&) { (static_cast<T&>(c).*fn)(); },
+            static_cast<void (Component::*)()>(own));
     }
     template <class C>
     ClassBuilder& op(std::string name, void (C::*fn)(bool)) {
@@ -375,14 +381,16 @@ private:
         return FieldBuilder<T, M>(info_, reg_, index, member);
     }
     ClassBuilder& add_op(std::string name, ArgKind kind,
-                         std::function<void(Component&, const Arg&)> fn) {
+                         std::function<void(Component&, const Arg&)> fn,
+                         void (Component::*plain)() = nullptr) {
         for (auto& o : info_.ops)
             if (o.name == name) {
                 o.arg = kind;
                 o.call = std::move(fn);
+                o.plain = plain;
                 return *this;
             }
-        info_.ops.push_back({std::move(name), kind, std::move(fn)});
+        info_.ops.push_back({std::move(name), kind, std::move(fn), plain});
         return *this;
     }
     ClassInfo& info_;

@@ -8,35 +8,39 @@ void Overlay::begin(int w, int h, const Input* input) {
     width_ = w;
     height_ = h;
     input_ = input;
-    // Last frame's commands keep their text buffers for this frame's.
-    for (auto& c : commands_) {
+    // Last frame's commands keep their text buffers for this frame's; when the spares are used
+    // up, as when every frame draws the same, the two lists just trade places.
+    for (auto& c : commands_)
         c.texture.reset();  // keeps no texture alive
-        spare_.push_back(std::move(c));
+    if (spare_.empty()) {
+        spare_.swap(commands_);
+    } else {
+        for (auto& c : commands_)
+            spare_.push_back(std::move(c));
+        commands_.clear();
     }
-    commands_.clear();
     rotation_ = 0;
     pivot_ = {};
     origin_ = {};
     color = Color::white();
 }
 
-OverlayCommand& Overlay::add(OverlayCommand::Kind k, Rect r, const std::string& text) {
+OverlayCommand& Overlay::add(OverlayCommand::Kind k, Rect r, std::string_view text) {
     if (spare_.empty()) {
         commands_.emplace_back();
     } else {
         commands_.push_back(std::move(spare_.back()));
         spare_.pop_back();
     }
+    // Every field is set (a spare holds no texture), the text into the buffer it has.
     OverlayCommand& c = commands_.back();
-    std::string buffer = std::move(c.text);
-    c = OverlayCommand{};
     c.kind = k;
     c.rect = placed(r);
-    c.text = std::move(buffer);
-    c.text = text;
+    c.text.assign(text);
     c.color = color;
     c.rotation = rotation_;
     c.pivot = pivot_;
+    c.pressed = false;
     return c;
 }
 
@@ -80,7 +84,7 @@ void Overlay::window(int id, Rect r, const std::string& title,
 
 void Overlay::texture(Rect r, const std::shared_ptr<Texture>& tex) {
     if (!tex) return;
-    add(OverlayCommand::Kind::Texture, r, "").texture = tex;
+    add(OverlayCommand::Kind::Texture, r, {}).texture = tex;
 }
 
 void Overlay::set_rotation(float degrees, Vec2 pivot) {

@@ -7,6 +7,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/math/Color.h"
@@ -53,7 +54,7 @@ public:
     const std::vector<OverlayCommand>& commands() const { return commands_; }
 
 private:
-    OverlayCommand& add(OverlayCommand::Kind k, Rect r, const std::string& text);
+    OverlayCommand& add(OverlayCommand::Kind k, Rect r, std::string_view text);
     Rect placed(Rect r) const { return {r.x + origin_.x, r.y + origin_.y, r.width, r.height}; }
     Vec2 to_top_left(Vec2 lower_left) const {
         return {lower_left.x, float(height_) - lower_left.y};

@@ -125,6 +125,30 @@ TEST(Animation, PlayWhenShownRestartsEachTime) {
     EXPECT_FLOAT_EQ(w.anim->state("slide").time, 1.0f);
 }
 
+// A player whose clips all ran out has nothing to do, until it is played again, with the
+// clips it has then.
+TEST(Animation, APlayerThatRanOutPlaysAgainWhenStarted) {
+    AnimWorld w;
+    w.build({clip(kSlide)}, true);
+    w.step(70);
+    ASSERT_FALSE(w.anim->is_playing());
+    EXPECT_EQ(w.panel->local_position(), (Vec3{10, 0, 0}));
+    w.step(5);
+
+    w.anim->play("slide");
+    w.step(30);
+    EXPECT_NEAR(w.panel->local_position().x, 5.0f, 0.2f);
+    w.step(40);
+    ASSERT_FALSE(w.anim->is_playing());
+
+    w.anim->clips = {clip(R"({"name": "back", "length": 1.0, "tracks": [{"path": "Panel",
+        "property": "position", "keys": [[0, 10, 0, 0], [1, 20, 0, 0]]}]})")};
+    w.step();
+    w.anim->play("back");
+    w.step(30);
+    EXPECT_NEAR(w.panel->local_position().x, 15.0f, 0.2f);
+}
+
 TEST(Animation, PlayStopsTheOthersAndAdditiveDoesNot) {
     AnimWorld w;
     auto a = clip(R"({"name": "game_play", "length": 2, "wrapMode": "Loop"})");

@@ -134,6 +134,75 @@ TEST(DelayedCallOrder, SameFrameCallsRunByDueThenScheduleOrder) {
     EXPECT_EQ(j.late_frame, frame + 1);
 }
 
+// A behaviour that keeps far more calls pending than a frame runs, and cancels most of them:
+// the others still run by due time, each once, and only they are counted.
+TEST(DelayedCallOrder, CallsLeftBetweenManyCancelledOnesRunInOrder) {
+    testing::TestWorld w;
+    w.registry.add<Journal>("Journal");
+    auto& j = w.make("Clock").add_component<Journal>();
+    std::vector<std::string> expected;
+    for (int k = 0; k < 150; ++k) {
+        const float t = 0.01f * float(k + 1);
+        j.invoke(k % 2 ? "b" : "late", t);
+        j.invoke("c", t + 0.001f);  // cancelled below, between the others
+        expected.push_back(k % 2 ? "b" : "late");
+    }
+    EXPECT_EQ(w.runtime.delayed_calls().size(), 300u);
+    j.cancel_invoke("c");
+    EXPECT_EQ(w.runtime.delayed_calls().size(), 150u);
+    EXPECT_FALSE(j.is_invoking("c"));
+    // Due before every pending one, and among them.
+    j.invoke("b", 0.001f);
+    j.invoke("late", 0.505f);
+    expected.insert(expected.begin(), "b");
+    expected.insert(expected.begin() + 51, "late");
+    EXPECT_EQ(w.runtime.delayed_calls().size(), 152u);
+    w.step_seconds(3.0);
+    EXPECT_EQ(j.runs, expected);
+    EXPECT_EQ(w.runtime.delayed_calls().size(), 0u);
+}
+
+// A call can schedule one due before the calls the frame has still to run: those run, the new
+// one waits a frame; a repeating call that cancels itself while running does not come again.
+class Planner : public Behaviour {
+public:
+    std::vector<std::string> runs;
+    static void describe(ClassBuilder<Planner>& c) {
+        c.op("first", &Planner::first);
+        c.op("second", &Planner::second);
+        c.op("early", &Planner::early);
+        c.op("last", &Planner::last);
+        c.op("once_more", &Planner::once_more);
+    }
+    void first() {
+        runs.push_back("first");
+        invoke("early", -0.003f);  // due between "second", still to run, and "once_more"
+    }
+    void second() { runs.push_back("second"); }
+    void early() { runs.push_back("early"); }
+    void last() { runs.push_back("last"); }
+    void once_more() {
+        runs.push_back("once_more");
+        cancel_invoke("once_more");
+    }
+};
+
+TEST(DelayedCallOrder, ACallScheduledBeforeTheRestOfTheFrameWaitsAndTheRestRuns) {
+    testing::TestWorld w;
+    w.registry.add<Planner>("Planner");
+    auto& p = w.make("Plan").add_component<Planner>();
+    p.invoke("last", 1.0f);  // keeps a call behind the one "first" schedules
+    p.invoke("first", 0.01f);
+    p.invoke("second", 0.012f);
+    p.invoke_repeating("once_more", 0.016f, 0.001f);
+    w.step();
+    EXPECT_EQ(p.runs, (std::vector<std::string>{"first", "second", "once_more"}));
+    w.step();
+    EXPECT_EQ(p.runs.back(), "early");
+    w.step_seconds(1.0);
+    EXPECT_EQ(p.runs, (std::vector<std::string>{"first", "second", "once_more", "early", "last"}));
+}
+
 TEST_F(WorldWithCaller, CallsKeepRunningWhileHidden) {
     caller->invoke_repeating("tick", 0.1f, 0.1f);
     obj->set_active(false);
@@ -169,6 +238,25 @@ TEST_F(WorldWithCaller, ABehaviourInTheRemovedOnesPlaceStartsWithoutItsCalls) {
     EXPECT_EQ(next.ticks, 0);
     EXPECT_EQ(next.tocks, 1);
     EXPECT_FALSE(next.is_invoking("tock"));
+}
+
+// Behaviours that come and go by the hundred leave nothing behind, and one that stays keeps
+// its calls through the sweeps of the gone ones.
+TEST_F(WorldWithCaller, CallsOfManyRemovedBehavioursAreDroppedAndTheLivingOnesRun) {
+    caller->invoke_repeating("tick", 0.1f, 0.1f);
+    for (int round = 0; round < 200; ++round) {
+        Object& o = w.make("Passer");
+        o.add_component<Caller>().invoke("tock", 0.5f);
+        w.runtime.remove(o);
+        w.step();
+        caller->invoke("tock", 10.0f);
+        caller->cancel_invoke("tock");
+    }
+    EXPECT_EQ(w.runtime.delayed_calls().size(), 1u);
+    const int ticks = caller->ticks;
+    w.step_seconds(0.5);
+    EXPECT_EQ(caller->ticks, ticks + 5);
+    EXPECT_EQ(caller->tocks, 0);
 }
 
 // Of the same size as Caller, so it may well get the removed one's address: its own "tick"

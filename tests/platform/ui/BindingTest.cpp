@@ -113,5 +113,49 @@ TEST(Overlay, RecordsCommandsWithRotationAndAnswersButtons) {
     EXPECT_EQ(d.clicks, 1);
 }
 
+// Commands are recycled from frame to frame: a later frame's command carries nothing of the
+// one whose place it takes, and no texture stays alive for an earlier frame's.
+struct Changing : Behaviour {
+    int frame = 0;
+    std::shared_ptr<Texture> tex = std::make_shared<Texture>();
+    void overlay(Overlay& o) override {
+        ++frame;
+        if (frame == 1) {
+            o.color = Color{1, 0, 0, 1};
+            o.set_rotation(30, {5, 5});
+            o.texture({0, 0, 10, 10}, tex);
+            o.box({0, 0, 10, 10}, "a long text that does not fit in place");
+            return;
+        }
+        const int n = frame == 2 ? 3 : 1;  // more commands than the frame before, then fewer
+        for (int i = 0; i < n; ++i)
+            o.label({float(i), 0, 10, 10}, "L" + std::to_string(i));
+    }
+    static void describe(ClassBuilder<Changing>&) {}
+};
+
+TEST(Overlay, ARecycledCommandCarriesNothingOfAnEarlierFrame) {
+    UiWorld w;
+    w.registry.add<Changing>("Changing");
+    Changing& c = w.make("Panel").add_component<Changing>();
+    w.step();
+    ASSERT_EQ(w.ui->overlay().commands().size(), 2u);
+    for (size_t expected : {3u, 1u}) {
+        w.step();
+        const auto& cmds = w.ui->overlay().commands();
+        ASSERT_EQ(cmds.size(), expected);
+        for (size_t i = 0; i < cmds.size(); ++i) {
+            SCOPED_TRACE(i);
+            EXPECT_EQ(cmds[i].kind, OverlayCommand::Kind::Label);
+            EXPECT_EQ(cmds[i].text, "L" + std::to_string(i));
+            EXPECT_EQ(cmds[i].rect.x, float(i));
+            EXPECT_FALSE(cmds[i].texture);
+            EXPECT_EQ(cmds[i].rotation, 0.0f);
+            EXPECT_EQ(cmds[i].color, Color::white());
+        }
+    }
+    EXPECT_EQ(c.tex.use_count(), 1);
+}
+
 }  // namespace
 }  // namespace td::testing
