@@ -9,25 +9,28 @@
 //
 // Where it stands (RelWithDebInfo, one core of the 15-core dev machine, medians of three runs,
 // µs; the frame holds 5/6 of a Bullet step on average; runs on this shared machine vary by
-// about 20%):
+// about 25%, both parts alike, so the ratio is the steadier figure):
 //
 //                         frame_us   bullet_us  frame_per_bullet  rest_us
-//   missions 1-9          3.3-6.2    1.5-3.7    1.7-2.6           2.0-3.2
-//   Level2 + 0 props      3.8        1.6        2.4               2.5
-//   Level2 + 250 props    3.7        1.5        2.4               2.4
-//   Level2 + 1000 props   3.8        1.6        2.3               2.4
-//   Level2 + 4000 props   3.8        1.6        2.4               2.5
+//   missions 1-9          2.3-4.6    1.2-3.0    1.56-2.16         1.3-2.1
+//   Level2 + 0 props      2.7        1.35       2.0               1.5
+//   Level2 + 250 props    2.6        1.3        2.0               1.5
+//   Level2 + 1000 props   2.7        1.3        2.0               1.6
+//   Level2 + 4000 props   2.7        1.45       1.85              1.5
 //
 // (A mission frame was 250 µs before per-class and per-hook component lists, 14-16 µs before the
 // patrol boats became kinematic bodies, 11 µs before colliders on bodies were placed again only
 // when they changed, Bullet's per-object passes visited only what can move, world versions were
-// summed on read and a write of the value held stopped counting as a move.)
+// summed on read and a write of the value held stopped counting as a move; 4.2 µs before the
+// colliders on bodies were checked in one pass, quaternions crossed calls in registers, the
+// delayed calls went into a queue and the follow cameras skipped settled runs.)
 //
-// Neither part grows with static props. What is left of rest_us is game code (the harbour
-// buoys' bob, which turns its Euler angles round every frame, the helicopter, the waypoint
-// movers, the propellers), the delayed calls the helicopter makes every frame, the sound step,
-// and the physics world's check of the colliders on bodies: the frame is about 2.4 times
-// Bullet's step.
+// Neither part grows with static props. Bullet's step is about 42% of a Level2 frame; of the
+// rest, the harbour buoys' bob is the largest (about 17%: it reads its Euler angles back and
+// turns them into a rotation again every frame, mostly asin, sin and cos), then the physics
+// world's per-step check of the colliders on bodies (6%), the delayed calls (4%), the sound step
+// (4%), the propellers' rotation writes, the helicopter and the waypoint movers: the frame is
+// about twice Bullet's step.
 #include <benchmark/benchmark.h>
 
 #include <chrono>

@@ -5,12 +5,12 @@
 // Where it stands (RelWithDebInfo, the shared 15-core dev machine, ns per call, medians):
 //
 //                                         plain   now
-//   Quat::normalized, unit inputs         24      6.5
-//   Quat::normalized, each feeding next   26      17
-//   Mat4 * Mat4                           19.7    4.6
-//   Mat4::transform_point (both inline)   2.7     2.35
-//   root write + leaf read, 64 children           52
-//   leaf position, rotation, matrix, still        5.8
+//   Quat::normalized, unit inputs         3.8     6.4
+//   Quat::normalized, each feeding next   15      8.8
+//   Mat4 * Mat4                           16      4.8
+//   Mat4::transform_point (both inline)   0.95    1.8
+//   root write + leaf read, 64 children           36
+//   leaf position, rotation, matrix, still        4.8
 #include <benchmark/benchmark.h>
 
 #include <cmath>
