@@ -17,7 +17,6 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
-#include <cstring>
 #include <initializer_list>
 #include <string>
 
@@ -536,7 +535,7 @@ void HeliController::speedo() {
                             ? 0
                             : std::clamp(displayV, -kReadoutLimit * 1.5f, kReadoutLimit * 1.5f);
     // The label's digits are formatted again only when the reading changes.
-    if (!readout_valid || std::memcmp(&shown, &readout_value, sizeof shown) != 0) {
+    if (!readout_valid || !same_bits(shown, readout_value)) {
         readout_text = three_digits(shown / 1.5f);
         readout_value = shown;
         readout_valid = true;

@@ -2,7 +2,6 @@
 
 #include <cmath>
 #include <cstdio>
-#include <cstring>
 
 #include "game/mission/Game_Manager.h"
 #include "platform/core/Object.h"
@@ -39,7 +38,7 @@ void speedometer::frame() {
     displayV = float(kph * 10);
     if (Text* label = spText.get()) {
         // Formatted again only when the reading changes.
-        if (!shown_valid || std::memcmp(&displayV, &shown_value, sizeof displayV) != 0) {
+        if (!shown_valid || !same_bits(displayV, shown_value)) {
             char buf[32];
             std::snprintf(buf, sizeof buf, "%.3f", double(displayV));
             shown_text = buf;

@@ -102,26 +102,6 @@ private:
     Vec3 out_;
 };
 
-// An object's world position, read again only after it (or a parent) may have moved: for
-// targets that mostly stand still.
-class PositionReading {
-public:
-    Vec3 operator()(const Object& o) {
-        // Held by reference: another object may later sit where a removed one was.
-        if (object_.get() != &o || o.world_version() != version_) {
-            object_ = &o;
-            version_ = o.world_version();
-            position_ = o.position();
-        }
-        return position_;
-    }
-
-private:
-    Ref<const Object> object_;
-    uint64_t version_ = 0;
-    Vec3 position_;
-};
-
 // Whether an object is as it was when last seen: the same object (held by reference: another
 // may later sit where a removed one was) at the same world version. World versions only go up,
 // so an equal one means nothing in the object's chain was written in between. The version is
@@ -140,6 +120,24 @@ public:
 private:
     Ref<const Object> object_;
     uint64_t version_ = 0;
+};
+
+// An object's world position, read again only after it (or a parent) may have moved: for
+// targets that mostly stand still.
+class PositionReading {
+public:
+    Vec3 operator()(const Object& o) {
+        const uint64_t v = o.world_version();
+        if (!seen_.same(o, v)) {
+            seen_.see(o, v);
+            position_ = o.position();
+        }
+        return position_;
+    }
+
+private:
+    SeenVersion seen_;
+    Vec3 position_;
 };
 
 // An object's world forward direction, read again only after it (or a parent) may have moved.

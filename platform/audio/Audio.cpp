@@ -1,7 +1,6 @@
 #include "platform/audio/Audio.h"
 
 #include <algorithm>
-#include <cstring>
 #include <string_view>
 
 #include "platform/core/Object.h"
@@ -108,13 +107,6 @@ double Audio::now(const Component* c) const {
 }
 
 namespace {
-bool same(Vec3 a, Vec3 b) {
-    return std::memcmp(&a, &b, sizeof a) == 0;
-}
-bool same(Quat a, Quat b) {
-    return std::memcmp(&a, &b, sizeof a) == 0;
-}
-
 // Whether o.path() is `path`, without building it: names are compared in place from the
 // end of the path up the chain.
 bool path_is(const Object& o, std::string_view path) {
@@ -152,11 +144,7 @@ bool Audio::refresh(const AudioSource& s, Playing& p) const {
     }
     set(v.one_shot, p.one_shot);
     set(v.positional, s.spatialBlend >= 0.5f);
-    if (v.positional && (p.placed_object != &o || p.placed_version != o.world_version())) {
-        set(v.position, o.position());
-        p.placed_object = &o;
-        p.placed_version = o.world_version();
-    }
+    if (v.positional && place(o, p)) changed = true;
     set(v.volume, std::clamp(s.volume * p.volume_scale, 0.0f, 1.0f));
     set(v.pitch, s.pitch);
     set(v.muted, s.mute);
@@ -167,13 +155,19 @@ bool Audio::refresh(const AudioSource& s, Playing& p) const {
 // The whole voice, its position included, for a start.
 const Voice& Audio::voice_for(const AudioSource& s, Playing& p) const {
     refresh(s, p);
-    const Object& o = s.object();
-    if (p.placed_object != &o || p.placed_version != o.world_version()) {
-        p.sound.position = o.position();
-        p.placed_object = &o;
-        p.placed_version = o.world_version();
-    }
+    place(s.object(), p);
     return p.sound;
+}
+
+bool Audio::place(const Object& o, Playing& p) {
+    const uint64_t version = o.world_version();
+    if (p.placed_object == &o && p.placed_version == version) return false;
+    p.placed_object = &o;
+    p.placed_version = version;
+    const Vec3 pos = o.position();
+    if (p.sound.position == pos) return false;
+    p.sound.position = pos;
+    return true;
 }
 
 void Audio::play_source(AudioSource& s) {
@@ -285,7 +279,7 @@ void Audio::update_listener() {
     const Quat rot = o ? o->rotation() : Quat{};
     sent_object_ = o;
     sent_version_ = version;
-    if (listener_sent_ && same(pos, sent_position_) && same(rot, sent_rotation_) &&
+    if (listener_sent_ && same_bits(pos, sent_position_) && same_bits(rot, sent_rotation_) &&
         listener_volume_ == sent_volume_)
         return;
     listener_sent_ = true;

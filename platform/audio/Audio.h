@@ -113,6 +113,8 @@ private:
     };
     // Brings p.sound up to date with the source; true when anything in it changed.
     bool refresh(const AudioSource& s, Playing& p) const;
+    // The voice's position, read again only when the object moved; true when it changed.
+    static bool place(const Object& o, Playing& p);
     const Voice& voice_for(const AudioSource& s, Playing& p) const;
     double now(const Component* c) const;
     void update_listener();

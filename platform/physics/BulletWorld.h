@@ -423,35 +423,25 @@ struct PhysicsWorld::Impl {
 
 // ---- read every step ----------------------------------------------------------------------
 
-namespace detail {
-// Bit for bit: a sign or a NaN written counts as a change as well.
-inline bool same(float a, float b) {
-    return std::bit_cast<uint32_t>(a) == std::bit_cast<uint32_t>(b);
-}
-inline bool same(Vec3 a, Vec3 b) {
-    return detail::same(a.x, b.x) && detail::same(a.y, b.y) && detail::same(a.z, b.z);
-}
-}  // namespace detail
-
 // Read every step for every collider on a body: the kind is the record's, not a virtual call.
 inline bool PhysicsWorld::Impl::fits(const detail::Source& s, const Collider& c,
                                      ColliderKind kind) {
-    if (c.isTrigger != s.trigger || !detail::same(c.center, s.center)) return false;
+    if (c.isTrigger != s.trigger || !same_bits(c.center, s.center)) return false;
     switch (kind) {
         case ColliderKind::Box:
-            return detail::same(static_cast<const BoxCollider&>(c).size, s.size);
+            return same_bits(static_cast<const BoxCollider&>(c).size, s.size);
         case ColliderKind::Sphere:
-            return detail::same(static_cast<const SphereCollider&>(c).radius, s.size.x);
+            return same_bits(static_cast<const SphereCollider&>(c).radius, s.size.x);
         case ColliderKind::Capsule: {
             auto& k = static_cast<const CapsuleCollider&>(c);
-            return detail::same(k.radius, s.size.x) && detail::same(k.height, s.size.y) &&
+            return same_bits(k.radius, s.size.x) && same_bits(k.height, s.size.y) &&
                    k.direction == s.direction;
         }
         case ColliderKind::Mesh:
             return static_cast<const MeshCollider&>(c).mesh.get() == s.data;
         case ColliderKind::HeightField: {
             auto& h = static_cast<const HeightFieldCollider&>(c);
-            return detail::same(h.heightScale, s.size.x) && detail::same(h.cellSize, s.size.y) &&
+            return same_bits(h.heightScale, s.size.x) && same_bits(h.cellSize, s.size.y) &&
                    h.heightField.get() == s.data;
         }
     }

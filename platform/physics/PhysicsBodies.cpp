@@ -2,7 +2,6 @@
 // and the parts of Rigidbody that reach Bullet.
 #include <algorithm>
 #include <cmath>
-#include <cstring>
 
 #include "platform/physics/BulletWorld.h"
 
@@ -204,7 +203,7 @@ bool PhysicsWorld::Impl::rescaled(BodyRec& b) {
     for (; o && i < b.scales.size(); o = o->parent(), ++i) {
         const detail::Link& l = b.scales[i];
         const Vec3 s = o->local_scale();
-        if (l.o != o || std::memcmp(&l.scale, &s, sizeof s) != 0) break;
+        if (l.o != o || !same_bits(l.scale, s)) break;
     }
     if (!o && i == b.scales.size()) return false;
     b.scales.clear();
