@@ -62,6 +62,13 @@ void Behaviour::invoke_repeating(std::string_view op, float first_delay, float i
                        "'");
 }
 
+const std::string* Behaviour::op_name(void (Component::*op)()) const {
+    if (const ClassInfo* c = class_info())
+        if (const OpInfo* o = c->op_of(op)) return &o->name;
+    runtime().log().error(class_name() + ": delayed call of an operation its class did not register");
+    return nullptr;
+}
+
 void Behaviour::cancel_invoke(std::string_view op) {
     runtime().delayed_calls().cancel(*this, op);
 }

@@ -112,6 +112,27 @@ public:
     void cancel_invoke(std::string_view op);
     void cancel_invoke();
     bool is_invoking(std::string_view op) const;
+    // The same, naming the operation by its member (`invoke(&Game_Manager::comp, 1.4f)`), so a
+    // renamed operation fails the build. The member must be one the class registered with
+    // `c.op()`; one that is not is an error in the log at the call, and nothing is scheduled.
+    template <class T>
+    void invoke(void (T::*op)(), float delay) {
+        invoke_repeating(op, delay, -1);
+    }
+    template <class T>
+    void invoke_repeating(void (T::*op)(), float first_delay, float interval) {
+        if (const std::string* n = op_name(as_component_op(op)))
+            invoke_repeating(*n, first_delay, interval);
+    }
+    template <class T>
+    void cancel_invoke(void (T::*op)()) {
+        if (const std::string* n = op_name(as_component_op(op))) cancel_invoke(*n);
+    }
+    template <class T>
+    bool is_invoking(void (T::*op)()) const {
+        const std::string* n = op_name(as_component_op(op));
+        return n && is_invoking(*n);
+    }
 
     // Routines owned by this behaviour.
     void start_routine(Routine r);
@@ -122,6 +143,16 @@ public:
 
     // The runtime's log.
     Log& log() const;
+
+private:
+    template <class T>
+    static void (Component::*as_component_op(void (T::*op)()))() {
+        static_assert(std::is_base_of_v<Behaviour, T>, "an operation of a behaviour class");
+        return static_cast<void (Component::*)()>(op);
+    }
+    // The registered name of one of this behaviour's operations; null (and an error logged)
+    // when its class did not register it.
+    const std::string* op_name(void (Component::*op)()) const;
 };
 
 }  // namespace td

@@ -39,6 +39,12 @@ const OpInfo* ClassInfo::op(std::string_view n) const {
     return base ? base->op(n) : nullptr;
 }
 
+const OpInfo* ClassInfo::op_of(void (Component::*member)()) const {
+    for (auto& o : ops)
+        if (o.plain == member) return &o;
+    return base ? base->op_of(member) : nullptr;
+}
+
 std::vector<const FieldInfo*> ClassInfo::all_fields() const {
     std::vector<const FieldInfo*> out = base ? base->all_fields() : std::vector<const FieldInfo*>{};
     for (auto& f : fields) {

@@ -109,6 +109,8 @@ struct ClassInfo {
     // Own or inherited.
     const FieldInfo* field(std::string_view n) const;
     const OpInfo* op(std::string_view n) const;
+    // The no-argument operation registered for this member, own or inherited.
+    const OpInfo* op_of(void (Component::*member)()) const;
     // Base fields first, then own.
     std::vector<const FieldInfo*> all_fields() const;
     bool is_a(const ClassInfo& other) const;

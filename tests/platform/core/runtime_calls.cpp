@@ -27,6 +27,7 @@ public:
         if (sink) ++*sink;
     }
     void tock() { ++tocks; }
+    void unregistered() {}
 };
 
 // A world with one object that carries a behaviour of class B.
@@ -300,6 +301,23 @@ TEST_F(WorldWithCaller, UnknownOperationIsReportedWithTheClass) {
     caller->invoke("tik", 0.1f);
     EXPECT_FALSE(caller->is_invoking("tik"));
     EXPECT_TRUE(w.log.contains("Caller: delayed call of unknown operation 'tik'"));
+}
+
+TEST_F(WorldWithCaller, ACallByMemberRunsTheRegisteredOperation) {
+    caller->invoke(&Caller::tick, 0.1f);
+    caller->invoke_repeating(&Caller::tock, 0.1f, 0.1f);
+    EXPECT_TRUE(caller->is_invoking(&Caller::tick));
+    w.step_seconds(0.35);
+    EXPECT_EQ(caller->ticks, 1);
+    EXPECT_EQ(caller->tocks, 3);
+    caller->cancel_invoke(&Caller::tock);
+    EXPECT_FALSE(caller->is_invoking("tock"));
+}
+
+TEST_F(WorldWithCaller, ACallOfAMemberTheClassDidNotRegisterIsReported) {
+    caller->invoke(&Caller::unregistered, 0.1f);
+    EXPECT_FALSE(caller->is_invoking(&Caller::unregistered));
+    EXPECT_TRUE(w.log.contains("Caller: delayed call of an operation its class did not register"));
 }
 
 // ---- messages ------------------------------------------------------------------------------
