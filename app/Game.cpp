@@ -30,6 +30,7 @@ std::filesystem::path default_assets_dir() {
 Game::~Game() {
     runtime.reset();  // destroyed() hooks may still write to the profile
     if (prefs) prefs->flush();
+    if (Catalogue::current == &catalogue) Catalogue::current = nullptr;
 }
 
 std::string Game::init(const GameConfig& cfg) {
@@ -55,6 +56,12 @@ std::string Game::init(const GameConfig& cfg) {
         if (!loaded) return "the settings are broken:\n" + err;
         settings = *loaded;
     }  // an assets folder without settings (test fixtures) runs on the built-in defaults
+
+    // An assets folder without a catalogue (test fixtures) has no missions and no airplanes.
+    if (std::filesystem::exists(cfg.assets_dir / "missions.json") &&
+        !Catalogue::read((cfg.assets_dir / "missions.json").string(), catalogue, &err))
+        return "the catalogue is broken:\n" + err;
+    Catalogue::current = &catalogue;
 
     std::string culture_name = !cfg.culture.empty()        ? cfg.culture
                                : !settings.culture.empty() ? settings.culture

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "game/state/Catalogue.h"
 #include "platform/ads/Settings.h"
 #include "platform/clock/Clock.h"
 #include "platform/core/Links.h"
@@ -64,6 +65,7 @@ public:
     std::unique_ptr<Assets> assets;
     Random random;
     Settings settings;
+    Catalogue catalogue;  // the missions and airplanes; Catalogue::current while this game runs
     std::unique_ptr<Links> links;  // the store links of the settings; headless only records
     std::unique_ptr<Runtime> runtime;
     std::shared_ptr<SceneList> scenes;

@@ -44,8 +44,9 @@ def main():
             [missions.seagull_clip()]:
         wlib.write_clip(c)
 
-    briefs = missions.missions_json()
-    wlib.write("missions.json", briefs)
+    catalogue = missions.missions_json()
+    wlib.write("missions.json", catalogue)
+    briefs = {m["scene"]: m for m in catalogue["missions"]}
     wlib.write("scenes/Splash.json", frontend.splash_scene(briefs))
     wlib.write("scenes/Menu.json", ambience.dress_menu(frontend.menu_scene(briefs)))
     for lvl in LEVELS:

@@ -336,14 +336,44 @@ def mission_scene(level):
     return {"objects": objects}
 
 
+# The level panel's price line (life) by level, and the life a mission itself asks for at its
+# start on a first entry (by its current_Level row: Level8 and Level9 share a row and a price).
+PANEL_PRICES = [10000, 10000, 20000, 30000, 40000, 50000, 70000, 90000, 110000]
+ROW_PRICES = {2: 10000, 3: 10000, 4: 20000, 5: 30000, 6: 40000, 7: 50000, 8: 70000, 9: 90000}
+# Rules of single missions that the game reads from the catalogue.
+RULES = {
+    "Level2": dict(engine_at_start=True, continues=True),
+    "Level3": dict(engine_at_start=True, continues=True, lock_overlay=0),
+    "Level4": dict(engine_at_start=True, continues=True, seagull_intro=True),
+    "Level5": dict(engine_at_start=True, continues=True),
+    "Level6": dict(continues=True, lock_overlay=1),
+    "Level7": dict(entries_to_land=5),
+    "Level8": dict(always_open=True),
+    "Level9": dict(always_open=True, area=False),
+}
+
+
 def missions_json():
-    out = {}
-    for level, (title, brief) in BRIEFS.items():
+    from frontend import PRICES, SPEC_TEXT
+    missions = []
+    for n, (level, (title, brief)) in enumerate(BRIEFS.items()):
         centre, radius = mission_area(level)
         t = dict(TUNING[level])
         t["isFly"] = L.ROUTES[level]["fly"]
         t["boundry_val"] = boundary(level, radius)
         t["markers"] = len(L.ROUTES[level]["markers"])
         t["route_length"] = int(route_length(level))
-        out[level] = {"title": title, "briefing": brief, "tuning": t}
-    return out
+        m = {"scene": level, "title": title, "briefing": brief, "price": PANEL_PRICES[n],
+             "life_price": ROW_PRICES[t["current_Level"]], "current_Level": t["current_Level"],
+             "missionTime": t.get("missionTime", 0), "seagull_intro": False,
+             "air_start": t["isFly"], "area": True, "engine_at_start": False, "entries_to_land": 0,
+             "always_open": False, "lock_overlay": -1, "continues": False}
+        m.update(RULES.get(level, {}))
+        m["tuning"] = t
+        missions.append(m)
+    airplanes = []
+    for i, ((name, text), price) in enumerate(zip(SPEC_TEXT, PRICES)):
+        airplanes.append({"name": name.title(), "model": "prefabs/models/Plane%d.json" % i, "price": price,
+                          "specification": text, "gear": "retractable" if i in (1, 3) else "fixed",
+                          "fast": i == 3})
+    return {"missions": missions, "airplanes": airplanes}
