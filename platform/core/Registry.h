@@ -297,6 +297,13 @@ public:
         });
     }
 
+    // An operation without an argument made from a callable, for a family of operations that
+    // differ only in a number they pass on (a level panel's "level<N>_Button").
+    ClassBuilder& op_call(std::string name, std::function<void(T&)> fn) {
+        return add_op(std::move(name), ArgKind::None,
+                      [fn = std::move(fn)](Component& c, const Arg&) { fn(static_cast<T&>(c)); });
+    }
+
     // A class-wide value; the registry remembers the value it started with.
     template <class V>
     ClassBuilder& class_value(std::string name, V* value) {
