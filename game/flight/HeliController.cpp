@@ -22,12 +22,13 @@
 
 #include "game/audio/PlaySound.h"
 #include "game/flight/Aircraft_Handle.h"
+#include "game/flight/MissionView.h"
 #include "game/flight/plane_activator.h"
 #include "game/flight/rayCast.h"
-#include "game/mission/Game_Manager.h"
-#include "game/state/PoseWrites.h"
+#include "game/state/Catalogue.h"
+#include "game/state/MissionFlags.h"
 #include "game/state/Profile.h"
-#include "game/store/Store_Manager.h"
+#include "game/state/Session.h"
 #include "platform/anim/Animation.h"
 #include "platform/audio/Audio.h"
 #include "platform/core/Object.h"
@@ -48,6 +49,60 @@ namespace {
 
 // The most the three-digit speed label shows either way.
 constexpr float kReadoutLimit = 999;
+
+// The flight's rules, in speed (the throttle's 0..1 scale), height (scene units) and degrees.
+constexpr float kLaunchSpeed = 0.4f;       // held while an airplane launched in the air starts
+constexpr float kThrottleRate = 0.2f;      // speed eases toward throttle x boost at this rate
+constexpr float kStickSpeed = 0.5f;        // the stick acts only above this speed
+constexpr float kGroundStickSpeed = 0.6f;  // ... and pitches once more near the ground above it
+constexpr float kGroundStickHeight = 3;
+constexpr float kStickRollDivisor = 1.9f;  // the stick's x is damped before it rolls and turns
+constexpr float kWingSpeed = 0.2f;         // wings unfold above it and fold below it
+constexpr float kWingsOpenClipSpeed = 0.35f;
+constexpr float kWingsCloseClipSpeed = 0.5f;
+constexpr float kFoldedShadowDelay = 1;       // seconds before the folded shadow returns
+constexpr float kWingedShadowAgain = 0.001f;  // the winged shadow again, once it was shown
+constexpr float kShadowsOffDelay = 0.02f;
+constexpr float kStallSpeed = 0.1f;      // at or below it the airplane falls (and lands)
+constexpr float kStallHeight = 2.3f;     // a stall only above the ground roll
+constexpr float kSlowPitchSpeed = 0.3f;  // below it the pitch range is bend_yAxis, above +5
+constexpr int kFastPitchExtra = 5;
+constexpr float kNoseStep = 10;           // units moved per speed unit per second
+constexpr float kRollHeight = 2.2f;       // no roll on the ground
+constexpr float kRollRange = -25;         // degrees per unit of smoothed stick
+constexpr float kTurnRate = 8;            // heading target ahead per stick x speed
+constexpr float kMeterTravel = 250;       // the attitude indicator's travel per quaternion x
+constexpr float kGroundHeight = 2;        // a lowered gear rolls on land at this height
+constexpr float kCeilingMargin = 0.001f;  // pinned just under the ceiling
+constexpr float kBoostOff = 1, kBoostOn = 1.35f;
+constexpr float kBoostRate = 0.8f;        // the boost factor eases at this rate
+constexpr float kEngineIdlePitch = 0.3f;  // the engine's pitch at a standstill
+constexpr float kEnginePitchFloor = 0.1f;
+constexpr float kEnginePitchDivisor = 150;  // displayed speed per unit of engine pitch
+// The engine sound's target of airplane 1: speed / divisor + offset, boosted or not.
+constexpr float kSoundBoostDivisor = 11.2f, kSoundBoostOffset = 1;
+constexpr float kSoundDivisor = 7.9f, kSoundOffset = 0.95f;
+constexpr int kPitchedSoundAirplane = 1;
+constexpr float kBirdStrikeRoll = 0.1f;  // the smoothed stick's x after a strike
+// The fall step: the stall's push, the water's push, and the nose it points down to.
+constexpr float kStallPush = 1.5f, kStallMultiplier = 2;
+constexpr float kWaterPush = 2, kWaterMultiplier = 10;
+constexpr float kFallNose = 1.2f;         // x (bend_yAxis + 5)
+constexpr float kDisplayFactor = 280;     // displayV per unit of speed
+constexpr float kReadoutDivisor = 1.5f;   // the label shows displayV / 1.5
+constexpr float kNeedleRest = 185;        // the speed needle's angle at rest, less displayV / 2
+constexpr float kEngineDelay = 2.5f;      // the engine starts late where it does not at once
+constexpr size_t kFallCamera = 3;         // All_camera entry of the fall camera
+constexpr float kSamplePeriod = 0.1f;     // the height sample's period, and the body's fetch
+constexpr float kLaunchTime = 1;          // an air start holds its launch speed this long
+constexpr float kCompleteDelay = 1.4f;    // from coming to rest in the zone to the completion
+constexpr float kBlinkDelay = 1;          // the offered gear button starts to blink
+constexpr float kButtonAwayDelay = 1;     // the gear button's withdrawal clip, then hidden
+constexpr float kBrakeAwayDelay = 0.67f;  // the brake button's withdrawal clip, then hidden
+constexpr float kGearLockTime = 6.5f;     // the gear is locked while its clip runs
+constexpr float kGearAwayHeight = 4;      // below it the gear button is taken away (touchdown)
+constexpr float kBrakeHeight = 2.1f;      // below it a lowered gear offers the brake
+constexpr float kOutsideAreaLimit = 5;    // sampled frame time outside the area before failing
 
 // At least `width` digits, the sign in front of the zeros.
 std::string zero_padded(long n, size_t width) {
@@ -127,16 +182,16 @@ void HeliController::describe(ClassBuilder<HeliController>& c) {
 
     c.field("isFly", &HeliController::isFly);
     c.field("isPlane_Max", &HeliController::isPlane_Max);
-    c.field("speedBoost", &HeliController::speedBoost).range(0, 100);  // boost factor
     c.field("displayV", &HeliController::displayV);
-    c.field("transform_y_val", &HeliController::transform_y_val);
-    c.field("gear_hide_height", &HeliController::gear_hide_height);
+    c.field("transform_y_val", &HeliController::transform_y_val).range(0, 100000);  // height
+    c.field("gear_hide_height", &HeliController::gear_hide_height).range(0, 100000);
     c.field("bend_yAxis", &HeliController::bend_yAxis).range(0, 90);  // degrees
-    c.field("particles_activation_height", &HeliController::particles_activation_height);
-    c.field("air_activation", &HeliController::air_activation);
-    c.field("shadow_height", &HeliController::shadow_height);
+    c.field("particles_activation_height", &HeliController::particles_activation_height)
+        .range(-100000, 100000);
+    c.field("air_activation", &HeliController::air_activation).range(-100000, 100000);
+    c.field("shadow_height", &HeliController::shadow_height).range(-100000, 100000);
     c.field("Delay_inopenwings", &HeliController::Delay_inopenwings).range(0, 60);  // seconds
-    c.field("boundry_val", &HeliController::boundry_val);
+    c.field("boundry_val", &HeliController::boundry_val).range(0, 1000000);         // a radius
 
     // Wings unfolded: run-time state, but an airplane placed in the air may start with them.
     c.field("WingsOpenAnim_once", &HeliController::WingsOpenAnim_once);
@@ -144,6 +199,7 @@ void HeliController::describe(ClassBuilder<HeliController>& c) {
 
     // Run-time state: summaries and the inspector only.
     c.state("speed", &HeliController::speed);
+    c.state("speedBoost", &HeliController::speedBoost);
     c.state("rot", &HeliController::rot);
     c.state("joyPos", &HeliController::joyPos);
     c.state("isPlane_Exspeed", &HeliController::isPlane_Exspeed);
@@ -207,7 +263,7 @@ void HeliController::describe(ClassBuilder<HeliController>& c) {
 // ---- creation and scene start ----
 
 void HeliController::created() {
-    player_numb = Store_Manager::plane_number;
+    player_numb = chosen_airplane();
     Speed_particles->set_active(false);
     isGravity = false;
     camera_Index = 0;
@@ -231,18 +287,18 @@ void HeliController::started() {
     isBoost = false;
     rot = object().local_euler();
     isPlane_hitted = false;
-    invoke("getComponent", 0.1f);
-    invoke_repeating("calculateHeight", 0.1f, 0.1f);
+    invoke(&HeliController::getComponent, kSamplePeriod);
+    invoke_repeating(&HeliController::calculateHeight, kSamplePeriod, kSamplePeriod);
     spText = speedText->get_component<Text>();
-    const std::string& scene = runtime().scene_name;
-    if (scene == "Level2" || scene == "Level3" || scene == "Level4" || scene == "Level5")
+    const MissionEntry* mission = Catalogue::get().mission(runtime().scene_name);
+    if (mission && mission->engine_at_start)
         startSound();
     else
-        invoke("startSound", 2.5f);
+        invoke(&HeliController::startSound, kEngineDelay);
     runtime().prefs().set_int(profile::kFailed, 0);
     angleVal = angleMeter->get_component<RectTransform>();
     mov_status = false;
-    invoke("fly_set_false", 1.0f);
+    invoke(&HeliController::fly_set_false, kLaunchTime);
     alert_for_Altitude->set_active(false);
     shadow_delay_once = false;
 }
@@ -254,135 +310,160 @@ float HeliController::height() const {
 }
 
 bool HeliController::held() const {
-    // Without a mission manager nothing lets the airplane fly.
-    const Game_Manager* gm = Game_Manager::instance.get();
-    return Game_Manager::isFailed || mov_status || !gm || !gm->isPlaying ||
-           Game_Manager::end_fuel_once;
+    // Without a mission nothing lets the airplane fly.
+    return MissionFlags::isFailed || mov_status || !MissionView::current.playing() ||
+           MissionFlags::end_fuel_once;
 }
 
 void HeliController::frame() {
     const float dt = this->dt();
     const bool stop = held();
-    const bool life_ok = life(runtime().prefs()) >= 0;
-
-    // 1. Engine pitch from last frame's readout.
-    if (stop) {
-        engineAudio->set_pitch(0);
-    } else if (life_ok) {
-        Pitch_set = displayV / 150;
-        engineAudio->set_pitch(Pitch_set > 0.1f ? Pitch_set : 0.3f);
-    }
-    // 2.
+    pitch_engine(stop);
     if (stop) return;
-
-    // 3. Speed toward throttle x boost; held at 0.4 while launched in the air.
-    if (isFly)
-        speed = 0.4f;
-    else
-        speed = lerp(speed, Throttle->value * speedBoost, 0.2f * dt);
-
-    // 4. Engine sound target.
-    speedForSound = isBoost ? speed / 11.2f + 1 : speed / 7.9f + 0.95f;
-    if (player_numb == 1) engineAudio->set_pitch(lerp(engineAudio->pitch, speedForSound, dt));
-
-    // 5. A bird strike jolts the roll.
-    if (isPlane_hitted) {
-        joyPos.x = 0.1f;
-        isPlane_hitted = false;
-    }
-
+    follow_throttle(dt);
+    take_bird_strike();
     // Nothing moves the airplane between here and the stall check: one reading of its height.
     const float h = height();
+    sample_stick(h, dt);
+    fold_wings(h);
+    fall_when_slow(h);
+    fly_along_nose(dt);
+    show_attitude();
+    hold_height_limits();
+    speedo();
+    hold_and_boost(dt);
+}
 
-    // 6, 7. The stick acts only above speed 0.5 (and a little more near the ground).
-    const Vec2 stick = Aircraft_Handle::position;
-    if (speed > 0.6f && h <= 3) joyPos.y = lerp(joyPos.y, stick.y, dt);
-    if (speed > 0.5f) {
-        joyPos.y = lerp(joyPos.y, stick.y, dt);
-        joyPos.x = lerp(joyPos.x, stick.x / 1.9f, dt);
+// The engine's pitch from last frame's readout; silent while held, untouched with a negative
+// life (the engine never started).
+void HeliController::pitch_engine(bool stop) {
+    if (stop) {
+        engineAudio->set_pitch(0);
+    } else if (runtime().prefs().get_int(profile::kLife) >= 0) {
+        Pitch_set = displayV / kEnginePitchDivisor;
+        engineAudio->set_pitch(Pitch_set > kEnginePitchFloor ? Pitch_set : kEngineIdlePitch);
     }
+}
 
-    // 8. Wings and the ground shadow.
-    if (speed > 0.2f) {
+// Speed toward throttle x boost (held at the launch speed while launched in the air), and the
+// engine sound's target that airplane 1 follows.
+void HeliController::follow_throttle(float dt) {
+    if (isFly)
+        speed = kLaunchSpeed;
+    else
+        speed = lerp(speed, Throttle->value * speedBoost, kThrottleRate * dt);
+    speedForSound = isBoost ? speed / kSoundBoostDivisor + kSoundBoostOffset
+                            : speed / kSoundDivisor + kSoundOffset;
+    if (player_numb == kPitchedSoundAirplane)
+        engineAudio->set_pitch(lerp(engineAudio->pitch, speedForSound, dt));
+}
+
+// A bird strike jolts the roll once.
+void HeliController::take_bird_strike() {
+    if (!isPlane_hitted) return;
+    joyPos.x = kBirdStrikeRoll;
+    isPlane_hitted = false;
+}
+
+// The stick acts only above a speed (and pitches once more near the ground); below it the
+// smoothed stick keeps its value.
+void HeliController::sample_stick(float h, float dt) {
+    const Vec2 stick = Aircraft_Handle::position;
+    if (speed > kGroundStickSpeed && h <= kGroundStickHeight)
+        joyPos.y = lerp(joyPos.y, stick.y, dt);
+    if (speed > kStickSpeed) {
+        joyPos.y = lerp(joyPos.y, stick.y, dt);
+        joyPos.x = lerp(joyPos.x, stick.x / kStickRollDivisor, dt);
+    }
+}
+
+// Wings unfold above the wing speed and fold below it; the ground shadow follows them below
+// `shadow_height`. Pending shadow calls add up until they run or are cancelled.
+void HeliController::fold_wings(float h) {
+    if (speed > kWingSpeed) {
         if (!WingsOpenAnim_once && !WingsCloseAnim_once) {
-            car_animcomp->state("Wings_open").speed = 0.35f;
+            car_animcomp->state("Wings_open").speed = kWingsOpenClipSpeed;
             car_animcomp->play("Wings_open");
             WingsOpenAnim_once = WingsCloseAnim_once = true;
         }
         if (h < shadow_height) {
-            cancel_invoke("shadow_withoutWing");
-            invoke("shadow_withWing", shadow_delay_once ? 0.001f : Delay_inopenwings);
+            cancel_invoke(&HeliController::shadow_withoutWing);
+            invoke(&HeliController::shadow_withWing,
+                   shadow_delay_once ? kWingedShadowAgain : Delay_inopenwings);
         } else {
-            invoke("off_bothshadows", 0.02f);
+            invoke(&HeliController::off_bothshadows, kShadowsOffDelay);
         }
-    } else if (speed < 0.2f) {
+    } else if (speed < kWingSpeed) {
         if (WingsOpenAnim_once && WingsCloseAnim_once) {
-            car_animcomp->state("Wings_close").speed = 0.5f;
+            car_animcomp->state("Wings_close").speed = kWingsCloseClipSpeed;
             car_animcomp->play("Wings_close");
             WingsOpenAnim_once = WingsCloseAnim_once = false;
             shadow_delay_once = false;
         }
         if (h < shadow_height) {
-            cancel_invoke("shadow_withWing");
-            invoke("shadow_withoutWing", 1.0f);
+            cancel_invoke(&HeliController::shadow_withWing);
+            invoke(&HeliController::shadow_withoutWing, kFoldedShadowDelay);
         }
     }
+}
 
-    // 9. Stall.
-    if (speed <= 0.1f && h > 2.3f) {
-        fall(1.5f, 2, true);
+// A stall above the ground roll falls onto the fall camera; stopped on water, it sinks.
+void HeliController::fall_when_slow(float h) {
+    if (speed <= kStallSpeed && h > kStallHeight) {
+        fall(kStallPush, kStallMultiplier, true);
         switch_cam();
     }
-    // 10. Stopped on water.
-    if (speed <= 0.1f && rayCast::isWater) fall(2, 10, true);
+    if (speed <= kStallSpeed && rayCast::isWater) fall(kWaterPush, kWaterMultiplier, true);
+}
 
-    // 11. Pitch and the move along the nose.
-    const float forward = speed * float(isPlane_Exspeed) * dt * 10;
-    if (speed < 0.3f) {
-        rot.x = lerp_angle(rot.x, joyPos.y * float(bend_yAxis), dt);
-        move_along_nose(object(), Vec3::forward() * forward);
+// Pitch toward the stick, the move along the nose, roll off the ground, heading, and the air
+// effect above its height.
+void HeliController::fly_along_nose(float dt) {
+    const float forward = speed * float(isPlane_Exspeed) * dt * kNoseStep;
+    const bool slow = speed < kSlowPitchSpeed;
+    const int range = slow ? bend_yAxis : bend_yAxis + kFastPitchExtra;
+    rot.x = lerp_angle(rot.x, joyPos.y * float(range), dt);
+    object().translate(Vec3::forward() * forward, Space::Self);
+    if (slow) {
         if (air_particles->active_self()) air_particles->set_active(false);
     } else {
-        rot.x = lerp_angle(rot.x, joyPos.y * float(bend_yAxis + 5), dt);
-        move_along_nose(object(), Vec3::forward() * forward);
         const float l = particles_activation_height - air_activation;
         if (heightVal > l && !air_particles->active_self()) air_particles->set_active(true);
         if (heightVal < l && air_particles->active_self()) air_particles->set_active(false);
     }
+    if (heightVal > kRollHeight) rot.z = lerp_angle(rot.z, joyPos.x * kRollRange, 2 * dt);
+    if (joyPos.x != 0) rot.y = lerp_angle(rot.y, rot.y + joyPos.x * speed * kTurnRate, 2 * dt);
+}
 
-    // 12. Roll, only off the ground.
-    if (heightVal > 2.2f) rot.z = lerp_angle(rot.z, joyPos.x * -25, 2 * dt);
-    // 13. Heading.
-    if (joyPos.x != 0) rot.y = lerp_angle(rot.y, rot.y + joyPos.x * speed * 8, 2 * dt);
-
-    // 14. Attitude indicator, from the model's rotation of the last frame.
+// The attitude indicator from the model's rotation of the last frame, then the attitude.
+void HeliController::show_attitude() {
     Object& meter = angleVal->object();
     const Vec3 mp = meter.local_position();
-    meter.set_local_position({mp.x, 250 * aircraft_obj->local_rotation().x, mp.z});
-    meter.set_local_rotation(meter_rotation({0, 0, rot.z}));
+    meter.set_local_position({mp.x, kMeterTravel * aircraft_obj->local_rotation().x, mp.z});
+    meter.set_local_rotation(Quat::from_euler({0, 0, rot.z}));
+    object().set_local_rotation(Quat::from_euler(rot));
+}
 
-    // 15.
-    object().set_local_rotation(attitude_rotation(rot));
-
-    // 16. The ground holds a lowered gear over land; the ceiling holds everything.
+// The ground holds a lowered gear over land; the ceiling holds everything.
+void HeliController::hold_height_limits() {
     const Vec3 p = object().position();
-    if (p.y <= 2 && !isGravity) {
-        if (isLandingGear && !rayCast::isWater) hold_height(object(), {p.x, 2, p.z});
-    } else if (p.y >= float(transform_y_val)) {
-        hold_height(object(), {p.x, float(transform_y_val) - 0.001f, p.z});
+    const float ceiling = float(transform_y_val);
+    if (p.y <= kGroundHeight && !isGravity) {
+        if (isLandingGear && !rayCast::isWater) object().set_position({p.x, kGroundHeight, p.z});
+    } else if (p.y >= ceiling) {
+        object().set_position({p.x, ceiling - kCeilingMargin, p.z});
     }
+}
 
-    // 17.
-    speedo();
-
-    // 18. Hold control and boost.
+// The hold control brings the speed down with no boost; released, the boost factor eases back.
+void HeliController::hold_and_boost(float dt) {
     const plane_activator* act = plane_activator::instance.get();
     if (act && act->buttonHold) {
         speedBoost = 0;
         speed = lerp(speed, 0, dt);
         btnHold->set_active(true);
     } else {
-        speedBoost = lerp(speedBoost, x1Btn->active_self() ? 1.0f : 1.35f, 0.8f * dt);
+        speedBoost = lerp(speedBoost, x1Btn->active_self() ? kBoostOff : kBoostOn, kBoostRate * dt);
         btnHold->set_active(false);
     }
 }
@@ -395,7 +476,7 @@ void HeliController::fall(float amount, float multiplier, bool pitch) {
     isGravity = true;
     object().translate(Vec3::forward() * (amount * float(isPlane_Exspeed) * dt() * multiplier),
                        Space::Self);
-    if (pitch) rot.x = lerp_angle(rot.x, float(bend_yAxis + 5) * 1.2f, 2 * dt());
+    if (pitch) rot.x = lerp_angle(rot.x, float(bend_yAxis + kFastPitchExtra) * kFallNose, 2 * dt());
 }
 
 // ---- the height sample ----
@@ -403,14 +484,14 @@ void HeliController::fall(float amount, float multiplier, bool pitch) {
 void HeliController::calculateHeight() {
     heightVal = height();
     if (heightVal < float(gear_hide_height)) {
-        if (heightVal < 4) {
+        if (heightVal < kGearAwayHeight) {
             if (landingGear->active_self()) landing_Gear_btn_down();
         } else if (!landingGear->active_self() && gear_anim && !isGravity) {
             anim_Gear_btn->state("landing_gear_btn").speed = 1;
             anim_Gear_btn->play("landing_gear_btn");
             landingGear->set_active(true);
             landing_Gear_btn_anim = true;
-            invoke("play_blink", 1.0f);
+            invoke(&HeliController::play_blink, kBlinkDelay);
             if (!set_if_Fly) {
                 set_if_Fly = true;
                 landingGearPressed->set_active(true);
@@ -419,9 +500,9 @@ void HeliController::calculateHeight() {
             }
         }
         if (isLandingGear) {
-            if (heightVal < 2.1f && !rayCast::isWater)
+            if (heightVal < kBrakeHeight && !rayCast::isWater)
                 brake_btn_up();
-            else if (heightVal > 2.1f)
+            else if (heightVal > kBrakeHeight)
                 brake_btn_down();
         }
         alert_for_Altitude->set_active(false);
@@ -429,10 +510,9 @@ void HeliController::calculateHeight() {
         landing_Gear_btn_down();
     }
 
-    const Game_Manager* gm = Game_Manager::instance.get();
-    const bool offer_shown = gm && gm->alert_fuel && gm->alert_fuel->active_self();
-    Speed_particles->set_active(heightVal > particles_activation_height && speed > 0.6f &&
-                                !Game_Manager::isPause && !offer_shown);
+    Speed_particles->set_active(heightVal > particles_activation_height &&
+                                speed > kGroundStickSpeed && !MissionFlags::isPause &&
+                                !MissionView::current.fuel_offer_shown());
 
     check_area();
 }
@@ -440,7 +520,8 @@ void HeliController::calculateHeight() {
 // ---- the mission area ----
 
 void HeliController::check_area() {
-    if (runtime().scene_name == "Level9") return;
+    const MissionEntry* mission = Catalogue::get().mission(runtime().scene_name);
+    if (mission && !mission->area) return;
     const float d = distance(player_center_object->position(), center_object->position());
     if (d > float(boundry_val))
         exceedLimit();
@@ -451,9 +532,9 @@ void HeliController::check_area() {
 void HeliController::exceedLimit() {
     // One frame time per 0.1 s sample: the time outside grows slower than the clock.
     boundry_alarming += dt();
-    if (boundry_alarming > 5) {
+    if (boundry_alarming > kOutsideAreaLimit) {
         counter_val->text = "Mission Failed ";
-        Game_Manager::isFailed = true;
+        MissionFlags::isFailed = true;
         return;
     }
     switch (int(boundry_alarming)) {
@@ -479,7 +560,7 @@ void HeliController::boundry_timer() {
     if (count_down <= 0) {
         alert_for_route->set_active(false);
         count_down = 0;
-        Game_Manager::isFailed = true;
+        MissionFlags::isFailed = true;
     }
 }
 
@@ -517,7 +598,7 @@ void HeliController::landed() {
     missionCompleteCamera->set_enabled(true);
     // Left where it is while the airplane rolls on.
     missionCompleteCamera->object().detach();
-    invoke("comp", 1.4f);
+    invoke(&HeliController::comp, kCompleteDelay);
 }
 
 void HeliController::planecontroller_destroy() {
@@ -529,19 +610,12 @@ void HeliController::planecontroller_destroy() {
 // ---- small operations ----
 
 void HeliController::speedo() {
-    displayV = speed * 280;
+    displayV = speed * kDisplayFactor;
     // The needle reads what the label shows, so it stays a real angle too.
-    const float shown = std::isnan(displayV)
-                            ? 0
-                            : std::clamp(displayV, -kReadoutLimit * 1.5f, kReadoutLimit * 1.5f);
-    // The label's digits are formatted again only when the reading changes.
-    if (!readout_valid || !same_bits(shown, readout_value)) {
-        readout_text = three_digits(shown / 1.5f);
-        readout_value = shown;
-        readout_valid = true;
-    }
-    if (spText->text != readout_text) spText->text = readout_text;
-    uiNeedle->set_rotation(needle_rotation({0, 0, 185 - shown / 2}));
+    const float limit = kReadoutLimit * kReadoutDivisor;
+    const float shown = std::isnan(displayV) ? 0 : std::clamp(displayV, -limit, limit);
+    spText->text = three_digits(shown / kReadoutDivisor);
+    uiNeedle->set_rotation(Quat::from_euler({0, 0, kNeedleRest - shown / 2}));
 }
 
 void HeliController::getComponent() {
@@ -573,7 +647,7 @@ void HeliController::shadow_withoutWing() {
 }
 
 void HeliController::off_bothshadows() {
-    cancel_invoke("shadow_withWing");
+    cancel_invoke(&HeliController::shadow_withWing);
     shadow_with_Wings->set_active(false);
     shadow_without_Wings->set_active(false);
 }
@@ -581,7 +655,7 @@ void HeliController::off_bothshadows() {
 void HeliController::switch_cam() {
     for (auto& cam : All_camera)
         cam->set_enabled(false);
-    All_camera.at(3)->set_enabled(true);
+    All_camera.at(kFallCamera)->set_enabled(true);
 }
 
 void HeliController::switchCamera() {
@@ -602,13 +676,22 @@ void HeliController::switchCamera() {
     }
 }
 
+void HeliController::take_view(const Camera* cam) {
+    for (size_t i = 0; i < All_camera.size(); ++i) {
+        Camera* c = All_camera[i].get();
+        if (!c) continue;
+        c->set_enabled(c == cam);
+        if (c == cam) camera_Index = int(i);
+    }
+}
+
 void HeliController::fuel_end_force() {
     switch_cam();
-    fall(1.5f, 2, false);
+    fall(kStallPush, kStallMultiplier, false);
 }
 
 void HeliController::comp() {
-    Game_Manager::isComplete = true;
+    MissionFlags::isComplete = true;
     mov_status = true;
 }
 
@@ -642,7 +725,7 @@ void HeliController::landing_Gear_btn_down() {
     if (!landing_Gear_btn_anim) return;
     landing_Gear_btn_anim = false;
     play_backwards(*anim_Gear_btn, "landing_gear_btn");
-    invoke("landingGear_false", 1.0f);
+    invoke(&HeliController::landingGear_false, kButtonAwayDelay);
 }
 
 void HeliController::landingGear_false() {
@@ -667,7 +750,7 @@ void HeliController::brake_btn_down() {
     brake_btn_down_check = false;
     brake_btn_up_check = true;
     play_backwards(*anim_Brake_btn, "brake_anim");
-    invoke("brakeObj_false", 0.67f);
+    invoke(&HeliController::brakeObj_false, kBrakeAwayDelay);
 }
 
 void HeliController::brakeObj_false() {
@@ -677,7 +760,7 @@ void HeliController::brakeObj_false() {
 // ---- cockpit controls ----
 
 void HeliController::landingDownGear() {
-    player_numb = Store_Manager::plane_number;
+    player_numb = chosen_airplane();
     // Locked while the last toggle's clip runs.
     if (!gear_anim) return;
     isLandingGear = !isLandingGear;
@@ -725,7 +808,7 @@ void HeliController::gearRise_Anim(bool raise, bool lower) {
                 if (backward) st->time = st->length;
                 player->play(clip);
             }
-        invoke("stopAnim", 6.5f);
+        invoke(&HeliController::stopAnim, kGearLockTime);
     };
     if (raise) play(g ? g->raise : nullptr, false);
     if (lower) play(g ? g->lower : nullptr, g && g->lower_backward);
@@ -737,7 +820,7 @@ void HeliController::stopAnim() {
 
 void HeliController::boostButton() {
     isBoost = !isBoost;
-    speedBoost = isBoost ? 1.35f : 1.0f;
+    speedBoost = isBoost ? kBoostOn : kBoostOff;
     x1Btn->set_active(!isBoost);
     xxBtn->set_active(isBoost);
 }

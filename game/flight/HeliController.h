@@ -9,9 +9,6 @@
 #include <string>
 #include <vector>
 
-#include "game/state/PoseWrites.h"
-#include "game/state/Profile.h"
-#include "game/state/SavedInt.h"
 #include "platform/core/Component.h"
 #include "platform/core/Registry.h"
 #include "platform/math/Vec.h"
@@ -66,9 +63,8 @@ public:
     Ref<Object> shadow_without_Wings;
 
     // Scene values.
-    bool isFly = false;        // starts in the air; cleared 1 s after scene start
-    bool isPlane_Max = false;  // fast airplane: keeps the speed factor at 5
-    float speedBoost = 1.1f;
+    bool isFly = false;         // starts in the air; cleared 1 s after scene start
+    bool isPlane_Max = false;   // fast airplane: keeps the speed factor at 5
     float displayV = 0;         // speed x 280
     int transform_y_val = 150;  // ceiling
     int gear_hide_height = 30;
@@ -80,9 +76,9 @@ public:
     int boundry_val = 0;
 
     // Class-wide values.
-    static inline bool isGravity = false;
-    static inline bool isPlane_hitted = false;
-    static inline bool islanded_Success = true;
+    static inline bool isGravity = false;        // falling under gravity (until next created)
+    static inline bool isPlane_hitted = false;   // a bird strike to take (set by the strike)
+    static inline bool islanded_Success = true;  // true until the landing succeeded
 
     static void describe(ClassBuilder<HeliController>& c);
     void created() override;
@@ -104,6 +100,9 @@ public:
     void switch_cam();
     // The camera button: the next camera of All_camera; the engine is heard from "MainCamera".
     void switchCamera();
+    // The view handed to one camera of All_camera (the gameplay camera after the intro): every
+    // other one is disabled and the camera button goes on from it.
+    void take_view(const Camera* cam);
     void fuel_end_force();
     void comp();
     void play_Gear_anim();
@@ -140,6 +139,7 @@ public:
     bool landing_gear_lowered() const { return isLandingGear; }
     bool gear_unlocked() const { return gear_anim; }
     bool boost_on() const { return isBoost; }
+    float boost_factor() const { return speedBoost; }
     bool mission_done() const { return mov_status; }
     float time_outside_area() const { return boundry_alarming; }
     float route_count_down() const { return count_down; }
@@ -148,6 +148,17 @@ public:
 private:
     // Any of the four reasons the flight step does not run.
     bool held() const;
+    // The steps of the flight step, in order.
+    void pitch_engine(bool stop);
+    void follow_throttle(float dt);
+    void take_bird_strike();
+    void sample_stick(float h, float dt);
+    void fold_wings(float h);
+    void fall_when_slow(float h);
+    void fly_along_nose(float dt);
+    void show_attitude();
+    void hold_height_limits();
+    void hold_and_boost(float dt);
     // Gravity on, a push along the nose, and (unless `pitch` is false) the nose going down.
     void fall(float amount, float multiplier, bool pitch);
     float height() const;
@@ -155,9 +166,11 @@ private:
     void check_area();
     void landed();
 
+    // Run-time state.
     float speed = 0;
-    Vec3 rot;     // x pitch (positive: nose down), y heading, z roll
-    Vec2 joyPos;  // smoothed stick
+    float speedBoost = 1.1f;  // eases toward 1 or 1.35 every frame, 0 while held
+    Vec3 rot;                 // x pitch (positive: nose down), y heading, z roll
+    Vec2 joyPos;              // smoothed stick
     int isPlane_Exspeed = 5;
     bool isBoost = false;
     float speedForSound = 0;
@@ -181,19 +194,6 @@ private:
     bool brake_btn_up_check = true;
     float boundry_alarming = 0;
     float count_down = 9;
-
-    // The rotations and the readout of the last frame, for writes that did not change.
-    SavedInt life{profile::kLife};
-    EulerRotation attitude_rotation;
-    EulerRotation meter_rotation;
-    EulerRotation needle_rotation;
-    // A parked airplane moves by nothing along its nose and is held at the ground height it
-    // has: writes that change nothing.
-    TranslateWrite move_along_nose;
-    PositionWrite hold_height;
-    bool readout_valid = false;
-    float readout_value = 0;
-    std::string readout_text;
 };
 
 }  // namespace td

@@ -30,7 +30,7 @@ void Yoke::frame() {
     object().set_local_position(InitialPosition + PitchAxis * pitch);
     roll = lerp(roll, -(stick.x * MaxRollDeflectionDegrees), t);
     // Turned in its own frame: the turn follows the initial rotation.
-    object().set_local_rotation(InitialRotation * turn(roll, RollAxis));
+    object().set_local_rotation(InitialRotation * Quat::angle_axis(roll, RollAxis));
 }
 
 }  // namespace td

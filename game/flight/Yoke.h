@@ -1,7 +1,6 @@
 #pragma once
 // The cockpit's yoke model: slides along `PitchAxis` and turns about `RollAxis` with the
 // joystick, smoothed toward the stick by the frame time.
-#include "game/state/PoseWrites.h"
 #include "platform/core/Component.h"
 #include "platform/core/Registry.h"
 #include "platform/math/Quat.h"
@@ -25,9 +24,6 @@ public:
     static void describe(ClassBuilder<Yoke>& c);
     void started() override;
     void frame() override;
-
-private:
-    AxisRotation turn;
 };
 
 }  // namespace td

@@ -4,7 +4,6 @@
 // degrees. With several targets the last one decides.
 #include <vector>
 
-#include "game/state/PoseWrites.h"
 #include "platform/core/Component.h"
 #include "platform/core/Registry.h"
 #include "platform/math/Vec.h"
@@ -22,14 +21,6 @@ public:
 
     static void describe(ClassBuilder<indictorDir>& c);
     void frame() override;
-
-private:
-    PositionReading player_position;
-    ForwardReading target_forward;
-    bool angle_valid = false;
-    Vec3 angle_from, angle_to;
-    float angle_out = 0;
-    EulerRotation turn;
 };
 
 }  // namespace td

@@ -4,9 +4,9 @@
 #include <string>
 
 #include "game/flight/HeliController.h"
-#include "game/mission/Game_Manager.h"
+#include "game/state/MissionFlags.h"
 #include "game/state/SceneRefs.h"
-#include "game/store/Store_Manager.h"
+#include "game/state/Session.h"
 #include "platform/core/Object.h"
 #include "platform/core/Runtime.h"
 #include "platform/ui/Widgets.h"
@@ -48,7 +48,7 @@ void plane_activator::created() {
     buttonHold = false;
     is_missionTimeOver = false;
 
-    const int chosen = Store_Manager::plane_number;
+    const int chosen = chosen_airplane();
     for (size_t i = 0; i < players.size(); ++i) {
         if (int(i) == chosen) {
             show(players[i], true);
@@ -71,7 +71,7 @@ void plane_activator::created() {
 }
 
 void plane_activator::frame() {
-    if (isTime_Based && !Game_Manager::end_fuel_once) run_clock();
+    if (isTime_Based && !MissionFlags::end_fuel_once) run_clock();
 }
 
 // The clock stands during the low-fuel hold; it fails the mission the frame after it has
@@ -81,15 +81,15 @@ void plane_activator::run_clock() {
         missionTime -= dt();
         if (Text* t = score_Text.get())
             t->text = "Time : " + std::to_string(long(std::nearbyint(missionTime))) + " Sec";
-    } else if (!Game_Manager::isComplete && !Game_Manager::isFailed && !Game_Manager::isPause) {
+    } else if (!MissionFlags::isComplete && !MissionFlags::isFailed && !MissionFlags::isPause) {
         is_missionTimeOver = true;
         show(time_end_text, true);
-        Game_Manager::isFailed = true;
+        MissionFlags::isFailed = true;
     }
 }
 
 Object* plane_activator::selected_player() const {
-    const int n = Store_Manager::plane_number;
+    const int n = chosen_airplane();
     if (n < 0 || size_t(n) >= players.size()) return nullptr;
     return players[size_t(n)].get();
 }

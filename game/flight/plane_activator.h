@@ -36,7 +36,7 @@ public:
     void created() override;
     void frame() override;
 
-    // The chosen airplane (`players` entry `Store_Manager::plane_number`), or null.
+    // The chosen airplane (`players` entry `chosen_airplane()`), or null.
     Object* selected_player() const;
 
     // HUD controls, passed on to the chosen airplane.

@@ -1,10 +1,14 @@
 #include "game/flight/rayCast.h"
 
-#include "game/mission/Game_Manager.h"
+#include "game/state/MissionFlags.h"
 #include "platform/core/Object.h"
 #include "platform/physics/PhysicsWorld.h"
 
 namespace td {
+
+namespace {
+constexpr float kProbePeriod = 0.5f;  // seconds between two probes of the ground
+}  // namespace
 
 void rayCast::describe(ClassBuilder<rayCast>& c) {
     c.op("raycaster", &rayCast::raycaster);
@@ -12,12 +16,12 @@ void rayCast::describe(ClassBuilder<rayCast>& c) {
 }
 
 void rayCast::started() {
-    invoke_repeating("raycaster", 0.5f, 0.5f);
+    invoke_repeating(&rayCast::raycaster, kProbePeriod, kProbePeriod);
     isWater = false;
 }
 
 void rayCast::raycaster() {
-    if (Game_Manager::isFailed) return;
+    if (MissionFlags::isFailed) return;
     PhysicsWorld* physics = physics_of(runtime());
     if (!physics) return;
     // Unlimited length, every layer but the one that ignores rays, triggers skipped.

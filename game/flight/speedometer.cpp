@@ -3,7 +3,7 @@
 #include <cmath>
 #include <cstdio>
 
-#include "game/mission/Game_Manager.h"
+#include "game/state/MissionFlags.h"
 #include "platform/core/Object.h"
 #include "platform/math/Mathf.h"
 #include "platform/physics/Rigidbody.h"
@@ -37,22 +37,16 @@ void speedometer::frame() {
     kph = v * 3.6 * t;
     displayV = float(kph * 10);
     if (Text* label = spText.get()) {
-        // Formatted again only when the reading changes.
-        if (!shown_valid || !same_bits(displayV, shown_value)) {
-            char buf[32];
-            std::snprintf(buf, sizeof buf, "%.3f", double(displayV));
-            shown_text = buf;
-            shown_value = displayV;
-            shown_valid = true;
-        }
-        if (label->text != shown_text) label->text = shown_text;
+        char buf[32];
+        std::snprintf(buf, sizeof buf, "%.3f", double(displayV));
+        label->text = buf;
     }
     speedMov = displayV * 2;
 }
 
 void speedometer::overlay(Overlay& o) {
     // The overlay lies over every canvas: off while a dialog stands in for the flight.
-    if (Game_Manager::isPause || Game_Manager::isComplete || Game_Manager::isFailed) return;
+    if (MissionFlags::isPause || MissionFlags::isComplete || MissionFlags::isFailed) return;
     const float w = float(o.screen_width()), h = float(o.screen_height());
     const float size = 0.15f * w;
     const Vec2 centre{0.45f * w + size / 2, 0.75f * h + size / 2};

@@ -4,7 +4,6 @@
 // model moves the airplane by its transform, not by its body, so the body's speed (and the
 // dial) is 0 in ordinary flight and shows only what physics moves: a fall or a crash push.
 #include <memory>
-#include <string>
 
 #include "platform/core/Component.h"
 #include "platform/core/Registry.h"
@@ -39,10 +38,6 @@ public:
 
 private:
     Ref<Rigidbody> body;
-    // The label's text of the last reading.
-    bool shown_valid = false;
-    float shown_value = 0;
-    std::string shown_text;
 };
 
 }  // namespace td

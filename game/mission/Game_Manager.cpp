@@ -18,14 +18,16 @@
 
 #include "game/ads/AdsManager.h"
 #include "game/audio/PlaySound.h"
+#include "game/cameras/SmoothFollowPlane.h"
 #include "game/flight/HeliController.h"
+#include "game/flight/MissionView.h"
 #include "game/flight/plane_activator.h"
 #include "game/mission/collisionDetect.h"
 #include "game/mission/destroy_this.h"
+#include "game/state/Catalogue.h"
 #include "game/state/Profile.h"
 #include "game/state/Saturating.h"
 #include "game/state/SceneRefs.h"
-#include "game/store/Store_Manager.h"
 #include "platform/anim/Animation.h"
 #include "platform/anim/SmoothFollow.h"
 #include "platform/anim/SmoothLookAt.h"
@@ -44,9 +46,40 @@ namespace td {
 
 namespace {
 
-constexpr int kFirstLevel = 2;  // the first mission with a life check and a start
-constexpr int kLastLevel = 9;
-constexpr int kPrices[] = {10000, 10000, 20000, 30000, 40000, 50000, 70000, 90000};
+// The pass-through sound plays once the airplane is nearer than this to `squareCheckPoint`.
+constexpr float kPassThroughRadius = 70;
+constexpr float kScorePeriod = 0.2f;  // the pass-through check's period
+// The intro's timings, in game time.
+constexpr float kSeagullDelay = 2;        // scene start to the seagull
+constexpr float kSlowMotionDelay = 2.5f;  // seagull to half-speed time
+constexpr float kSlowMotion = 0.5f;
+constexpr float kControlsDelay = 0.5f;  // plain start: the controls slide in
+constexpr float kRouteSoundDelay = 1;
+constexpr float kHintFirst = 1.5f, kHintPeriod = 0.2f;  // the throttle hint's checks
+constexpr float kHintThrottle = 0.5f;  // a throttle above half dismisses the hint for good
+// A tank runs dry "at rest" at the landing's rest speed; two ticks in a row, so that an
+// airplane coming to rest inside the landing zone lands before it can fail.
+constexpr float kRestSpeed = 0.1f;
+constexpr int kRestTicks = 2;
+constexpr float kAdHooksDelay = 0.5f;  // the result's banner and pop-up
+constexpr float kWelldoneDelay = 0.96f;
+constexpr float kResumeCountdown = 2;  // a declined offer holds this long
+constexpr int kFullTank = 11;          // the bonus fuel
+constexpr int kOfferStep = 1;          // the offer is made when the tank reaches this step
+constexpr int kOfferTank = 2;          // ... and sets it back to this
+// The needle steps 15 degrees a tick from -65 and rests at 70 once past 65.
+constexpr float kNeedleStep = 15, kNeedleLast = 65, kNeedleRest = 70;
+
+// The catalogue row of reward row `level`: its first mission, with its place from 1.
+const MissionEntry* reward_row(int level, int* place) {
+    const Catalogue& cat = Catalogue::get();
+    for (int n = 1; n <= cat.mission_count(); ++n)
+        if (const MissionEntry* m = cat.mission(n); m && m->current_Level == level) {
+            if (place) *place = n;
+            return m;
+        }
+    return nullptr;
+}
 
 // A behaviour the mission switches on and off; absent ones are skipped.
 template <class B>
@@ -58,13 +91,17 @@ void enable(const Ref<Object>& o, bool on) {
 }  // namespace
 
 int Game_Manager::level_price(int level) {
-    if (level < kFirstLevel || level > kLastLevel) return 0;
-    return kPrices[level - kFirstLevel];
+    const MissionEntry* row = reward_row(level, nullptr);
+    return row ? row->life_price : 0;
 }
 
 int Game_Manager::first_entry_played(int level) {
-    if (level < kFirstLevel || level > kLastLevel) return -1;
-    return level - kFirstLevel;
+    int place = 0;
+    return reward_row(level, &place) ? place - 1 : -1;
+}
+
+const MissionEntry* Game_Manager::mission() const {
+    return Catalogue::get().mission(runtime().scene_name);
 }
 
 void Game_Manager::describe(ClassBuilder<Game_Manager>& c) {
@@ -72,14 +109,12 @@ void Game_Manager::describe(ClassBuilder<Game_Manager>& c) {
     c.field("isDemo_level", &Game_Manager::isDemo_level);
     c.field("isSegull_level", &Game_Manager::isSegull_level);
     c.field("current_Level", &Game_Manager::current_Level);
-    c.field("fuel_decrease_rate", &Game_Manager::fuel_decrease_rate);
-    c.field("fuel_index", &Game_Manager::fuel_index);
+    c.field("fuel_decrease_rate", &Game_Manager::fuel_decrease_rate).range(0, 3600);  // seconds
+    c.field("fuel_index", &Game_Manager::fuel_index).range(-1, 1000);
     // Scene references: the dialogs and the HUD parts the handlers show and hide.
     c.field("segull", &Game_Manager::segull);
     c.field("current_level_text", &Game_Manager::current_level_text).required();
-    c.field("Player_Collection", &Game_Manager::Player_Collection)
-        .required()
-        .min_size(4, "an airplane for each plane index 0..3");
+    c.field("Player_Collection", &Game_Manager::Player_Collection).required();
     c.field("gamePlay", &Game_Manager::gamePlay).required();
     c.field("pauseDialogue", &Game_Manager::pauseDialogue).required();
     c.field("completeDialogue", &Game_Manager::completeDialogue).required();
@@ -128,6 +163,15 @@ void Game_Manager::describe(ClassBuilder<Game_Manager>& c) {
                            " are the same object";
         return "";
     });
+    // The chosen airplane is looked up here by its catalogue index.
+    c.check([](const Game_Manager& g) -> std::string {
+        const int airplanes = Catalogue::get().airplane_count();
+        if (int(g.Player_Collection.size()) < airplanes)
+            return "Player_Collection: needs an airplane for each of the catalogue's " +
+                   std::to_string(airplanes) + ", has " +
+                   std::to_string(g.Player_Collection.size());
+        return "";
+    });
     // The seagull intro shows `segull`; other missions have none.
     c.check([](const Game_Manager& g) -> std::string {
         return g.isSegull_level && !g.segull ? "segull: a seagull mission needs its seagull" : "";
@@ -150,6 +194,10 @@ void Game_Manager::describe(ClassBuilder<Game_Manager>& c) {
     c.state("level_played", &Game_Manager::level_played);
     c.state("alert_fuel_once", &Game_Manager::alert_fuel_once);
     c.state("isConsumeFuel", &Game_Manager::isConsumeFuel);
+    c.state("intro_hides_controls", &Game_Manager::intro_hides_controls);
+    c.state("paused_time_scale", &Game_Manager::paused_time_scale);
+    c.state("fuel_rest_ticks", &Game_Manager::fuel_rest_ticks);
+    c.state("fuel_failure", &Game_Manager::fuel_failure);
 
     c.class_value("isPause", &Game_Manager::isPause);
     c.class_value("isComplete", &Game_Manager::isComplete);
@@ -198,7 +246,9 @@ void Game_Manager::describe(ClassBuilder<Game_Manager>& c) {
 
 void Game_Manager::created() {
     instance = this;
-    player_number = Store_Manager::plane_number;
+    // What the airplane, below this folder, reads of the mission.
+    MissionView::current = MissionView{this, isPlaying, alert_fuel};
+    player_number = chosen_airplane();
     runtime().time().never_sleep = true;
     Prefs& prefs = runtime().prefs();
     profile::create_if_absent(prefs, profile::kLevelPlayed, level_played);
@@ -206,11 +256,11 @@ void Game_Manager::created() {
 }
 
 void Game_Manager::started() {
-    // Choose the airplane. The store never produces an index outside 0..3; if one arrives
-    // anyway, no airplane is chosen and nothing below follows player or hel.
+    // Choose the airplane. The store never produces an index outside the catalogue; if one
+    // arrives anyway, no airplane is chosen and nothing below follows player or hel.
     player = nullptr;
     hel = nullptr;
-    if (player_number >= 0 && player_number <= 3 && player_number < int(Player_Collection.size())) {
+    if (Catalogue::get().airplane(player_number) && player_number < int(Player_Collection.size())) {
         player = Player_Collection[size_t(player_number)];
         hel = player ? player->get_component<HeliController>() : nullptr;
         if (hel) hel->set_enabled(true);
@@ -246,13 +296,14 @@ void Game_Manager::started() {
 
     th_Slider = throtle_Slider ? throtle_Slider->get_component<Slider>() : nullptr;
 
-    invoke_repeating("countScore", 0.2f, 0.2f);
-    invoke_repeating("changeFuelImage", fuel_decrease_rate, fuel_decrease_rate);
+    invoke_repeating(&Game_Manager::countScore, kScorePeriod, kScorePeriod);
+    invoke_repeating(&Game_Manager::changeFuelImage, fuel_decrease_rate, fuel_decrease_rate);
 
     set_text(current_level_text, std::to_string(mission_number()));
     play_anim = gamePlay ? gamePlay->get_component<Animation>() : nullptr;
 
-    if (isDemo_level) invoke_repeating("play_throtle_animation", 1.5f, 0.2f);
+    if (isDemo_level)
+        invoke_repeating(&Game_Manager::play_throtle_animation, kHintFirst, kHintPeriod);
 }
 
 void Game_Manager::show_health() {
@@ -275,48 +326,48 @@ void Game_Manager::show_health() {
     }
     set_text(life_Health, "CASH: " + std::to_string(index));
     level_type();
-    isPlaying = true;
+    set_playing(true);
     prefs.set_int(profile::kLife, index);
 }
 
 int Game_Manager::mission_number() const {
-    // `current_Level` is the mission's row in the progress tables, not its number (Level1 has
-    // 2; Level8 and Level9 both have 9), so the label reads the scene's own name "LevelN".
-    const std::string& scene = runtime().scene_name;
-    constexpr std::string_view kPrefix = "Level";
-    if (scene.size() > kPrefix.size() && scene.size() <= kPrefix.size() + 3 &&
-        scene.compare(0, kPrefix.size(), kPrefix) == 0) {
-        int n = 0;
-        for (size_t i = kPrefix.size(); i < scene.size(); ++i) {
-            if (scene[i] < '0' || scene[i] > '9') return current_Level;
-            n = n * 10 + (scene[i] - '0');
-        }
-        return n;
-    }
+    // `current_Level` is the mission's reward row, not its number (Level1 has 2; Level8 and
+    // Level9 both have 9), so the label reads the mission's place in the catalogue.
+    const Catalogue& cat = Catalogue::get();
+    if (const MissionEntry* m = mission()) return int(m - cat.missions.data()) + 1;
     return current_Level;
+}
+
+void Game_Manager::set_playing(bool on) {
+    isPlaying = on;
+    if (MissionView::current.mission == this) MissionView::current.isPlaying = on;
 }
 
 // ---- intro ----
 
 void Game_Manager::level_type() {
     if (isSegull_level) {
-        invoke("segull_camera", 2);
+        // The controls stay hidden until the bird strike brings them, pauses included.
+        intro_hides_controls = true;
+        invoke(&Game_Manager::segull_camera, kSeagullDelay);
         log().game("gameplay");
     } else {
-        invoke("game_Play_active", 0.5f);
-        invoke("game_Play_Sound", 1);
+        invoke(&Game_Manager::game_Play_active, kControlsDelay);
+        invoke(&Game_Manager::game_Play_Sound, kRouteSoundDelay);
     }
 }
 
 void Game_Manager::segull_camera() {
+    // Whichever follow behaviour the main camera carries: the runtime's or the airplane's.
     enable<Camera>(main_Camera, false);
     enable<SmoothFollow>(main_Camera, false);
+    enable<SmoothFollowPlane>(main_Camera, false);
     show(segull, true);
-    invoke("time_scale_down", 2.5f);
+    invoke(&Game_Manager::time_scale_down, kSlowMotionDelay);
 }
 
 void Game_Manager::time_scale_down() {
-    set_time_scale(0.5f);
+    set_time_scale(kSlowMotion);
 }
 
 void Game_Manager::game_Play_active() {
@@ -337,7 +388,7 @@ void Game_Manager::play_throtle_animation() {
         if (AnimationState* st = play_anim->find_state("throttle_slide")) st->speed = 1;
         play_clip("throttle_slide", false);
     }
-    if (th_Slider && th_Slider->value > 0.5f) {
+    if (th_Slider && th_Slider->value > kHintThrottle) {
         prefs.set_int(profile::kDemo, 1);
         if (handle_anim)
             if (auto* img = handle_anim->get_component<Image>()) img->set_enabled(false);
@@ -348,7 +399,7 @@ void Game_Manager::play_throtle_animation() {
 
 void Game_Manager::countScore() {
     if (!squareCheckPoint || !isSquare_Sound || !player) return;
-    if (distance(player->position(), squareCheckPoint->position()) < 70) {
+    if (distance(player->position(), squareCheckPoint->position()) < kPassThroughRadius) {
         isSquare_Sound = false;
         play_sound(&PlaySound::PlayPassThroughSound);
     }
@@ -374,22 +425,33 @@ void Game_Manager::frame() {
         }
     }
 
-    if (isComplete && !isFailed && !isPause && isCompleteOnce) {
+    decide_outcome();
+}
+
+// The first outcome decides and the second is ignored: a landing that also crashes ends once,
+// and the losing flag is taken back so that no run ends both complete and failed. Raised in
+// the same frame, the crash wins.
+void Game_Manager::decide_outcome() {
+    if (isPause) return;
+    if (isFailed && isFailedOnce && isCompleteOnce) {
+        isFailedOnce = false;
+        mission_Failed();
+    } else if (isComplete && isCompleteOnce && isFailedOnce) {
         isCompleteOnce = false;
-        // Ring Slalom counts the landing only after enough markers were entered.
-        if (runtime().scene_name == "Level7" && destroy_this::CheckPoint_counter < 5)
+        // A mission that asks for marker entries counts the landing only after enough of them.
+        const MissionEntry* m = mission();
+        if (m && m->entries_to_land > 0 && destroy_this::CheckPoint_counter < m->entries_to_land)
             mission_Failed();
         else
             mission_complete();
     }
-
-    if (isFailed && !isPause && !isComplete && isFailedOnce) {
-        isFailedOnce = false;
-        mission_Failed();
-    }
+    if (!isCompleteOnce) isFailed = false;
+    if (!isFailedOnce) isComplete = false;
 }
 
 void Game_Manager::pause_mission() {
+    // A second pause over a standing dialog finds time stopped already.
+    if (runtime().time().time_scale > 0) paused_time_scale = runtime().time().time_scale;
     set_time_scale(0);
     set_listener_volume(0);
     show(pauseDialogue, true);
@@ -402,14 +464,17 @@ void Game_Manager::pause_mission() {
 }
 
 void Game_Manager::resume_mission() {
-    set_time_scale(1);
+    // The intro's slow motion and hidden controls outlast a pause.
+    set_time_scale(paused_time_scale);
     play_sound(&PlaySound::PlaneSoundCheck);
     play_sound(&PlaySound::flySoundCheck);
     show(pauseDialogue, false);
-    show(joyStick, true);
+    if (!intro_hides_controls) show(joyStick, true);
     set_listener_volume(1);
-    play_game_play_clip();
-    show(gamePlay, true);
+    if (!intro_hides_controls) {
+        play_game_play_clip();
+        show(gamePlay, true);
+    }
     show(completeDialogue, false);
     show(failedDialogue, false);
     HideAdmobBanner();
@@ -419,6 +484,7 @@ void Game_Manager::resume_mission() {
 
 void Game_Manager::mission_complete() {
     log().game("LEVEL COMPLETED!");
+    end_offers();
     request_interstitial();
     if (AdsManager* ads = AdsManager::instance.get()) ads->showRewarededAD();
     play_sound(&PlaySound::flySound_Pause);
@@ -447,7 +513,7 @@ void Game_Manager::mission_complete() {
         current_score = saturating_add(current_score, r.cash);
         for (int i = 0; i < r.stars; ++i) {
             if (size_t(i) < stars_on_Complete.size()) show(stars_on_Complete[size_t(i)], true);
-            invoke("mission_complete_Reward", r.star_times[i]);
+            invoke(&Game_Manager::mission_complete_Reward, r.star_times[i]);
         }
         add_health_val = saturating_add(add_health_val, r.life);
         set_text(lifeCash, std::to_string(r.life));
@@ -464,11 +530,11 @@ void Game_Manager::mission_complete() {
     show(gamePlay, false);
     show(completeDialogue, true);
     show(joyStick, false);
-    invoke("mission_complete_Welldone", 0.96f);
+    invoke(&Game_Manager::mission_complete_Welldone, kWelldoneDelay);
     set_text(cashEarned, std::to_string(current_score));
     set_time_scale(1);
-    invoke("popUpAd", 0.5f);
-    invoke("showAdmob_Banner", 0.5f);
+    invoke(&Game_Manager::popUpAd, kAdHooksDelay);
+    invoke(&Game_Manager::showAdmob_Banner, kAdHooksDelay);
 }
 
 void Game_Manager::mission_complete_Reward() {
@@ -480,11 +546,15 @@ void Game_Manager::mission_complete_Welldone() {
 }
 
 void Game_Manager::mission_Failed() {
+    end_offers();
     const bool fuel_left = fuel_index >= 0;
     const bool time_over = plane_activator::is_missionTimeOver;
-    if ((collisionDetect::isWaterDetected && fuel_left) ||
-        (collisionDetect::environment_collision && fuel_left) ||
-        destroy_this::CheckPoint_counter <= 5) {
+    if (fuel_failure) {
+        show(fuel_end_text, true);
+        log().game("LevelFailed with the tank empty at rest");
+    } else if ((collisionDetect::isWaterDetected && fuel_left) ||
+               (collisionDetect::environment_collision && fuel_left) ||
+               destroy_this::CheckPoint_counter <= 5) {
         if (Wrong_Landing) {
             show(Wrong_Landing, true);
             request_interstitial();
@@ -502,9 +572,17 @@ void Game_Manager::mission_Failed() {
 
     if (onFailedCallOnce) {
         onFailedCallOnce = false;
-        invoke("popUpAd", 0.5f);
-        invoke("showAdmob_Banner", 0.5f);
+        invoke(&Game_Manager::popUpAd, kAdHooksDelay);
+        invoke(&Game_Manager::showAdmob_Banner, kAdHooksDelay);
     }
+}
+
+// The result dialog stands alone: the low-fuel offer, its countdown and the alarm go with it.
+void Game_Manager::end_offers() {
+    cancel_invoke(&Game_Manager::active_gameplay);
+    show(alert_fuel, false);
+    show(fuel_Counter_bg, false);
+    mute_fuel_audio(true);
 }
 
 // ---- pause and result controls ----
@@ -521,18 +599,20 @@ void Game_Manager::onPauseClick() {
 
 // The click comes after the listener is back at full volume, or it would not be heard.
 void Game_Manager::onResumeClick() {
-    set_time_scale(1);
+    set_time_scale(paused_time_scale);
     play_sound(&PlaySound::PlaneSoundCheck);
     play_sound(&PlaySound::flySoundCheck);
     isPause = false;
     set_listener_volume(1);
     button_click_sound();
     show(pauseDialogue, false);
-    play_game_play_clip();
-    show(gamePlay, true);
+    if (!intro_hides_controls) {
+        play_game_play_clip();
+        show(gamePlay, true);
+    }
     show(completeDialogue, false);
     show(failedDialogue, false);
-    show(joyStick, true);
+    if (!intro_hides_controls) show(joyStick, true);
     HideAdmobBanner();
 }
 
@@ -585,7 +665,7 @@ void Game_Manager::came_on() {
 
 void Game_Manager::alert_dialogue() {
     play_sound(&PlaySound::flySound_Pause);
-    isPlaying = false;
+    set_playing(false);
     show(gamePlay, false);
     show(joyStick, false);
     showAdmob_Banner();
@@ -619,31 +699,42 @@ void Game_Manager::changeFuelImage() {
             if (Object* p = player.get()) send_message(*p, "fuel_end_force");
             continue;
         }
-        if (fuel_index == 1 && alert_fuel_once && !end_fuel_once) make_fuel_offer();
+        if (fuel_index == kOfferStep && alert_fuel_once && !end_fuel_once) make_fuel_offer();
         if (is_shown(alert_fuel)) continue;
         // An index outside the list matches no entry.
         if (fuel_index < int(entries) && fuel[i] && fuel[i].get() == fuel[size_t(fuel_index)].get())
             move_fuel_needle();
     }
+    if (fuel_index < 0) check_fuel_rest();
+}
+
+// An empty tank with the airplane at rest outside the landing zone (a landing would have
+// stopped the ticks) can go nowhere: the mission fails for fuel.
+void Game_Manager::check_fuel_rest() {
+    const HeliController* h = hel.get();
+    if (!h) return;
+    fuel_rest_ticks = h->current_speed() <= kRestSpeed ? fuel_rest_ticks + 1 : 0;
+    if (fuel_rest_ticks < kRestTicks) return;
+    fuel_failure = true;
+    isFailed = true;
 }
 
 // One step before the end the mission holds once and offers a full tank.
 void Game_Manager::make_fuel_offer() {
     mute_fuel_audio(false);
-    fuel_index = 2;
+    fuel_index = kOfferTank;
     end_fuel_once = true;
     alert_fuel_once = false;
     show(alert_fuel, true);
     showAdmob_Banner();
 }
 
-// The needle steps 15 degrees a tick from -65 and rests at 70 once past 65.
 void Game_Manager::move_fuel_needle() {
-    if (fuel_check < 65) {
-        fuel_check += 15;
+    if (fuel_check < kNeedleLast) {
+        fuel_check += kNeedleStep;
         if (Fuel_needle) Fuel_needle->set_local_euler({0, 0, fuel_check});
     } else if (Fuel_needle) {
-        Fuel_needle->set_local_euler({0, 0, 70});
+        Fuel_needle->set_local_euler({0, 0, kNeedleRest});
     }
 }
 
@@ -651,7 +742,7 @@ void Game_Manager::move_fuel_needle() {
 void Game_Manager::Bonus_fuel() {
     button_click_sound();
     mute_fuel_audio(true);
-    bonus_fuel_granted(11);
+    bonus_fuel_granted(kFullTank);
     if (AdsManager* ads = AdsManager::instance.get()) ads->showRewarededAD();
 }
 
@@ -666,7 +757,7 @@ void Game_Manager::bonus_fuel_granted(int fuel_val) {
 // Declined: the alarm keeps sounding and play resumes after the countdown.
 void Game_Manager::close_fuel_bonus() {
     mute_fuel_audio(false);
-    invoke("active_gameplay", 2);
+    invoke(&Game_Manager::active_gameplay, kResumeCountdown);
     show(alert_fuel, false);
     show(fuel_Counter_bg, true);
     HideAdmobBanner();
@@ -674,6 +765,10 @@ void Game_Manager::close_fuel_bonus() {
 
 void Game_Manager::active_gameplay() {
     end_fuel_once = false;
+}
+
+void Game_Manager::intro_ended() {
+    intro_hides_controls = false;
 }
 
 void Game_Manager::Bonus_health() {

@@ -4,6 +4,10 @@
 
 namespace td {
 
+namespace {
+constexpr float kBlinkPeriod = 0.7f;  // the two arrows take turns at this period
+}  // namespace
+
 void animateArrow::describe(ClassBuilder<animateArrow>& c) {
     c.field("Arrow1", &animateArrow::Arrow1).required();
     c.field("Arrow2", &animateArrow::Arrow2).required();
@@ -12,7 +16,7 @@ void animateArrow::describe(ClassBuilder<animateArrow>& c) {
 }
 
 void animateArrow::started() {
-    invoke_repeating("animate_Arrow", 0.7f, 0.7f);
+    invoke_repeating(&animateArrow::animate_Arrow, kBlinkPeriod, kBlinkPeriod);
 }
 
 void animateArrow::animate_Arrow() {

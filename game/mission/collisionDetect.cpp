@@ -13,6 +13,12 @@
 
 namespace td {
 
+namespace {
+// The body is fetched once the airplane is placed; a hit on scenery freezes it a little later.
+constexpr float kArmDelay = 1.1f;
+constexpr float kFreezeDelay = 0.6f;
+}  // namespace
+
 template <class Self>
 void CrashDetection::describe_shared(ClassBuilder<Self>& c) {
     c.field("planeObj", &CrashDetection::planeObj)
@@ -48,7 +54,7 @@ void ontrigger::describe(ClassBuilder<ontrigger>& c) {
 }
 
 void CrashDetection::started() {
-    invoke("setActive", 1.1f);
+    invoke(&CrashDetection::setActive, kArmDelay);
     scenery_flag() = false;
 }
 
@@ -105,7 +111,7 @@ void CrashDetection::hit(Object& other) {
 void CrashDetection::fail_step() {
     Game_Manager::isFailed = true;
     if (auto* box = planeObj->get_component<BoxCollider>()) box->isTrigger = false;
-    invoke("freez_it", 0.6f);
+    invoke(&CrashDetection::freez_it, kFreezeDelay);
 }
 
 void CrashDetection::destroyMessage() {

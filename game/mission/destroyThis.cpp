@@ -5,12 +5,16 @@
 
 namespace td {
 
+namespace {
+constexpr float kLifetime = 6;  // seconds an effect holder lives
+}  // namespace
+
 void destroyThis::describe(ClassBuilder<destroyThis>& c) {
     c.op("destroyMe", &destroyThis::destroyMe);
 }
 
 void destroyThis::started() {
-    invoke("destroyMe", 6);
+    invoke(&destroyThis::destroyMe, kLifetime);
 }
 
 void destroyThis::destroyMe() {

@@ -13,6 +13,10 @@
 
 namespace td {
 
+namespace {
+constexpr float kRemoveDelay = 1;  // a collected marker stays white this long
+}  // namespace
+
 void destroy_this::describe(ClassBuilder<destroy_this>& c) {
     c.field("this_number", &destroy_this::this_number);
     c.field("clip", &destroy_this::clip);
@@ -36,7 +40,7 @@ void destroy_this::trigger_enter(Collider& other) {
 
 void destroy_this::collect() {
     play_once = false;
-    invoke("destroy_this_obj", 1);
+    invoke(&destroy_this::destroy_this_obj, kRemoveDelay);
     if (Follow_Checkpoints* route = Follow_Checkpoints::Chk_instance.get())
         route->activate_checkpoint(this_number);
     Game_Manager::sprite_obj_count = saturating_add(Game_Manager::sprite_obj_count, 1);

@@ -2,6 +2,7 @@
 
 #include "game/cameras/SmoothFollowPlane.h"
 #include "game/flight/HeliController.h"
+#include "game/mission/Game_Manager.h"
 #include "game/state/SceneRefs.h"
 #include "platform/anim/SmoothFollow.h"
 #include "platform/core/Object.h"
@@ -10,6 +11,13 @@
 #include "platform/render/SceneComponents.h"
 
 namespace td {
+
+namespace {
+// Game time after the strike: the controls come back, then the view goes back to the gameplay
+// camera and the intro is removed.
+constexpr float kControlsDelay = 0.5f;
+constexpr float kHandBackDelay = 0.8f;
+}  // namespace
 
 void triggerEnterRing::describe(ClassBuilder<triggerEnterRing>& c) {
     c.field("activate_SmokeTrail", &triggerEnterRing::activate_SmokeTrail).required();
@@ -28,16 +36,17 @@ void triggerEnterRing::trigger_enter(Collider& other) {
     // The intro stays where it is in the world while the airplane flies on.
     if (Object* intro = segull_obj.get()) intro->detach();
     runtime().remove(other.object());
-    invoke("destroy_seg", 0.8f);
+    invoke(&triggerEnterRing::destroy_seg, kHandBackDelay);
     show(activate_SmokeTrail, true);
     HeliController::isPlane_hitted = true;
-    invoke("time_scale", 0.5f);
+    invoke(&triggerEnterRing::time_scale, kControlsDelay);
 }
 
 void triggerEnterRing::time_scale() {
     runtime().time().time_scale = 1;
     show(game_play, true);
     show(joystick, true);
+    if (Game_Manager* gm = Game_Manager::instance.get()) gm->intro_ended();
 }
 
 void triggerEnterRing::destroy_seg() {
@@ -45,6 +54,9 @@ void triggerEnterRing::destroy_seg() {
         Object& o = cam->object();
         if (auto* follow = o.get_component<SmoothFollow>()) follow->set_enabled(true);
         if (auto* follow = o.get_component<SmoothFollowPlane>()) follow->set_enabled(true);
+        // One camera at a time: a camera chosen during the intro gives way.
+        const Game_Manager* gm = Game_Manager::instance.get();
+        if (HeliController* h = gm ? gm->flight() : nullptr) h->take_view(cam);
         cam->set_enabled(true);
     }
     if (Object* intro = segull_obj.get()) runtime().remove(*intro);
