@@ -28,6 +28,7 @@
 #include "game/state/Profile.h"
 #include "game/state/Saturating.h"
 #include "game/state/SceneRefs.h"
+#include "game/state/Session.h"
 #include "platform/anim/Animation.h"
 #include "platform/anim/SmoothFollow.h"
 #include "platform/anim/SmoothLookAt.h"
@@ -43,6 +44,9 @@
 namespace td {
 
 // ---- describe ----
+
+bool& Game_Manager::isLevel_Continue = Session::isLevel_Continue;
+int& Game_Manager::current_Level_unlocked = Session::current_Level_unlocked;
 
 namespace {
 
@@ -256,6 +260,8 @@ void Game_Manager::created() {
 }
 
 void Game_Manager::started() {
+    // The scene's references are all set by now: the view gets the offer panel.
+    MissionView::current = MissionView{this, false, alert_fuel};
     // Choose the airplane. The store never produces an index outside the catalogue; if one
     // arrives anyway, no airplane is chosen and nothing below follows player or hel.
     player = nullptr;

@@ -10,7 +10,6 @@
 
 #include "game/ads/AdClient.h"
 #include "game/state/MissionFlags.h"
-#include "game/state/Session.h"
 #include "platform/core/Component.h"
 #include "platform/core/Registry.h"
 
@@ -80,8 +79,10 @@ public:
     static inline bool& isComplete = MissionFlags::isComplete;
     static inline bool& isFailed = MissionFlags::isFailed;
     static inline bool& end_fuel_once = MissionFlags::end_fuel_once;
-    static inline bool& isLevel_Continue = Session::isLevel_Continue;
-    static inline int& current_Level_unlocked = Session::current_Level_unlocked;
+    // The session's two (game/state/Session.h; bound in the source, as the program has a
+    // Session class of its own).
+    static bool& isLevel_Continue;
+    static int& current_Level_unlocked;
     static inline int score = 0;               // cash, loaded at mission start
     static inline int index = 1000000;         // life, loaded at mission start
     static inline int sprite_obj_count = 0;    // markers collected in this mission
@@ -149,6 +150,8 @@ public:
     Object* chosen_player() const { return player.get(); }
     HeliController* flight() const { return hel.get(); }
     int reloaded_scene() const { return currentLevelNumber; }
+    bool fuel_in_use() const { return isConsumeFuel; }
+    bool offer_still_to_make() const { return alert_fuel_once; }
 
 private:
     // The catalogue entry of the running scene, or null.

@@ -11,6 +11,7 @@
 #include "game/store/Store_Manager.h"
 #include "platform/ui/Overlay.h"
 #include "tests/game/flight/FlightWorld.h"
+#include "tests/game/mission/ChooseAirplane.h"
 #include "tests/support/HeadlessGame.h"
 
 namespace td::testing {
@@ -68,7 +69,7 @@ TEST(Gear, EachAirplanePlaysItsOwnClipsAndEveryIndexLocks) {
         SCOPED_TRACE("airplane " + std::to_string(c.plane));
         FlightWorld f;
         f.step();
-        Store_Manager::plane_number = c.plane;
+        choose_airplane(c.plane);
         Animation* player = c.second ? f.gear2 : f.gear;
         f.heli->landingDownGear();  // raise
         if (c.raise) {
@@ -87,7 +88,7 @@ TEST(Gear, EachAirplanePlaysItsOwnClipsAndEveryIndexLocks) {
             EXPECT_TRUE(player->is_playing(c.lower));
             EXPECT_EQ(player->state(c.lower).speed, c.lower_speed);
         }
-        Store_Manager::plane_number = 0;
+        choose_airplane(0);
     }
 }
 
@@ -98,12 +99,12 @@ TEST(Boost, TogglesItsFacesAndTheFactor) {
     f.step();
     f.heli->boostButton();
     EXPECT_TRUE(f.heli->boost_on());
-    EXPECT_FLOAT_EQ(f.heli->speedBoost, 1.35f);
+    EXPECT_FLOAT_EQ(f.heli->boost_factor(), 1.35f);
     EXPECT_FALSE(f.x1Btn->active_self());
     EXPECT_TRUE(f.xxBtn->active_self());
     f.heli->boostButton();
     EXPECT_FALSE(f.heli->boost_on());
-    EXPECT_FLOAT_EQ(f.heli->speedBoost, 1);
+    EXPECT_FLOAT_EQ(f.heli->boost_factor(), 1);
     EXPECT_TRUE(f.x1Btn->active_self());
     EXPECT_FALSE(f.xxBtn->active_self());
 }
@@ -121,7 +122,7 @@ struct ActivatorWorld {
     explicit ActivatorWorld(bool timed, float time = 60, int chosen = 0) {
         register_everything(w.registry);
         w.registry.reset_class_values();
-        Store_Manager::plane_number = chosen;
+        choose_airplane(chosen);
         for (int i = 0; i < 4; ++i)
             planes.push_back(&w.make("Plane" + std::to_string(i)));
         score = &w.make("Score");
@@ -139,7 +140,7 @@ struct ActivatorWorld {
         act->missionTime = time;
         w.runtime.add_root(std::move(o));
     }
-    ~ActivatorWorld() { Store_Manager::plane_number = 0; }
+    ~ActivatorWorld() { choose_airplane(0); }
     void step(int n = 1) { w.step(n); }
 };
 
@@ -169,9 +170,9 @@ TEST(Activator, TheClockReadsWholeSecondsAndFailsTheFrameAfterItPassesZero) {
     EXPECT_GE(a.act->missionTime, 0);
     a.step();
     EXPECT_LT(a.act->missionTime, 0);
-    EXPECT_FALSE(Game_Manager::isFailed);
+    EXPECT_FALSE(MissionFlags::isFailed);
     a.step();
-    EXPECT_TRUE(Game_Manager::isFailed);
+    EXPECT_TRUE(MissionFlags::isFailed);
     EXPECT_TRUE(plane_activator::is_missionTimeOver);
     EXPECT_TRUE(a.time_end->active_self());
 }
@@ -183,26 +184,26 @@ TEST(Activator, AnEndedOrPausedMissionIsNotFailedByTheClockUntilThePauseEnds) {
         bool fails_after;  // once the flag is cleared again
     };
     const Case cases[] = {
-        {"paused", &Game_Manager::isPause, true},
-        {"complete", &Game_Manager::isComplete, true},
+        {"paused", &MissionFlags::isPause, true},
+        {"complete", &MissionFlags::isComplete, true},
     };
     for (const Case& c : cases) {
         ActivatorWorld a(true, 0.5f);
         a.step();
         *c.flag = true;
         a.step(60);
-        EXPECT_FALSE(Game_Manager::isFailed) << c.name;
+        EXPECT_FALSE(MissionFlags::isFailed) << c.name;
         EXPECT_FALSE(plane_activator::is_missionTimeOver) << c.name;
         *c.flag = false;
         a.step();
-        EXPECT_EQ(Game_Manager::isFailed, c.fails_after) << c.name;
+        EXPECT_EQ(MissionFlags::isFailed, c.fails_after) << c.name;
     }
 }
 
 TEST(Activator, TheClockStandsDuringTheLowFuelHold) {
     ActivatorWorld a(true, 60);
     a.step();
-    Game_Manager::end_fuel_once = true;
+    MissionFlags::end_fuel_once = true;
     const float left = a.act->missionTime;
     a.step(120);
     EXPECT_EQ(a.act->missionTime, left);
@@ -221,14 +222,14 @@ TEST(Activator, TheHoldControlFollowsItsPointer) {
 // Level1 as shipped, with airplane 2 chosen in the store: the HUD's controls are bound once,
 // to the activator, and reach airplane 2 only.
 TEST(OneHud, APressOfBoostReachesTheChosenAirplaneOnce) {
-    Store_Manager::plane_number = 2;
+    choose_airplane(2);
     HeadlessGame g;
     GameSetup setup;
     setup.script = {{"profile", {{"health_Index", 30000}, {"level_played", 5}}},
                     {"events", {{{"at", 2}, {"tap", "/HUD/GamePlay/BoostHolder/Boost"}}}}};
     ASSERT_EQ(g.load_file(std::filesystem::path(TD_ASSETS_DIR) / "scenes/Level1.json", setup), "");
     g.step(3 * 60);
-    Store_Manager::plane_number = 0;
+    choose_airplane(0);
     for (int i = 0; i < 4; ++i) {
         Object* plane = g.find("/Airplanes/Plane" + std::to_string(i));
         EXPECT_EQ(plane->active_self(), i == 2) << i;

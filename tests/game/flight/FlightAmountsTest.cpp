@@ -16,9 +16,9 @@ constexpr float kDt = 1.0f / 60.0f;
 // Runs scene start without a flight step, so an airplane placed in the air does not stall
 // before the test has set it up; the next step is the first flight frame.
 void start_held(FlightWorld& f) {
-    f.manager.isPlaying = false;
+    f.playing(false);
     f.step();
-    f.manager.isPlaying = true;
+    f.playing(true);
 }
 
 // Keeps `speed` from frame to frame: the boost settled at 1 (boost off) and the throttle at
@@ -171,7 +171,7 @@ TEST(FlightAmounts, GearButtonIsWithdrawnBelowFourAndFromTheHideHeight) {
     for (const Case& c : cases) {
         SCOPED_TRACE("height " + std::to_string(c.height));
         FlightWorld f({.position = {0, c.height, 0}});
-        f.manager.isPlaying = false;  // the height sample alone
+        f.playing(false);  // the height sample alone
         f.landingGear->set_active(true);
         f.step_seconds(0.15);
         EXPECT_EQ(f.heli->is_invoking("landingGear_false"), c.withdrawn);
@@ -182,7 +182,7 @@ TEST(FlightAmounts, GearButtonIsWithdrawnBelowFourAndFromTheHideHeight) {
 
 // A scene or the inspector may hand the flight model any float; the readout shows what its
 // three digits can and the run goes on.
-TEST(FlightAmounts, WildSpeedBoostKeepsTheReadoutInItsThreeDigits) {
+TEST(FlightAmounts, AWildSpeedTargetKeepsTheReadoutInItsThreeDigits) {
     struct Case {
         const char* name;
         float boost;
@@ -192,8 +192,8 @@ TEST(FlightAmounts, WildSpeedBoostKeepsTheReadoutInItsThreeDigits) {
         SCOPED_TRACE(c.name);
         FlightWorld f({.position = {0, 2, 0}});
         f.step();
-        f.throttle->set_value(1);
-        f.heli->speedBoost = c.boost;
+        // A scene's throttle with no range: the speed target goes wherever it says.
+        f.throttle->value = c.boost;
         for (int i = 0; i < 120; ++i) {
             f.step();
             const std::string& text = f.speed_label->text;

@@ -50,8 +50,7 @@ struct SceneWorld : FixtureAssets, TestWorld {
         runtime.add_module(std::make_unique<UiSystem>());
         runtime.add_module(std::make_unique<AnimSystem>());
         runtime.add_module(std::make_unique<Audio>(std::make_unique<RecordingAudioBackend>()));
-        manager.isPlaying = true;
-        Game_Manager::instance = &manager;
+        MissionView::current = MissionView{&manager, true, nullptr};
     }
     std::vector<std::string> load(const std::string& file) {
         BuiltScene built = build_scene_file(runtime, file);
@@ -112,7 +111,7 @@ TEST(FlightScene, WiredAirplaneTakesOffTurnsWithTheStickAndHolds) {
     s.step(2);
     EXPECT_TRUE(plane_activator::instance->buttonHold);
     EXPECT_TRUE(s.runtime.find_path("/HUD/HoldOn")->active_self());
-    EXPECT_EQ(heli.speedBoost, 0);
+    EXPECT_EQ(heli.boost_factor(), 0);
     s.input->release_finger(2);
     s.step(2);
     EXPECT_FALSE(plane_activator::instance->buttonHold);
@@ -184,16 +183,17 @@ TEST_P(FlightSceneEdit, IsRefusedWithFileObjectClassAndField) {
 
 INSTANTIATE_TEST_SUITE_P(
     FlightScene, FlightSceneEdit,
-    ::testing::Values(EditCase{"/Airplanes/Plane0", "HeliController", "speed", "0.5",
-                               "is run-time state"},
-                      EditCase{"/Airplanes/Plane0", "HeliController", "isPlane_Exspeed", "1",
-                               "is run-time state"},
-                      EditCase{"/Airplanes/Plane0", "HeliController", "speedBoost", "3e38",
-                               "must be within 0..100, is 3e+38"},
-                      EditCase{"/Airplanes/Plane0", "HeliController", "speedBoost", "1e39",
-                               "expected a finite number, got 1e+39, beyond the float range"},
-                      EditCase{"/HUD/Speed", "Text", "alignment", "\"Centre\"",
-                               "the text \"Centre\" is not one of UpperLeft"}));
+    ::testing::Values(
+        EditCase{"/Airplanes/Plane0", "HeliController", "speed", "0.5", "is run-time state"},
+        EditCase{"/Airplanes/Plane0", "HeliController", "isPlane_Exspeed", "1",
+                 "is run-time state"},
+        EditCase{"/Airplanes/Plane0", "HeliController", "speedBoost", "1", "is run-time state"},
+        EditCase{"/Airplanes/Plane0", "HeliController", "bend_yAxis", "120",
+                 "must be within 0..90, is 120"},
+        EditCase{"/Airplanes/Plane0", "HeliController", "shadow_height", "1e39",
+                 "expected a finite number, got 1e+39, beyond the float range"},
+        EditCase{"/HUD/Speed", "Text", "alignment", "\"Centre\"",
+                 "the text \"Centre\" is not one of UpperLeft"}));
 
 // A copy is made from the scene data alone: the run-time state stays with the original.
 TEST(FlightScene, ACopyOfALiveObjectLeavesItsRunTimeStateBehind) {
@@ -212,7 +212,7 @@ TEST(FlightScene, ANumberBeyondEveryRangeRefusesTheFile) {
     SceneWorld s;
     std::string text = slurp(fs::path(TD_TEST_DATA_DIR) / "flight/scenes/Flight.json");
     const std::string plane = "\"class\": \"HeliController\",";
-    text.replace(text.find(plane), plane.size(), plane + " \"speedBoost\": 1e400,");
+    text.replace(text.find(plane), plane.size(), plane + " \"shadow_height\": 1e400,");
     s.dir.write("edited/Flight.json", text);
     const std::string all = joined(s.load("edited/Flight.json"));
     EXPECT_NE(all.find("edited/Flight.json"), std::string::npos) << all;

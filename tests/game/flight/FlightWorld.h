@@ -7,6 +7,7 @@
 #include "game/audio/PlaySound.h"
 #include "game/flight/Aircraft_Handle.h"
 #include "game/flight/HeliController.h"
+#include "game/flight/MissionView.h"
 #include "game/flight/plane_activator.h"
 #include "game/flight/rayCast.h"
 #include "game/mission/Game_Manager.h"
@@ -27,6 +28,8 @@
 #include "platform/ui/Canvas.h"
 #include "platform/ui/Widgets.h"
 #include "platform/ui/register.h"
+#include "tests/game/mission/ChooseAirplane.h"
+#include "tests/game/mission/TestCatalogue.h"
 #include "tests/support/TestWorld.h"
 
 namespace td::testing {
@@ -58,6 +61,7 @@ struct AirplaneSetup {
 };
 
 struct FlightWorld {
+    TestCatalogue catalogue;
     TestWorld w;
     Game_Manager manager;  // stands in for the mission manager; not part of the scene
     Input* input = nullptr;
@@ -84,14 +88,15 @@ struct FlightWorld {
     explicit FlightWorld(const AirplaneSetup& s = {}, void (*tune)(HeliController&) = nullptr) {
         register_everything(w.registry);
         w.registry.reset_class_values();  // class-wide values outlive scenes; start fresh
+        choose_airplane(0);
         if (s.physics) install_physics(w.runtime);
         input = &w.runtime.add_module(std::make_unique<Input>());
         auto backend = std::make_unique<RecordingAudioBackend>();
         audio = backend.get();
         w.runtime.add_module(std::make_unique<Audio>(std::move(backend)));
         w.runtime.scene_name = s.scene;
-        manager.isPlaying = true;
-        Game_Manager::instance = &manager;
+        // What the mission shows the airplane: play has started.
+        MissionView::current = MissionView{&manager, true, nullptr};
 
         Object& act = w.make("Activator");
         activator = &act.add_component<plane_activator>();
@@ -229,6 +234,8 @@ struct FlightWorld {
         return a;
     }
 
+    // The mission starts or stops play, as its view shows the airplane.
+    void playing(bool on) { MissionView::current.isPlaying = on; }
     float height() const { return plane->position().y; }
     void step(int frames = 1) { w.step(frames); }
     void step_seconds(double s) { w.step_seconds(s); }

@@ -33,10 +33,10 @@ TEST(HeliController, EveryStopConditionHoldsTheAirplane) {
         void (*apply)(FlightWorld&);
     };
     const Case cases[] = {
-        {"isFailed", [](FlightWorld&) { Game_Manager::isFailed = true; }},
-        {"end_fuel_once", [](FlightWorld&) { Game_Manager::end_fuel_once = true; }},
-        {"not playing", [](FlightWorld& f) { f.manager.isPlaying = false; }},
-        {"no mission manager", [](FlightWorld&) { Game_Manager::instance = nullptr; }},
+        {"isFailed", [](FlightWorld&) { MissionFlags::isFailed = true; }},
+        {"end_fuel_once", [](FlightWorld&) { MissionFlags::end_fuel_once = true; }},
+        {"not playing", [](FlightWorld& f) { f.playing(false); }},
+        {"no mission manager", [](FlightWorld&) { MissionView::current = {}; }},
         {"completed", [](FlightWorld& f) { f.heli->comp(); }},
     };
     for (const Case& c : cases) {
@@ -56,7 +56,7 @@ TEST(HeliController, CompletionSetsTheMissionFlag) {
     FlightWorld f;
     f.step();
     f.heli->comp();
-    EXPECT_TRUE(Game_Manager::isComplete);
+    EXPECT_TRUE(MissionFlags::isComplete);
     EXPECT_TRUE(f.heli->mission_done());
 }
 
@@ -197,7 +197,7 @@ TEST(HeliController, HoldPullsSpeedToZeroAndBoostRecoversOnRelease) {
         f.w.runtime.call(*f.activator, "pressed");
         f.step();
         EXPECT_TRUE(f.btnHold->active_self());
-        EXPECT_EQ(f.heli->speedBoost, 0);
+        EXPECT_EQ(f.heli->boost_factor(), 0);
         f.step_seconds(5);
         EXPECT_LT(f.heli->current_speed(), 0.01f) << "full throttle, yet toward 0";
 
@@ -207,9 +207,9 @@ TEST(HeliController, HoldPullsSpeedToZeroAndBoostRecoversOnRelease) {
         f.step();
         EXPECT_FALSE(f.btnHold->active_self());
         const float target = boost_on ? 1.35f : 1.0f;
-        EXPECT_NEAR(f.heli->speedBoost, target * 0.8f * kDt, 1e-6);
+        EXPECT_NEAR(f.heli->boost_factor(), target * 0.8f * kDt, 1e-6);
         f.step_seconds(6);
-        EXPECT_NEAR(f.heli->speedBoost, target, 0.01f * target);
+        EXPECT_NEAR(f.heli->boost_factor(), target, 0.01f * target);
     }
 }
 
@@ -257,7 +257,7 @@ TEST(HeliController, EngineSoundNeedsALifeOfZeroOrMore) {
         EXPECT_EQ(f.engine->mute, c.at < 0) << c.scene;
         if (c.life < 0) {
             f.engine->set_pitch(0.77f);
-            f.manager.isPlaying = true;
+            f.playing(true);
             f.step();
             EXPECT_EQ(f.engine->pitch, 0.77f) << "a negative life leaves the pitch alone";
         } else {
@@ -307,7 +307,7 @@ TEST(HeliController, HeightSampleOffersGearAndBrakeButtons) {
     // first time when the mission started on the ground.
     {
         FlightWorld f({.position = {0, 12, 0}});
-        f.manager.isPlaying = false;  // no flight step: no stall
+        f.playing(false);  // no flight step: no stall
         f.step_seconds(0.15);
         EXPECT_TRUE(f.landingGear->active_self());
         EXPECT_TRUE(f.landingGearPressed->active_self());
@@ -319,7 +319,7 @@ TEST(HeliController, HeightSampleOffersGearAndBrakeButtons) {
     // Above gear_hide_height the button is withdrawn, and hidden 1 s later.
     {
         FlightWorld f({.position = {0, 12, 0}});
-        f.manager.isPlaying = false;
+        f.playing(false);
         f.step_seconds(0.15);
         ASSERT_TRUE(f.landingGear->active_self());
         f.plane->set_position({0, 40, 0});
@@ -334,7 +334,7 @@ TEST(HeliController, SpeedStreaksNeedHeightSpeedAndNoPauseOrFuelOffer) {
     FlightWorld f({.position = {0, 60, 0}, .isFly = true});
     Object& offer = f.w.make("FuelOffer");
     offer.set_active(false);
-    f.manager.alert_fuel = &offer;
+    MissionView::current.alert_fuel = &offer;
     f.step();
     f.set_field("isFly", false);
     f.set_field("speed", 0.9f);
@@ -345,7 +345,7 @@ TEST(HeliController, SpeedStreaksNeedHeightSpeedAndNoPauseOrFuelOffer) {
     f.step_seconds(0.1);
     EXPECT_FALSE(f.Speed_particles->active_self());
     offer.set_active(false);
-    Game_Manager::isPause = true;
+    MissionFlags::isPause = true;
     f.step_seconds(0.1);
     EXPECT_FALSE(f.Speed_particles->active_self());
 }

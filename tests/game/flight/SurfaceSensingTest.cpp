@@ -80,10 +80,10 @@ TEST(Probe, CastsAlongItsOwnDownAxisAndRestsOnceTheMissionFailed) {
 
     ProbeWorld failed({60, 20, 0});
     failed.w.step();
-    Game_Manager::isFailed = true;
+    MissionFlags::isFailed = true;
     failed.w.step_seconds(1.1);
     EXPECT_FALSE(rayCast::isWater) << "open water below, but the probe rests";
-    Game_Manager::isFailed = false;
+    MissionFlags::isFailed = false;
     failed.w.step_seconds(0.5);
     EXPECT_TRUE(rayCast::isWater);
 }
@@ -133,9 +133,9 @@ TEST(LandingZone, StoppingInsideLandsOnceAndCompletesLater) {
         EXPECT_EQ(landing->object().parent(), nullptr) << "left standing where it was";
 
         f.step_seconds(1.3);
-        EXPECT_FALSE(Game_Manager::isComplete);
+        EXPECT_FALSE(MissionFlags::isComplete);
         f.step_seconds(0.2);
-        EXPECT_TRUE(Game_Manager::isComplete);
+        EXPECT_TRUE(MissionFlags::isComplete);
         EXPECT_TRUE(f.heli->mission_done());
         f.step_seconds(2);
         EXPECT_EQ(times_played("PlayLandedSuccessfullySound"), 1) << "once per mission";
@@ -165,11 +165,11 @@ TEST(OffRouteVolume, TheBoundCountdownFailsTheMissionAtZero) {
     f.step();
     f.heli->alert_for_route->set_active(true);
     // As a scene binding it would: once per frame.
-    for (int i = 0; i < 60 * 9 + 5 && !Game_Manager::isFailed; ++i) {
+    for (int i = 0; i < 60 * 9 + 5 && !MissionFlags::isFailed; ++i) {
         f.w.runtime.call(*f.heli, "boundry_timer");
         f.step();
     }
-    EXPECT_TRUE(Game_Manager::isFailed);
+    EXPECT_TRUE(MissionFlags::isFailed);
     EXPECT_EQ(f.heli->route_count_down(), 0);
     EXPECT_EQ(f.heli->counter_text->text, "00");
     EXPECT_FALSE(f.heli->alert_for_route->active_self());
@@ -221,14 +221,14 @@ TEST(MissionArea, TimeOutsideAddsUpOverExcursionsUntilTheMissionFails) {
     EXPECT_EQ(label->text, "Move Back To Mission");
     f.step_until([&] { return f.heli->time_outside_area() >= 2.05f; });
     EXPECT_EQ(label->text, "Mission Will Be Failed In Few Seconds ");
-    EXPECT_FALSE(Game_Manager::isFailed);
+    EXPECT_FALSE(MissionFlags::isFailed);
 
     // Back inside once more: hidden, and the next excursion (at 2 and more) only rewrites it.
     f.plane->set_position({0, 2, 0});
     f.step_seconds(0.3);
     EXPECT_FALSE(label->is_enabled());
     f.plane->set_position({0, 2, 150});
-    EXPECT_TRUE(f.step_until([&] { return Game_Manager::isFailed; }, 60 * 30));
+    EXPECT_TRUE(f.step_until([&] { return MissionFlags::isFailed; }, 60 * 30));
     EXPECT_GT(f.heli->time_outside_area(), 5);
     EXPECT_EQ(label->text, "Mission Failed ");
     EXPECT_FALSE(label->is_enabled()) << "an excursion that starts past 1 never shows it";

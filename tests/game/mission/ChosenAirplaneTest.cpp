@@ -9,6 +9,7 @@
 #include "game/mission/Game_Manager.h"
 #include "game/store/Store_Manager.h"
 #include "platform/render/SceneComponents.h"
+#include "tests/game/mission/ChooseAirplane.h"
 #include "tests/support/HeadlessGame.h"
 
 namespace td::testing {
@@ -16,7 +17,7 @@ namespace {
 
 TEST(ChosenAirplane, Level4sIntroSwitchesTheCameraThatFollowsAirplaneTwo) {
     HeadlessGame g;
-    Store_Manager::plane_number = 2;  // as the store leaves it
+    choose_airplane(2);  // as the store leaves it
     ASSERT_EQ(g.load_file(std::filesystem::path(TD_ASSETS_DIR) / "scenes/Level4.json"), "");
     Object* follow = g.find("/Airplanes/FollowCamera");
     Object* chosen = g.find("/Airplanes/Plane2");
@@ -40,6 +41,7 @@ TEST(ChosenAirplane, Level4sIntroSwitchesTheCameraThatFollowsAirplaneTwo) {
     EXPECT_LT((follow->position() - chosen->position()).length(), 30.0f)
         << "the gameplay camera is behind airplane 2";
     g.game().registry.reset_class_values();
+    choose_airplane(0);
 }
 
 }  // namespace

@@ -63,7 +63,7 @@ TEST(Fuel, AMissionWhoseThrottleIsNeverOpenedSpendsNothing) {
     FuelWorld f;
     f.tick(20);
     EXPECT_EQ(f.gm->fuel_index, 11);
-    EXPECT_FALSE(f.gm->isConsumeFuel);
+    EXPECT_FALSE(f.gm->fuel_in_use());
     EXPECT_FALSE(f.m.alertFuel->active_self());
 }
 
@@ -74,7 +74,7 @@ TEST(Fuel, OnceOpenedTicksSpendEvenWithTheThrottleClosed) {
     f.m.throttle->set_value(0);
     f.tick(2);
     EXPECT_EQ(f.gm->fuel_index, 8);
-    EXPECT_TRUE(f.gm->isConsumeFuel);
+    EXPECT_TRUE(f.gm->fuel_in_use());
 }
 
 TEST(Fuel, TheNeedleStepsAndTheOfferComesAtTheTenthSpendingTick) {
@@ -93,7 +93,7 @@ TEST(Fuel, TheNeedleStepsAndTheOfferComesAtTheTenthSpendingTick) {
     EXPECT_TRUE(f.m.alertFuel->active_self());
     EXPECT_EQ(f.gm->fuel_index, 2) << "the budget is set back to 2";
     EXPECT_TRUE(Game_Manager::end_fuel_once);
-    EXPECT_FALSE(f.gm->alert_fuel_once);
+    EXPECT_FALSE(f.gm->offer_still_to_make());
     EXPECT_FALSE(f.m.fuelAudio->mute) << "the alarm sounds";
     EXPECT_NEAR(f.needle_angle(), 70, 1e-3) << "the offer's tick leaves the needle";
 
@@ -253,7 +253,7 @@ TEST(BonusLife, GrantsTheLifeOfTheMissionsRowAndShowsTheLoadingOverlay) {
         EXPECT_EQ(Game_Manager::index, 100 + c.added) << c.level;
         EXPECT_EQ(m.prefs().get_int(profile::kLife), 100 + c.added) << c.level;
         EXPECT_TRUE(m.loading->active_self());
-        EXPECT_EQ(gm.currentLevelNumber, 3) << "the loaded scene's index";
+        EXPECT_EQ(gm.reloaded_scene(), 3) << "the loaded scene's index";
         EXPECT_EQ(m.sounds().count("PlayButtonSound"), 1u);
     }
 }

@@ -100,27 +100,27 @@ TEST(MissionStart, ResetsTheFlagsOfThePreviousMission) {
 
 TEST(MissionStart, EnablesOnlyTheSelectedAirplane) {
     MissionWorld m;
-    Store_Manager::plane_number = 2;
+    choose_airplane(2);
     Game_Manager& gm = m.build();
     m.step();
-    EXPECT_EQ(gm.player.get(), m.planes[2]);
+    EXPECT_EQ(gm.chosen_player(), m.planes[2]);
     for (int i = 0; i < 4; ++i)
         EXPECT_EQ(m.planes[size_t(i)]->get_component<HeliController>()->is_enabled(), i == 2);
-    ASSERT_TRUE(gm.hel);
-    EXPECT_EQ(&gm.hel->object(), m.planes[2]);
+    ASSERT_TRUE(gm.flight());
+    EXPECT_EQ(&gm.flight()->object(), m.planes[2]);
 }
 
 TEST(MissionStart, AnAirplaneIndexOutsideTheCatalogueChoosesNothingAndNothingFails) {
     for (int number : {-1, 4, 7}) {
         SCOPED_TRACE(number);
         MissionWorld m;
-        Store_Manager::plane_number = number;
+        choose_airplane(number);
         Game_Manager& gm = m.build([&](Game_Manager& g) {
             g.squareCheckPoint = m.square;  // countScore would measure from the airplane
         });
         m.step();
-        EXPECT_FALSE(gm.player);
-        EXPECT_FALSE(gm.hel);
+        EXPECT_FALSE(gm.chosen_player());
+        EXPECT_FALSE(gm.flight());
         for (Object* p : m.planes)
             EXPECT_FALSE(p->get_component<HeliController>()->is_enabled());
         // The rest of the set-up still ran and play starts.
@@ -378,17 +378,38 @@ TEST(Completion, RingSlalomNeedsFiveMarkerEntries) {
     }
 }
 
-TEST(Results, BothFlagsSetShowNoResult) {
-    MissionWorld m;
-    m.build();
-    m.step_seconds(1);
-    Game_Manager::isComplete = Game_Manager::isFailed = true;
-    m.step_seconds(1);
-    EXPECT_FALSE(m.completeDialogue->active_self());
-    EXPECT_FALSE(m.failedDialogue->active_self());
-    EXPECT_TRUE(m.gamePlay->active_self());
-    EXPECT_EQ(m.sounds().count("PlayCompleteSound") + m.sounds().count("PlayFailedSound"), 0u);
-    EXPECT_FALSE(m.prefs().has_key(profile::kLevelUnlocked));
+// The first outcome decides and the second is ignored (its flag taken back); raised in the
+// same frame, the crash wins. No run ends both complete and failed.
+TEST(Results, TheFirstOutcomeDecidesAndNoRunEndsBoth) {
+    struct Case {
+        const char* what;
+        bool complete_first, failed_first, same_frame;
+        bool shows_complete;
+    };
+    const Case cases[] = {
+        {"landed, then crashed", true, false, false, true},
+        {"crashed, then landed", false, true, false, false},
+        {"both in one frame", false, false, true, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        MissionWorld m;
+        m.build();
+        m.step_seconds(1);
+        if (c.same_frame) Game_Manager::isComplete = Game_Manager::isFailed = true;
+        if (c.complete_first) Game_Manager::isComplete = true;
+        if (c.failed_first) Game_Manager::isFailed = true;
+        m.step();
+        if (c.complete_first) Game_Manager::isFailed = true;
+        if (c.failed_first) Game_Manager::isComplete = true;
+        m.step_seconds(1);
+        EXPECT_EQ(m.completeDialogue->active_self(), c.shows_complete);
+        EXPECT_EQ(m.failedDialogue->active_self(), !c.shows_complete);
+        EXPECT_EQ(m.sounds().count("PlayCompleteSound"), c.shows_complete ? 1u : 0u);
+        EXPECT_EQ(m.sounds().count("PlayFailedSound"), c.shows_complete ? 0u : 1u);
+        EXPECT_FALSE(Game_Manager::isComplete && Game_Manager::isFailed);
+        EXPECT_EQ(m.prefs().has_key(profile::kLevelUnlocked), c.shows_complete);
+    }
 }
 
 // ---- failure ----

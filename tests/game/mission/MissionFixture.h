@@ -31,6 +31,8 @@
 #include "platform/input/Input.h"
 #include "platform/render/SceneComponents.h"
 #include "platform/ui/Widgets.h"
+#include "tests/game/mission/ChooseAirplane.h"
+#include "tests/game/mission/TestCatalogue.h"
 #include "tests/support/TestWorld.h"
 
 namespace td::testing {
@@ -70,6 +72,7 @@ inline std::shared_ptr<AnimationClip> clip(const char* name, float length, WrapM
 
 // The scene loads the manager asked for, recorded instead of performed.
 struct MissionWorld {
+    TestCatalogue catalogue;
     TestWorld w;
     Input* input = nullptr;
     Audio* audio = nullptr;
@@ -129,6 +132,7 @@ struct MissionWorld {
         w.runtime.scene_index = 3;
         // Class-wide values outlive scenes; each test starts from a fresh run.
         w.registry.reset_class_values();
+        choose_airplane(0);
         w.make("PlaySound").add_component<PlaySound>();
     }
 

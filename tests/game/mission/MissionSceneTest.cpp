@@ -9,13 +9,15 @@
 #include "platform/audio/register.h"
 #include "platform/scene/Scenes.h"
 #include "platform/ui/register.h"
+#include "tests/game/mission/TestCatalogue.h"
 #include "tests/support/TestWorld.h"
 #include "tests/support/Touchdown.h"
 
 namespace td {
 namespace {
 
-struct SceneWorld : testing::TestWorld {
+// The catalogue comes first: the manager's checks read its airplanes.
+struct SceneWorld : testing::TestCatalogue, testing::TestWorld {
     SceneWorld() : TestWorld(TD_TEST_DATA_DIR "/mission") {
         register_mission(registry);
         register_ui(registry);
@@ -57,11 +59,11 @@ TEST(MissionScene, BadListsAndRatesAreNamed) {
     for (auto& check : info->checks)
         if (std::string e = check(gm); !e.empty()) problems.push_back(e);
     ASSERT_EQ(problems.size(), 3u);
-    EXPECT_EQ(problems[0],
-              "Player_Collection: needs at least 4 (an airplane for each plane index 0..3), has 2");
-    EXPECT_NE(problems[1].find("fuel_decrease_rate: must be above 0 seconds"), std::string::npos);
+    EXPECT_NE(problems[0].find("fuel_decrease_rate: must be above 0 seconds"), std::string::npos);
     // 11 steps at the start: a tick sees index 10 at most.
-    EXPECT_EQ(problems[2], "fuel: needs at least 11 entries (one per fuel step), has 0");
+    EXPECT_EQ(problems[1], "fuel: needs at least 11 entries (one per fuel step), has 0");
+    EXPECT_EQ(problems[2],
+              "Player_Collection: needs an airplane for each of the catalogue's 4, has 2");
 }
 
 // `touchdown --check` on a copy of a small mission whose manager lost one reference. The intact

@@ -14,6 +14,7 @@
 #include "game/store/Store_Manager.h"
 #include "platform/physics/Collider.h"
 #include "platform/render/SceneComponents.h"
+#include "tests/game/mission/ChooseAirplane.h"
 #include "tests/support/HeadlessGame.h"
 
 namespace td::testing {
@@ -208,14 +209,14 @@ const char* kStrikeScene = R"({"objects": [
 struct StrikeGame {
     HeadlessGame g;
     explicit StrikeGame(int life, int plane = 0) {
-        Store_Manager::plane_number = plane;
+        choose_airplane(plane);
         HeliController::isPlane_hitted = false;
         GameSetup setup;
         setup.script = {{"profile", {{"health_Index", life}}}, {"events", nlohmann::json::array()}};
         EXPECT_EQ(g.load_text(kStrikeScene, setup), "");
         g.runtime().time().time_scale = 0.5f;  // the intro's slow motion
         g.step();                              // the seagull starts with this choice
-        Store_Manager::plane_number = 0;
+        choose_airplane(0);
     }
     Object* gull() { return g.find("/Intro/Seagull"); }
 };
