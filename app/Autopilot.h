@@ -181,7 +181,7 @@ private:
     // The airplane the store showed when the bot went on to the levels; -1 in a menu whose
     // store it has not been through.
     int flying_plane_ = -1;
-    Plane planes_[4];
+    std::vector<Plane> planes_;  // by catalogue index, once the store was seen
     int surveyed_ = 0, survey_tapped_ = -1;
     nlohmann::json purchases_ = nlohmann::json::array();
 };

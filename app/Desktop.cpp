@@ -80,6 +80,237 @@ private:
     std::map<int64_t, int> ids_;
 };
 
+// The window's frame loop: events to the game's input, one game step, the drawing, the pacing.
+class DesktopLoop {
+public:
+    DesktopLoop(Window& window, Renderer& renderer, Session& session, int width, int height)
+        : window_(window),
+          renderer_(renderer),
+          session_(session),
+          rt_(session.runtime()),
+          input_(*session.input),
+          drawer_(renderer),
+          width_(width),
+          height_(height),
+          replaying_(session.checks.has_value()) {
+        std::string error;
+        if (!inspector_.init(error)) session.game.log.info(error);
+        // SDL keeps the screen awake by default; the game asks for that with never_sleep.
+        window_.set_screen_saver(true);
+    }
+
+    // Runs until the window closes, the game quits or the asked frames or seconds are over.
+    void run() {
+        while (running_ && !rt_.quit_requested && !over()) {
+            events_.clear();
+            window_.poll(events_);
+            ads_ = rt_.module<Ads>();
+            for (const WindowEvent& e : events_)
+                handle(e);
+            if (!running_) break;
+            const auto now = Clock::now();
+            step(now);
+            draw();
+            pace(now);
+        }
+    }
+
+private:
+    using Clock = std::chrono::steady_clock;
+
+    // A replay runs on the fixed clock, frame for frame as it was recorded, so that its state
+    // checks can hold.
+    double run_time(Clock::time_point now) const {
+        return replaying_ ? double(session_.frames()) / 60.0
+                          : std::chrono::duration<double>(now - started_).count();
+    }
+    bool over() const {
+        if (session_.max_frames() && session_.frames() >= *session_.max_frames()) return true;
+        return session_.max_seconds() && run_time(Clock::now()) + 1e-9 >= *session_.max_seconds();
+    }
+
+    // ---- events ----
+
+    void handle(const WindowEvent& e) {
+        switch (e.type) {
+            case WindowEventType::Quit:
+                running_ = false;
+                break;
+            case WindowEventType::Resize:
+                width_ = e.width;
+                height_ = e.height;
+                break;
+            case WindowEventType::Suspend:
+                session_.game.flush();  // a player who leaves the window keeps what was saved
+                break;
+            case WindowEventType::KeyDown:
+            case WindowEventType::KeyUp:
+                key(e, e.type == WindowEventType::KeyDown);
+                break;
+            case WindowEventType::MouseDown:
+            case WindowEventType::MouseUp:
+            case WindowEventType::MouseMove:
+            case WindowEventType::Wheel:
+                mouse(e);
+                break;
+            case WindowEventType::FingerDown:
+            case WindowEventType::FingerMove:
+            case WindowEventType::FingerUp:
+                finger(e);
+                break;
+            case WindowEventType::GamepadAxis:
+            case WindowEventType::GamepadButtonDown:
+            case WindowEventType::GamepadButtonUp:
+            case WindowEventType::GamepadRemoved:
+                gamepad(e);
+                break;
+            default:
+                break;
+        }
+    }
+
+    bool card_shown() const { return ads_ && ads_->card(); }
+    // The back key closes the advert card once it may be closed; the game behind it does not
+    // see the key.
+    void back_on_card(bool down) {
+        if (down && ads_->close_available()) ads_->close();
+    }
+
+    void key(const WindowEvent& e, bool down) {
+        if (down && !e.repeat && e.key == "F11") return window_.toggle_fullscreen();
+        if (down && !e.repeat && e.key == "F1") return inspector_.toggle();
+        if (e.key == "Escape" && card_shown()) return back_on_card(down);
+        session_.key(e.key, down, e.repeat);
+    }
+
+    // The left button is finger 0; the card, when shown, takes the presses and covers the game.
+    void mouse(const WindowEvent& e) {
+        const Vec2 pos{e.x, e.y};
+        if (e.type == WindowEventType::Wheel) {
+            if (!inspector_.event(e, height_)) input_.wheel(e.dy);
+            return;
+        }
+        if (e.type == WindowEventType::MouseMove) {
+            inspector_.event(e, height_);
+            if (card_shown()) return;
+            input_.mouse_move(pos);
+            if (mouse_finger_) input_.move_finger(0, pos);
+            return;
+        }
+        const bool down = e.type == WindowEventType::MouseDown;
+        if (inspector_.event(e, height_) && down) return;
+        if (down && ads_ && ad_card_press(*ads_, pos, width_, height_)) return;
+        input_.mouse_button(e.button == 1 ? 0 : e.button == 3 ? 1 : 2, down, pos);
+        if (e.button != 1) return;
+        if (down) {
+            input_.press_finger(0, pos);
+            mouse_finger_ = true;
+        } else if (mouse_finger_) {
+            input_.release_finger(0);
+            mouse_finger_ = false;
+        }
+    }
+
+    void finger(const WindowEvent& e) {
+        const Vec2 pos{e.x, e.y};
+        if (e.type == WindowEventType::FingerDown) {
+            if (ads_ && ad_card_press(*ads_, pos, width_, height_)) return;
+            input_.press_finger(fingers_.down(e.finger), pos);
+        } else if (e.type == WindowEventType::FingerMove) {
+            if (card_shown()) return;
+            if (int id = fingers_.find(e.finger); id >= 0) input_.move_finger(id, pos);
+        } else {
+            if (int id = fingers_.find(e.finger); id >= 0) input_.release_finger(id);
+            fingers_.up(e.finger);
+        }
+    }
+
+    // Start and Back are the back key; the rest drive the on-screen controls.
+    void gamepad(const WindowEvent& e) {
+        Controls& controls = session_.controls;
+        if (e.type == WindowEventType::GamepadRemoved) return controls.release_all(input_);
+        if (e.type == WindowEventType::GamepadAxis) {
+            controls.gamepad_axis(e.key, e.value);
+            if (e.key == "LeftX") input_.set_axis("Horizontal", e.value);
+            if (e.key == "LeftY") input_.set_axis("Vertical", e.value);
+            return;
+        }
+        const bool down = e.type == WindowEventType::GamepadButtonDown;
+        if (e.key != "Start" && e.key != "Back") return controls.gamepad_button(e.key, down);
+        if (card_shown())
+            back_on_card(down);
+        else
+            input_.key_event("Escape", down);
+    }
+
+    // ---- the frame ----
+
+    void step(Clock::time_point now) {
+        const float real_dt = std::chrono::duration<float>(now - last_).count();
+        last_ = now;
+        dt_ = replaying_ ? kFixedStep : std::clamp(real_dt, 0.0f, kMaxFrameSeconds);
+        frame_ms_ = real_dt * 1000.0f;
+        // Real time, not the game's scaled smoothing, which stands still while paused.
+        smooth_ms_ = smooth_ms_ + (frame_ms_ - smooth_ms_) * 0.1f;
+        rt_.time().screen_width = width_;
+        rt_.time().screen_height = height_;
+        session_.step(dt_, run_time(now));
+        if (ads_) ad_card_tick(*ads_);
+    }
+
+    void draw() {
+        std::vector<UiCommand> extra;
+        if (ads_) ad_commands(*ads_, width_, height_, extra);
+        InspectorFrame info;
+        info.frame_ms = frame_ms_;
+        info.smooth_ms = smooth_ms_;
+        info.scene_items = drawer_.last_item_count();
+        const FrameStats stats = renderer_.stats();
+        info.draw_calls = stats.draw_calls;
+        info.triangles = stats.triangles;
+        inspector_.text_commands(rt_, info, width_, height_, extra);
+        drawer_.draw(rt_, width_, height_, extra);
+        inspector_.draw(rt_, info, width_, height_, dt_);
+        renderer_.end_frame();
+        window_.swap();
+    }
+
+    // Pace to the requested rate, or to the display's when none is asked for; keep the screen
+    // awake while the game asks for it.
+    void pace(Clock::time_point now) {
+        if (rt_.time().never_sleep != screen_saver_off_) {
+            screen_saver_off_ = rt_.time().never_sleep;
+            window_.set_screen_saver(!screen_saver_off_);
+        }
+        const int rate = rt_.time().target_frame_rate > 0 ? rt_.time().target_frame_rate
+                                                          : window_.refresh_rate();
+        std::this_thread::sleep_until(now +
+                                      std::chrono::duration_cast<Clock::duration>(
+                                          std::chrono::duration<double>(1.0 / std::max(rate, 1))));
+    }
+
+    Window& window_;
+    Renderer& renderer_;
+    Session& session_;
+    Runtime& rt_;
+    Input& input_;
+    SceneDrawer drawer_;
+    Inspector inspector_;
+    Ads* ads_ = nullptr;  // looked up each frame: a scene load may bring another
+    FingerIds fingers_;
+    bool mouse_finger_ = false;
+    bool screen_saver_off_ = false;
+    std::vector<WindowEvent> events_;
+    int width_, height_;
+    const bool replaying_;
+    bool running_ = true;
+    const Clock::time_point started_ = Clock::now();
+    Clock::time_point last_ = started_;
+    float dt_ = 0;
+    float frame_ms_ = 0;
+    float smooth_ms_ = 1000.0f / 60.0f;
+};
+
 }  // namespace
 
 int run_desktop(const Options& opt) {
@@ -93,14 +324,12 @@ int run_desktop(const Options& opt) {
     auto window = Window::open(wo, error);
     if (!window) return fail(error + " (use --headless without a display)");
     auto renderer = make_gl_renderer();
-    const auto assets = assets_of(opt);
     RendererOptions ro;
-    ro.default_font = (assets / "fonts" / "DejaVuSans.ttf").string();
+    ro.default_font = (assets_of(opt) / "fonts" / "DejaVuSans.ttf").string();
     if (!renderer->init(ro, error)) return fail(error);
 
     int width = 0, height = 0;
     window->drawable_size(width, height);
-
     Session session;
     SessionSetup setup;
     setup.headless = false;
@@ -112,185 +341,18 @@ int run_desktop(const Options& opt) {
     if (!opt.replay.empty() && opt.profile.empty()) setup.profile.clear();
     setup.seed = std::random_device{}();
     if (auto e = session.open(opt, setup); !e.empty()) return fail(e);
-    Game& game = session.game;
-    Runtime& rt = session.runtime();
-    Input& input = *session.input;
-    Controls& controls = session.controls;
-    SceneDrawer drawer(*renderer);
-    Inspector inspector;
-    if (!inspector.init(error)) game.log.info(error);
 
-    FingerIds fingers;
-    bool mouse_finger = false;
-    // SDL keeps the screen awake by default; the game asks for that with never_sleep.
-    bool screen_saver_off = false;
-    window->set_screen_saver(true);
-    std::vector<WindowEvent> events;
-    using clock = std::chrono::steady_clock;
-    auto last = clock::now();
-    const auto started = last;
-    float frame_ms = 0;
-    float smooth_ms = 1000.0f / 60.0f;
-    bool running = true;
-    // A replay runs on the fixed clock, frame for frame as it was recorded, so that its state
-    // checks can hold.
-    const bool replaying = session.checks.has_value();
+    DesktopLoop(*window, *renderer, session, width, height).run();
 
-    while (running && !rt.quit_requested) {
-        if (session.max_frames() && session.frames() >= *session.max_frames()) break;
-        const double run_time = replaying
-                                    ? double(session.frames()) / 60.0
-                                    : std::chrono::duration<double>(clock::now() - started).count();
-        if (session.max_seconds() && run_time + 1e-9 >= *session.max_seconds()) break;
-        events.clear();
-        window->poll(events);
-        Ads* ads = rt.module<Ads>();
-        for (const WindowEvent& e : events) {
-            const Vec2 pos{e.x, e.y};
-            switch (e.type) {
-                case WindowEventType::Quit:
-                    running = false;
-                    break;
-                case WindowEventType::Resize:
-                    width = e.width;
-                    height = e.height;
-                    break;
-                case WindowEventType::Suspend:
-                    game.flush();  // a player who leaves the window keeps what was saved
-                    break;
-                case WindowEventType::KeyDown:
-                case WindowEventType::KeyUp: {
-                    const bool down = e.type == WindowEventType::KeyDown;
-                    if (down && !e.repeat && e.key == "F11") {
-                        window->toggle_fullscreen();
-                        break;
-                    }
-                    if (down && !e.repeat && e.key == "F1") {
-                        inspector.toggle();
-                        break;
-                    }
-                    if (e.key == "Escape" && ads && ads->card()) {
-                        // The back key closes the card once it may be closed; the game
-                        // behind it does not see the key.
-                        if (down && ads->close_available()) ads->close();
-                        break;
-                    }
-                    session.key(e.key, down, e.repeat);
-                    break;
-                }
-                case WindowEventType::MouseDown:
-                case WindowEventType::MouseUp: {
-                    const bool down = e.type == WindowEventType::MouseDown;
-                    if (inspector.event(e, height) && down) break;
-                    if (down && ads && ad_card_press(*ads, pos, width, height)) break;
-                    input.mouse_button(e.button == 1 ? 0 : e.button == 3 ? 1 : 2, down, pos);
-                    if (e.button != 1) break;
-                    if (down) {
-                        input.press_finger(0, pos);
-                        mouse_finger = true;
-                    } else if (mouse_finger) {
-                        input.release_finger(0);
-                        mouse_finger = false;
-                    }
-                    break;
-                }
-                case WindowEventType::MouseMove:
-                    inspector.event(e, height);
-                    if (ads && ads->card()) break;  // the card covers the game
-                    input.mouse_move(pos);
-                    if (mouse_finger) input.move_finger(0, pos);
-                    break;
-                case WindowEventType::Wheel:
-                    if (!inspector.event(e, height)) input.wheel(e.dy);
-                    break;
-                case WindowEventType::FingerDown:
-                    if (ads && ad_card_press(*ads, pos, width, height)) break;
-                    input.press_finger(fingers.down(e.finger), pos);
-                    break;
-                case WindowEventType::FingerMove:
-                    if (ads && ads->card()) break;
-                    if (int id = fingers.find(e.finger); id >= 0) input.move_finger(id, pos);
-                    break;
-                case WindowEventType::FingerUp:
-                    if (int id = fingers.find(e.finger); id >= 0) input.release_finger(id);
-                    fingers.up(e.finger);
-                    break;
-                case WindowEventType::GamepadAxis:
-                    controls.gamepad_axis(e.key, e.value);
-                    if (e.key == "LeftX") input.set_axis("Horizontal", e.value);
-                    if (e.key == "LeftY") input.set_axis("Vertical", e.value);
-                    break;
-                case WindowEventType::GamepadButtonDown:
-                case WindowEventType::GamepadButtonUp: {
-                    const bool down = e.type == WindowEventType::GamepadButtonDown;
-                    if (e.key == "Start" || e.key == "Back") {
-                        if (ads && ads->card()) {
-                            if (down && ads->close_available()) ads->close();
-                        } else {
-                            input.key_event("Escape", down);
-                        }
-                    } else {
-                        controls.gamepad_button(e.key, down);
-                    }
-                    break;
-                }
-                case WindowEventType::GamepadRemoved:
-                    controls.release_all(input);
-                    break;
-                default:
-                    break;
-            }
+    session.controls.release_all(*session.input);
+    session.game.flush();
+    if (const auto& checks = session.checks) {
+        if (checks->failed()) {
+            std::fprintf(stderr, "touchdown: %s\n", checks->failure().c_str());
+            return 1;
         }
-        if (!running) break;
-
-        const auto now = clock::now();
-        const float real_dt = std::chrono::duration<float>(now - last).count();
-        last = now;
-        const float dt = replaying ? kFixedStep : std::clamp(real_dt, 0.0f, kMaxFrameSeconds);
-        frame_ms = real_dt * 1000.0f;
-        // Real time, not the game's scaled smoothing, which stands still while paused.
-        smooth_ms = smooth_ms + (frame_ms - smooth_ms) * 0.1f;
-
-        rt.time().screen_width = width;
-        rt.time().screen_height = height;
-        session.step(dt, replaying ? double(session.frames()) / 60.0
-                                   : std::chrono::duration<double>(now - started).count());
-        if (ads) ad_card_tick(*ads);
-
-        std::vector<UiCommand> extra;
-        if (ads) ad_commands(*ads, width, height, extra);
-        InspectorFrame info;
-        info.frame_ms = frame_ms;
-        info.smooth_ms = smooth_ms;
-        info.scene_items = drawer.last_item_count();
-        const FrameStats stats = renderer->stats();
-        info.draw_calls = stats.draw_calls;
-        info.triangles = stats.triangles;
-        inspector.text_commands(rt, info, width, height, extra);
-        drawer.draw(rt, width, height, extra);
-        inspector.draw(rt, info, width, height, dt);
-        renderer->end_frame();
-        window->swap();
-
-        if (rt.time().never_sleep != screen_saver_off) {
-            screen_saver_off = rt.time().never_sleep;
-            window->set_screen_saver(!screen_saver_off);
-        }
-        // Pace to the requested rate, or to the display's when none is asked for.
-        const int rate =
-            rt.time().target_frame_rate > 0 ? rt.time().target_frame_rate : window->refresh_rate();
-        const auto due = now + std::chrono::duration_cast<clock::duration>(
-                                   std::chrono::duration<double>(1.0 / std::max(rate, 1)));
-        std::this_thread::sleep_until(due);
+        if (checks->count() > 0) session.game.log.info(checks->passed_line(session.frames()));
     }
-    controls.release_all(input);
-    game.flush();
-    if (replaying && session.checks->failed()) {
-        std::fprintf(stderr, "touchdown: %s\n", session.checks->failure().c_str());
-        return 1;
-    }
-    if (replaying && session.checks->count() > 0)
-        game.log.info(session.checks->passed_line(session.frames()));
     return 0;
 }
 
