@@ -28,7 +28,6 @@
 #include "platform/ui/Canvas.h"
 #include "platform/ui/Widgets.h"
 #include "platform/ui/register.h"
-#include "tests/game/mission/ChooseAirplane.h"
 #include "tests/game/mission/TestCatalogue.h"
 #include "tests/support/TestWorld.h"
 
@@ -88,7 +87,6 @@ struct FlightWorld {
     explicit FlightWorld(const AirplaneSetup& s = {}, void (*tune)(HeliController&) = nullptr) {
         register_everything(w.registry);
         w.registry.reset_class_values();  // class-wide values outlive scenes; start fresh
-        choose_airplane(0);
         if (s.physics) install_physics(w.runtime);
         input = &w.runtime.add_module(std::make_unique<Input>());
         auto backend = std::make_unique<RecordingAudioBackend>();
