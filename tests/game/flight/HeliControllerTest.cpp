@@ -382,3 +382,27 @@ TEST(HeliController, SceneCheckNamesWhatIsMissing) {
 
 }  // namespace
 }  // namespace td::testing
+
+namespace td::testing {
+namespace {
+
+// The intro's end hands the view to the gameplay camera: a camera chosen meanwhile gives way,
+// so one camera is enabled, and the camera button goes on from the gameplay camera.
+TEST(Cameras, HandingTheViewBackLeavesOneCameraEnabled) {
+    FlightWorld f;
+    f.step();
+    f.heli->switchCamera();
+    ASSERT_TRUE(f.cameras[1]->is_enabled());
+    f.heli->take_view(f.cameras[0]);
+    int enabled = 0;
+    for (Camera* c : f.cameras)
+        enabled += c->is_enabled();
+    EXPECT_EQ(enabled, 1);
+    EXPECT_TRUE(f.cameras[0]->is_enabled());
+    f.heli->switchCamera();
+    EXPECT_TRUE(f.cameras[1]->is_enabled());
+    EXPECT_FALSE(f.cameras[0]->is_enabled());
+}
+
+}  // namespace
+}  // namespace td::testing

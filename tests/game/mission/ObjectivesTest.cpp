@@ -100,6 +100,23 @@ TEST(Markers, CollectingTheFirstOnesRevealsEntryTwoThenThree) {
     EXPECT_EQ(Game_Manager::sprite_obj_count, 2);
 }
 
+// Out of order, 0 then 2 then 1: marker 0 reveals entry 2, entry 2 reveals entry 3, and the
+// late marker 1 finds both shown and reveals nothing more; every one is counted.
+TEST(Markers, CollectedOutOfOrderTheyRevealTheRightEntries) {
+    RouteGame r;
+    r.fly_into("M0");
+    r.g.step();
+    EXPECT_TRUE(r.shown("M2"));
+    EXPECT_FALSE(r.shown("M3"));
+    r.fly_into("M2");
+    r.g.step();
+    EXPECT_TRUE(r.shown("M3"));
+    r.fly_into("M1");
+    r.g.step();
+    EXPECT_TRUE(r.shown("M3"));
+    EXPECT_EQ(Game_Manager::sprite_obj_count, 3);
+}
+
 TEST(Markers, ARevealedMarkerStartsAndSetsTheCounterBackToZero) {
     RouteGame r;
     r.fly_into("M0");
