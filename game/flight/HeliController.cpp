@@ -28,7 +28,7 @@
 #include "game/state/Catalogue.h"
 #include "game/state/MissionFlags.h"
 #include "game/state/Profile.h"
-#include "game/state/Session.h"
+#include "game/state/Choices.h"
 #include "platform/anim/Animation.h"
 #include "platform/audio/Audio.h"
 #include "platform/core/Object.h"

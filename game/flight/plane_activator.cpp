@@ -6,7 +6,7 @@
 #include "game/flight/HeliController.h"
 #include "game/state/MissionFlags.h"
 #include "game/state/SceneRefs.h"
-#include "game/state/Session.h"
+#include "game/state/Choices.h"
 #include "platform/core/Object.h"
 #include "platform/core/Runtime.h"
 #include "platform/ui/Widgets.h"

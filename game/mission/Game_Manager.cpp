@@ -25,10 +25,10 @@
 #include "game/mission/collisionDetect.h"
 #include "game/mission/destroy_this.h"
 #include "game/state/Catalogue.h"
+#include "game/state/Choices.h"
 #include "game/state/Profile.h"
 #include "game/state/Saturating.h"
 #include "game/state/SceneRefs.h"
-#include "game/state/Session.h"
 #include "platform/anim/Animation.h"
 #include "platform/anim/SmoothFollow.h"
 #include "platform/anim/SmoothLookAt.h"
@@ -44,9 +44,6 @@
 namespace td {
 
 // ---- describe ----
-
-bool& Game_Manager::isLevel_Continue = Session::isLevel_Continue;
-int& Game_Manager::current_Level_unlocked = Session::current_Level_unlocked;
 
 namespace {
 

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "game/ads/AdClient.h"
+#include "game/state/Choices.h"
 #include "game/state/MissionFlags.h"
 #include "platform/core/Component.h"
 #include "platform/core/Registry.h"
@@ -79,10 +80,8 @@ public:
     static inline bool& isComplete = MissionFlags::isComplete;
     static inline bool& isFailed = MissionFlags::isFailed;
     static inline bool& end_fuel_once = MissionFlags::end_fuel_once;
-    // The session's two (game/state/Session.h; bound in the source, as the program has a
-    // Session class of its own).
-    static bool& isLevel_Continue;
-    static int& current_Level_unlocked;
+    static inline bool& isLevel_Continue = Choices::isLevel_Continue;
+    static inline int& current_Level_unlocked = Choices::current_Level_unlocked;
     static inline int score = 0;               // cash, loaded at mission start
     static inline int index = 1000000;         // life, loaded at mission start
     static inline int sprite_obj_count = 0;    // markers collected in this mission

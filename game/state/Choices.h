@@ -8,7 +8,7 @@
 // `Game_Manager.current_Level_unlocked`): the names data files and summaries use.
 namespace td {
 
-struct Session {
+struct Choices {
     static inline int plane_number = 0;            // the chosen airplane, a catalogue index
     static inline bool isPlay = false;             // the store was opened to start a game
     static inline bool isLevel_Continue = false;   // the menu opens on the level panel
@@ -17,7 +17,7 @@ struct Session {
 
 // The airplane the player chose in the store (an index into the catalogue's airplanes).
 inline int chosen_airplane() {
-    return Session::plane_number;
+    return Choices::plane_number;
 }
 
 }  // namespace td
