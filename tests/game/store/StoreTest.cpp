@@ -139,14 +139,13 @@ TEST(StoreBonus, ATimeWrittenUnderAnotherCultureRestartsTheBonusFromNow) {
 TEST(StoreContinue, OpensTheLevelPanelAtTheNextMissionItNames) {
     for (int next : {3, 7}) {
         SCOPED_TRACE(next);
-        Game_Manager::isLevel_Continue = true;
-        Game_Manager::current_Level_unlocked = next;
+        leave_mission_for_menu(true, next);
         MenuScene m(nlohmann::json{{"profile", {{"level_Unlocked", 7}, {"level_played", 6}}}});
-        EXPECT_FALSE(Game_Manager::isLevel_Continue);
+        EXPECT_FALSE(menu_continues());
         EXPECT_FALSE(Menu_Manager::isPlay);
         EXPECT_TRUE(m.shown("/Canvas/Levels"));
         EXPECT_FALSE(m.shown("/Canvas/MainMenu"));
-        EXPECT_EQ(m.menu().level_number, next == 3 ? 3 : 1);  // 7 sends no message
+        EXPECT_EQ(m.menu().selected_level(), next == 3 ? 3 : 1);  // 7 sends no message
         EXPECT_EQ(m.text("/Canvas/Levels/Briefing/LevelNumberBox/LevelNumber"),
                   next == 3 ? "3" : "1");
     }
