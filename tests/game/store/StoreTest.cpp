@@ -1,3 +1,5 @@
+#include <limits>
+
 #include "tests/game/frontend/MenuScene.h"
 
 namespace td::testing {
@@ -87,6 +89,49 @@ TEST(StoreLife, LowLifeAtStartCountsAsZeroUntilTheNextGrant) {
     EXPECT_EQ(m.text("/Canvas/Store/Header/Life/Value"), "10000");
 }
 
+TEST(StoreLife, ExactlyTenThousandAtStartIsEnough) {
+    MenuScene m(nlohmann::json{{"profile", {{"health_Index", 10000}}}});
+    EXPECT_FALSE(m.shown(kLife));
+    EXPECT_EQ(m.text("/Canvas/MainMenu/CashBar/Life/Value"), "10000");
+    ASSERT_TRUE(m.tap("/Canvas/MainMenu/Buttons/Store"));
+    m.seconds(1.1);
+    m.close_adverts();
+    ASSERT_TRUE(m.tap("/Canvas/Store/Header/LifeButton"));
+    ASSERT_TRUE(m.tap("/Canvas/LifeDialog/Panel/WatchVideo"));
+    EXPECT_EQ(m.prefs().get_int(profile::kLife), 20000);  // added to what was kept
+}
+
+// Life near the top of the range: a grant stops at the limit, never wraps below zero.
+TEST(StoreLife, GrantsNearTheLimitSaturate) {
+    constexpr int kMax = std::numeric_limits<int>::max();
+    struct Case {
+        const char* what;
+        int life;
+        const char* last_time;  // the bonus's reference, the clock at 10:00 AM
+        bool watch_video;
+    };
+    const Case cases[] = {{"a two-hour bonus", 2147480647, "12/23/26, 8:00:00\u202fAM", false},
+                          {"life for a video", 2147480647, "12/23/26, 10:00:00\u202fAM", true},
+                          {"both at the limit", kMax, "12/23/26, 8:00:00\u202fAM", true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        MenuScene m(nlohmann::json{
+            {"profile",
+             {{"health_Index", c.life},
+              {"lastTime", nlohmann::json::parse(std::string("\"") + c.last_time + "\"")}}}});
+        if (c.watch_video) {
+            ASSERT_TRUE(m.tap("/Canvas/MainMenu/Buttons/Store"));
+            m.seconds(1.1);
+            m.close_adverts();
+            ASSERT_TRUE(m.tap("/Canvas/Store/Header/LifeButton"));
+            ASSERT_TRUE(m.tap("/Canvas/LifeDialog/Panel/WatchVideo"));
+        }
+        EXPECT_EQ(m.prefs().get_int(profile::kLife), kMax);
+        EXPECT_FALSE(m.shown(kLife));
+        EXPECT_EQ(m.text("/Canvas/MainMenu/CashBar/Life/Value"), std::to_string(kMax));
+    }
+}
+
 TEST(StoreCash, CoinsForAVideoCreditAtOnceAndFlush) {
     MenuScene m(nlohmann::json{{"profile", {{"health_Index", 0}}}});
     ASSERT_TRUE(m.tap("/Canvas/LifeDialog/Panel/Coins"));
@@ -94,6 +139,12 @@ TEST(StoreCash, CoinsForAVideoCreditAtOnceAndFlush) {
     EXPECT_FALSE(m.prefs().dirty());
     EXPECT_FALSE(Store_Manager::coin_reward);
     EXPECT_EQ(m.text("/Canvas/MainMenu/CashBar/Cash/Value"), "15000");
+
+    // Near the limit the credit stops there.
+    MenuScene rich(nlohmann::json{
+        {"profile", {{"health_Index", 0}, {"p_Cash", std::numeric_limits<int>::max() - 10}}}});
+    ASSERT_TRUE(rich.tap("/Canvas/LifeDialog/Panel/Coins"));
+    EXPECT_EQ(rich.prefs().get_int(profile::kCash), std::numeric_limits<int>::max());
 }
 
 TEST(StoreBonus, WholeSixMinutePeriodsGrantLife) {
@@ -123,6 +174,9 @@ TEST(StoreBonus, WholeSixMinutePeriodsGrantLife) {
     m.seconds(59);
     EXPECT_EQ(m.prefs().get_int(profile::kLife), 30000);
     m.seconds(1.1);
+    EXPECT_EQ(m.prefs().get_int(profile::kLife), 40000);
+    // The next check, a minute after the one that paid, pays nothing.
+    m.seconds(60);
     EXPECT_EQ(m.prefs().get_int(profile::kLife), 40000);
 }
 
