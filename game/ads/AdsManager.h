@@ -14,19 +14,20 @@ namespace td {
 
 class AdsManager : public Behaviour {
 public:
-    // Configuration: an id left empty in the scene comes from the game's settings.
-    std::string appID;
-    std::string bannerID;
-    std::string IntresitialID;
-    std::string RewarededADID;
+    // Scene values: the advertising ids; one left empty comes from the game's settings.
+    std::string appID;          // passed on by no operation
+    std::string bannerID;       // the banner unit
+    std::string IntresitialID;  // the interstitial unit
+    std::string RewarededADID;  // the rewarded-video unit
 
     // Class-wide values.
-    static inline Ref<AdsManager> instance;
+    static inline Ref<AdsManager> instance;  // the registered manager
 
     static void describe(ClassBuilder<AdsManager>& c);
     void created() override;
     void started() override;
 
+    // Operations: preloading at scene start, showing on request (each preloaded advert once).
     void RequestInterstialAD();
     void RequestRewardedAD();
     void showInterstialAD();
@@ -41,6 +42,7 @@ public:
     bool retired() const { return retired_; }
 
 private:
+    // Run-time state.
     std::unique_ptr<BannerView> bannerview;
     std::unique_ptr<InterstitialAd> interstialview;
     RewardedVideoAd* rewardedAD = nullptr;  // the client's shared one

@@ -10,13 +10,15 @@
 //   starting a mission
 #include "game/frontend/Menu_Manager.h"
 
+#include <algorithm>
 #include <string>
 
 #include "game/audio/MyAudioSettings.h"
 #include "game/audio/PlaySound.h"
-#include "game/mission/Game_Manager.h"
+#include "game/state/Catalogue.h"
 #include "game/state/Profile.h"
 #include "game/state/SceneRefs.h"
+#include "game/state/Session.h"
 #include "game/store/Store_Manager.h"
 #include "platform/ads/Settings.h"
 #include "platform/core/Links.h"
@@ -33,7 +35,11 @@ Ref<Animation> player_of(const Ref<Object>& o) {
     return o ? o->get_component<Animation>() : nullptr;
 }
 
-constexpr int kPrices[] = {10000, 10000, 20000, 30000, 40000, 50000, 70000, 90000, 110000};
+// The level panel's operations "levelN_Button" and "levelN" exist for at least the nine
+// levels the scenes have always bound, and for every mission of the catalogue.
+constexpr int kNamedLevels = 9;
+constexpr int kLevelsPerGroup = 3;      // the level panel's pages
+constexpr size_t kPlaneImages = 3;      // the level panel's airplane images
 constexpr float kFinisherDelay = 1;     // a closing clip's finisher, whatever the clip's length
 constexpr float kBackKeyGuard = 2;      // the back key rests this long after it acted
 constexpr float kMissionLoadDelay = 6;  // the loading screen before the mission scene
@@ -46,8 +52,11 @@ constexpr const char* kQuitClip = "quit_anim";
 
 }  // namespace
 
+bool& Menu_Manager::isPlay = Session::isPlay;
+
 int Menu_Manager::level_price(int level) {
-    return level >= 1 && level <= 9 ? kPrices[level - 1] : 0;
+    const MissionEntry* m = Catalogue::get().mission(level);
+    return m ? m->price : 0;
 }
 
 void Menu_Manager::describe(ClassBuilder<Menu_Manager>& c) {
@@ -79,7 +88,7 @@ void Menu_Manager::describe(ClassBuilder<Menu_Manager>& c) {
     c.field("locked_level2", &Menu_Manager::locked_level2);
     c.field("mission", &Menu_Manager::mission);
     c.field("all_objective_text", &Menu_Manager::all_objective_text);
-    c.field("letterPause", &Menu_Manager::letterPause);
+    c.field("letterPause", &Menu_Manager::letterPause).range(0, 10);
     c.state("isEscape", &Menu_Manager::isEscape);
     c.state("anim_played", &Menu_Manager::anim_played);
     c.state("isSound", &Menu_Manager::isSound);
@@ -88,25 +97,25 @@ void Menu_Manager::describe(ClassBuilder<Menu_Manager>& c) {
     c.state("level_unlocked", &Menu_Manager::level_unlocked);
     c.state("level_played", &Menu_Manager::level_played);
 
-    // Each of the nine levels has its two button looks, its briefing label and its text.
+    // Each mission of the catalogue has its two button looks, its briefing label and its text.
     c.check([](const Menu_Manager& m) -> std::string {
+        const size_t levels = size_t(Catalogue::get().mission_count());
         auto count = [](const char* name, size_t have, size_t need) -> std::string {
             if (have >= need) return "";
             return std::string(name) + ": needs " + std::to_string(need) + " entries, has " +
                    std::to_string(have);
         };
-        for (std::string e : {count("levels_buttons", m.levels_buttons.size(), 9),
-                              count("levels_disable_buttons", m.levels_disable_buttons.size(), 9),
-                              count("plane_images", m.plane_images.size(), 3),
-                              count("mission", m.mission.size(), 9),
-                              count("all_objective_text", m.all_objective_text.size(), 9)})
+        for (std::string e :
+             {count("levels_buttons", m.levels_buttons.size(), levels),
+              count("levels_disable_buttons", m.levels_disable_buttons.size(), levels),
+              count("plane_images", m.plane_images.size(), kPlaneImages),
+              count("mission", m.mission.size(), levels),
+              count("all_objective_text", m.all_objective_text.size(), levels)})
             if (!e.empty()) return e;
-        if (!(m.letterPause >= 0))
-            return "letterPause: must be 0 seconds or more, is " + std::to_string(m.letterPause);
         return "";
     });
 
-    c.class_value("isPlay", &Menu_Manager::isPlay);
+    c.class_value("isPlay", &Session::isPlay);
 
     c.op("play", &Menu_Manager::play);
     c.op("store_View", &Menu_Manager::store_View);
@@ -143,29 +152,17 @@ void Menu_Manager::describe(ClassBuilder<Menu_Manager>& c) {
     c.op("Onclick_Marvolt", &Menu_Manager::Onclick_Marvolt);
     c.op("Onclick_1", &Menu_Manager::Onclick_1);
     c.op("click_sound", &Menu_Manager::click_sound);
-    c.op("level1_Button", &Menu_Manager::level1_Button);
-    c.op("level2_Button", &Menu_Manager::level2_Button);
-    c.op("level3_Button", &Menu_Manager::level3_Button);
-    c.op("level4_Button", &Menu_Manager::level4_Button);
-    c.op("level5_Button", &Menu_Manager::level5_Button);
-    c.op("level6_Button", &Menu_Manager::level6_Button);
-    c.op("level7_Button", &Menu_Manager::level7_Button);
-    c.op("level8_Button", &Menu_Manager::level8_Button);
-    c.op("level9_Button", &Menu_Manager::level9_Button);
+    const int levels = std::max(kNamedLevels, Catalogue::get().mission_count());
+    for (int n = 1; n <= levels; ++n) {
+        const std::string level = "level" + std::to_string(n);
+        c.op_call(level + "_Button", [n](Menu_Manager& m) { m.select_level(n); });
+        c.op_call(level, [n](Menu_Manager& m) { m.load_mission(n); });
+    }
     c.op("level_selection_pannel", &Menu_Manager::level_selection_pannel);
     c.op("print_text", &Menu_Manager::print_text);
     c.op("disable_text", &Menu_Manager::disable_text);
     c.op("load_level", &Menu_Manager::load_level);
     c.op("activate_loading", &Menu_Manager::activate_loading);
-    c.op("level1", &Menu_Manager::level1);
-    c.op("level2", &Menu_Manager::level2);
-    c.op("level3", &Menu_Manager::level3);
-    c.op("level4", &Menu_Manager::level4);
-    c.op("level5", &Menu_Manager::level5);
-    c.op("level6", &Menu_Manager::level6);
-    c.op("level7", &Menu_Manager::level7);
-    c.op("level8", &Menu_Manager::level8);
-    c.op("level9", &Menu_Manager::level9);
     c.op("startLevel", &Menu_Manager::startLevel);
 }
 
@@ -175,7 +172,7 @@ void Menu_Manager::created() {
     Prefs& prefs = runtime().prefs();
     profile::create_if_absent(prefs, profile::kAdStatus, profile::kFirstAdStatus);
     profile::create_if_absent(prefs, profile::kLevelUnlocked, profile::kFirstLevelUnlocked);
-    if (unlock_All_levels) prefs.set_int(profile::kLevelUnlocked, 9);
+    if (unlock_All_levels) prefs.set_int(profile::kLevelUnlocked, Catalogue::get().mission_count());
     profile::create_if_absent(prefs, profile::kLevelPlayed, level_played);
     level_played = prefs.get_int(profile::kLevelPlayed);
     if (prefs.has_key(profile::kLevelUnlocked)) {
@@ -210,12 +207,12 @@ void Menu_Manager::started() {
         show(soundOff, sound_on == 0);
     }
 
-    if (Game_Manager::isLevel_Continue) {
+    if (Session::isLevel_Continue) {
         show(menu, false);
         if (Store_Manager* store =
                 store_manager_ ? store_manager_->get_component<Store_Manager>() : nullptr)
             store->select_level_dialogue();
-        Game_Manager::isLevel_Continue = false;
+        Session::isLevel_Continue = false;
     } else {
         show(menu, true);
         show(store_obj, false);
@@ -240,7 +237,7 @@ void Menu_Manager::frame() {
     } else if (is_shown(menu) && !is_shown(More_obj)) {
         show(ad_life_dialogue, false);
         reverse_play(menu_ani, kMenuClip);
-        invoke("play_click_anim_active", kFinisherDelay);
+        invoke(&Menu_Manager::play_click_anim_active, kFinisherDelay);
     } else if (is_shown(menu)) {
         show(More_obj, false);
         isEscape = false;
@@ -256,7 +253,7 @@ void Menu_Manager::frame() {
         isEscape = false;
         back_2_menu();
     }
-    invoke("anim_played_set", kBackKeyGuard);
+    invoke(&Menu_Manager::anim_played_set, kBackKeyGuard);
 }
 
 // ---- navigation ----
@@ -266,7 +263,7 @@ void Menu_Manager::play() {
     click_sound();
     isPlay = true;
     anim_played = false;
-    invoke("anim_played_set", kBackKeyGuard);
+    invoke(&Menu_Manager::anim_played_set, kBackKeyGuard);
     if (Store_Manager::instance) Store_Manager::instance->plane_price_refresh();
     play_click_anim();
 }
@@ -356,27 +353,27 @@ void Menu_Manager::reset_clip(const Ref<Animation>& player, const char* clip) {
 
 void Menu_Manager::play_click_anim() {
     reverse_play(menu_ani, kMenuClip);
-    invoke("delay_play", kFinisherDelay);
+    invoke(&Menu_Manager::delay_play, kFinisherDelay);
 }
 
 void Menu_Manager::storeToMenu_anim_play() {
     reverse_play(store_ani, kStoreClip);
-    invoke("store_2_menu", kFinisherDelay);
+    invoke(&Menu_Manager::store_2_menu, kFinisherDelay);
 }
 
 void Menu_Manager::level_2_menu() {
     reverse_play(level_ani, kLevelsClip);
-    invoke("level_2_menu_activation", kFinisherDelay);
+    invoke(&Menu_Manager::level_2_menu_activation, kFinisherDelay);
 }
 
 void Menu_Manager::back_2_menu() {
     reverse_play(setting_ani, kSettingClip);
-    invoke("back_2_menu_anim", kFinisherDelay);
+    invoke(&Menu_Manager::back_2_menu_anim, kFinisherDelay);
 }
 
 void Menu_Manager::play_quit() {
     reverse_play(quit_ani, kQuitClip);
-    invoke("quit_reverse_anim", kFinisherDelay);
+    invoke(&Menu_Manager::quit_reverse_anim, kFinisherDelay);
 }
 
 void Menu_Manager::delay_play() {
@@ -530,34 +527,6 @@ void Menu_Manager::request_interstitial() {
 
 // ---- the level panel ----
 
-void Menu_Manager::level1_Button() {
-    select_level(1);
-}
-void Menu_Manager::level2_Button() {
-    select_level(2);
-}
-void Menu_Manager::level3_Button() {
-    select_level(3);
-}
-void Menu_Manager::level4_Button() {
-    select_level(4);
-}
-void Menu_Manager::level5_Button() {
-    select_level(5);
-}
-void Menu_Manager::level6_Button() {
-    select_level(6);
-}
-void Menu_Manager::level7_Button() {
-    select_level(7);
-}
-void Menu_Manager::level8_Button() {
-    select_level(8);
-}
-void Menu_Manager::level9_Button() {
-    select_level(9);
-}
-
 void Menu_Manager::select_level(int n) {
     level_number = n;
     set_text(level_Number_Text, std::to_string(n));
@@ -566,41 +535,42 @@ void Menu_Manager::select_level(int n) {
     stop_all_routines();
     print_text();
 
+    set_start_control(n);
+    click_sound();
+}
+
+// The start control of level n: open where the catalogue says it always is, or once the
+// level is unlocked (clearing its lock overlay, if it has one); greyed otherwise. The first
+// level is never greyed: a profile with nothing unlocked keeps the scene's look.
+void Menu_Manager::set_start_control(int n) {
+    const MissionEntry* m = Catalogue::get().mission(n);
+    if (!m) return;
     auto enable_start = [this](bool on) {
         show(start, on);
         show(start_disable, !on);
     };
-    switch (n) {
-        case 1:
-            if (level_unlocked > 0) enable_start(true);
-            break;
-        case 3:
-        case 6:
-            enable_start(level_unlocked >= n);
-            if (level_unlocked >= n) show(n == 3 ? locked_level1 : locked_level2, false);
-            break;
-        case 8:
-        case 9:
-            enable_start(true);
-            break;
-        default:
-            enable_start(level_unlocked >= n);
-            break;
+    if (m->always_open) {
+        enable_start(true);
+    } else if (level_unlocked >= n) {
+        enable_start(true);
+        if (m->lock_overlay == 0) show(locked_level1, false);
+        if (m->lock_overlay == 1) show(locked_level2, false);
+    } else if (n > 1) {
+        enable_start(false);
     }
-    click_sound();
 }
 
 void Menu_Manager::level_selection_pannel() {
     const int n = level_number;
-    if (n < 1 || n > 9) return;
-    const int first = (n - 1) / 3 * 3;  // list index of the group's first level
-    for (int i = first; i < first + 3; ++i) {
+    if (n < 1 || n > Catalogue::get().mission_count()) return;
+    const int first = (n - 1) / kLevelsPerGroup * kLevelsPerGroup;  // the group's first entry
+    for (int i = first; i < first + kLevelsPerGroup; ++i) {
         if (size_t(i) < levels_buttons.size()) show(levels_buttons[size_t(i)], i == n - 1);
         if (size_t(i) < levels_disable_buttons.size())
             show(levels_disable_buttons[size_t(i)], i != n - 1);
     }
     if (n == 1)
-        for (size_t i = 0; i < plane_images.size() && i < 3; ++i)
+        for (size_t i = 0; i < plane_images.size() && i < kPlaneImages; ++i)
             show(plane_images[i], i == 0);
     set_text(missions_Text, level_played == n - 1
                                 ? "Level Price : " + std::to_string(level_price(n))
@@ -646,8 +616,9 @@ void Menu_Manager::load_level() {
         click_sound();
         return;
     }
-    if (n < 1 || n > 9) return;
+    if (!Catalogue::get().mission(n)) return;
     activate_loading();
+    // The delayed load goes by the level's operation name, made from its place in the catalogue.
     invoke("level" + std::to_string(n), kMissionLoadDelay);
     click_sound();
 }
@@ -657,35 +628,7 @@ void Menu_Manager::activate_loading() {
 }
 
 void Menu_Manager::load_mission(int n) {
-    runtime().request_scene({"Level" + std::to_string(n)});
-}
-
-void Menu_Manager::level1() {
-    load_mission(1);
-}
-void Menu_Manager::level2() {
-    load_mission(2);
-}
-void Menu_Manager::level3() {
-    load_mission(3);
-}
-void Menu_Manager::level4() {
-    load_mission(4);
-}
-void Menu_Manager::level5() {
-    load_mission(5);
-}
-void Menu_Manager::level6() {
-    load_mission(6);
-}
-void Menu_Manager::level7() {
-    load_mission(7);
-}
-void Menu_Manager::level8() {
-    load_mission(8);
-}
-void Menu_Manager::level9() {
-    load_mission(9);
+    if (const MissionEntry* m = Catalogue::get().mission(n)) runtime().request_scene({m->scene});
 }
 
 void Menu_Manager::startLevel() {

@@ -18,6 +18,7 @@ namespace td {
 
 class Menu_Manager : public Behaviour {
 public:
+    // Scene references: the panels.
     Ref<Object> menu;
     Ref<Object> store_obj;
     Ref<Object> levelsDialogue;
@@ -28,40 +29,36 @@ public:
     Ref<Object> ad_life_dialogue;
     Ref<Object> bg_Menu_Sprite;
     Ref<Object> bg_Store_Sprite;
-    Ref<Object> store_manager_;
+    Ref<Object> store_manager_;  // carries the Store_Manager
     Ref<Object> soundOn;
     Ref<Object> soundOff;
     Ref<Object> musicOn;
     Ref<Object> musicOff;
-    bool deletePrefs = false;
-    bool unlock_All_levels = false;
-    std::vector<Ref<Object>> levels_buttons;
-    std::vector<Ref<Object>> levels_disable_buttons;
-    std::vector<Ref<Object>> plane_images;
-    Ref<Text> missions_Text;
+    // Scene references: the level panel, one entry per mission of the catalogue.
+    std::vector<Ref<Object>> levels_buttons;          // a level's look while selected
+    std::vector<Ref<Object>> levels_disable_buttons;  // its look while not selected
+    std::vector<Ref<Object>> plane_images;            // level 1 shows the first of three
+    Ref<Text> missions_Text;                          // the price line
     Ref<Text> level_Number_Text;
-    Ref<Object> start;
-    Ref<Object> start_disable;
-    Ref<Object> locked_level1;
-    Ref<Object> locked_level2;
-    std::vector<Ref<Text>> mission;
-    std::vector<std::string> all_objective_text;
-    float letterPause = 0.2f;
+    Ref<Object> start;               // the start control
+    Ref<Object> start_disable;       // its greyed look, a level not open
+    Ref<Object> locked_level1;       // lock overlays, a mission's
+    Ref<Object> locked_level2;       // `lock_overlay` 0 and 1
+    std::vector<Ref<Text>> mission;  // a label per briefing
 
-    // Internal state.
-    bool isEscape = false;
-    bool anim_played = true;
-    bool isSound = true;
-    bool isMusic = true;
-    int level_number = 1;
-    int level_unlocked = 1;
-    int level_played = 0;
-    std::vector<std::string> obj_text;
+    // Scene values.
+    bool deletePrefs = false;        // developer switch: the profile is wiped every frame
+    bool unlock_All_levels = false;  // developer switch: every mission open at creation
+    std::vector<std::string> all_objective_text;  // the briefings, one per mission
+    float letterPause = 0.2f;  // seconds after each typed character of a briefing
 
-    // The store was opened to start a game (play mode).
-    static inline bool isPlay = false;
+    // Class-wide values (kept across scene loads).
+    // The store was opened to start a game: the session's `isPlay` (game/state/Session.h, not
+    // included here: its `Session` would clash with the program's).
+    static bool& isPlay;
 
-    // Life a level needs while it is the next one to be paid for; 0 outside 1..9.
+    // Life a level needs while it is the next one to be paid for (the catalogue's price); 0
+    // for a level the catalogue does not have.
     static int level_price(int level);
 
     static void describe(ClassBuilder<Menu_Manager>& c);
@@ -110,36 +107,31 @@ public:
     void Onclick_1();
     void click_sound();
 
-    // The level panel.
-    void level1_Button();
-    void level2_Button();
-    void level3_Button();
-    void level4_Button();
-    void level5_Button();
-    void level6_Button();
-    void level7_Button();
-    void level8_Button();
-    void level9_Button();
+    // The level panel. The level buttons' operations "level1_Button" … and the delayed loads
+    // "level1" … are registered for every mission of the catalogue (at least nine).
+    void select_level(int n);  // "levelN_Button"
+    void load_mission(int n);  // "levelN": loads the mission's scene
+    int selected_level() const { return level_number; }
     void level_selection_pannel();
     void print_text();
     void disable_text();
     void load_level();
     void activate_loading();
-    void level1();
-    void level2();
-    void level3();
-    void level4();
-    void level5();
-    void level6();
-    void level7();
-    void level8();
-    void level9();
     void startLevel();
 
 private:
-    void select_level(int n);
+    // Run-time state.
+    bool isEscape = false;    // the back key's toggle
+    bool anim_played = true;  // the back key is not resting
+    bool isSound = true;
+    bool isMusic = true;
+    int level_number = 1;               // the selected level
+    int level_unlocked = 1;             // copy of "level_Unlocked"
+    int level_played = 0;               // copy of "level_played"
+    std::vector<std::string> obj_text;  // the briefings in use
+
     Routine type_briefing();
-    void load_mission(int n);
+    void set_start_control(int n);
     void reverse_play(const Ref<Animation>& player, const char* clip);
     void reset_clip(const Ref<Animation>& player, const char* clip);
     void request_interstitial();

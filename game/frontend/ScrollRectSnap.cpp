@@ -5,7 +5,7 @@
 #include <limits>
 
 #include "game/audio/PlaySound.h"
-#include "game/mission/Game_Manager.h"
+#include "game/state/Session.h"
 #include "platform/core/Object.h"
 #include "platform/math/Mathf.h"
 #include "platform/ui/Canvas.h"
@@ -57,7 +57,7 @@ void ScrollRectSnap::set_up() {
 }
 
 void ScrollRectSnap::enabled() {
-    if (Game_Manager::isLevel_Continue) continued_level = Game_Manager::current_Level_unlocked;
+    if (Session::isLevel_Continue) continued_level = Session::current_Level_unlocked;
     set_up();
     if (scrol_cash != -1) {
         targetH = scrol_cash;
@@ -68,9 +68,8 @@ void ScrollRectSnap::enabled() {
 void ScrollRectSnap::started() {
     set_up();
     // A continued mission opens on its own page. Stepping once from page 0 would wrap to the
-    // last page (position 1 to 0), which is the page of levels 7 to 9, not 4 to 6.
-    const int level =
-        Game_Manager::isLevel_Continue ? Game_Manager::current_Level_unlocked : continued_level;
+    // last page (position 1 to 0), not the second one.
+    const int level = Session::isLevel_Continue ? Session::current_Level_unlocked : continued_level;
     continued_level = 0;
     if (level > levelsPerPage) {
         const int page = std::min((level - 1) / levelsPerPage, int(points.size()) - 1);

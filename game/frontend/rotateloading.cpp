@@ -4,6 +4,10 @@
 
 namespace td {
 
+namespace {
+constexpr float kBlink = 0.3f;  // seconds the loading title stays on, then off
+}  // namespace
+
 void rotateloading::describe(ClassBuilder<rotateloading>& c) {
     c.field("loadingtitle_img", &rotateloading::loadingtitle_img);
     c.op("on", &rotateloading::on);
@@ -21,12 +25,12 @@ void rotateloading::frame() {
 
 void rotateloading::on() {
     if (loadingtitle_img) loadingtitle_img->set_active(true);
-    invoke("off", 0.3f);
+    invoke(&rotateloading::off, kBlink);
 }
 
 void rotateloading::off() {
     if (loadingtitle_img) loadingtitle_img->set_active(false);
-    invoke("on", 0.3f);
+    invoke(&rotateloading::on, kBlink);
 }
 
 }  // namespace td

@@ -5,6 +5,10 @@
 
 namespace td {
 
+namespace {
+constexpr float kImageInterval = 0.2f;  // seconds each loading image shows
+}  // namespace
+
 void sliderMgr::describe(ClassBuilder<sliderMgr>& c) {
     c.field("loadingSlider", &sliderMgr::loadingSlider).needs<SplashManager>();
     c.field("loading_images", &sliderMgr::loading_images);
@@ -15,7 +19,7 @@ void sliderMgr::describe(ClassBuilder<sliderMgr>& c) {
 }
 
 void sliderMgr::started() {
-    invoke_repeating("change_images", 0.2f, 0.2f);
+    invoke_repeating(&sliderMgr::change_images, kImageInterval, kImageInterval);
 }
 
 // The fill loads "Menu" whatever the index; the index is kept for whoever reads it.

@@ -1,13 +1,26 @@
+// The store of the menu scene.
+//
+// Sections (marked "// ---- name ----"):
+//   creation, scene start, frames
+//   the airplanes
+//   buying
+//   on to the level panel
+//   life
+//   the timed bonus
+//   cash
+//   labels, sound, advert hooks
 #include "game/store/Store_Manager.h"
 
 #include <algorithm>
 #include <cmath>
 
+#include "game/ads/AdsManager.h"
 #include "game/audio/PlaySound.h"
-#include "game/frontend/Menu_Manager.h"
-#include "game/mission/Game_Manager.h"
+#include "game/state/Catalogue.h"
 #include "game/state/Profile.h"
+#include "game/state/Saturating.h"
 #include "game/state/SceneRefs.h"
+#include "game/state/Session.h"
 #include "platform/ads/Ads.h"
 #include "platform/core/Runtime.h"
 #include "platform/log/Log.h"
@@ -18,11 +31,24 @@ namespace td {
 namespace {
 
 constexpr int kLifeForVideo = 10000;
-constexpr int kBonusLife = 10000;   // per whole bonus period, at most three periods
-constexpr double kBonusPeriod = 6;  // minutes
-constexpr int kLowLife = 10000;     // below this at scene start the store counts 0
+constexpr int kBonusLife = 10000;    // per whole bonus period
+constexpr int kMaxBonusPeriods = 3;  // a long absence pays three periods at most
+constexpr double kBonusPeriod = 6;   // minutes
+constexpr int kLowLife = 10000;      // below this at scene start the store counts 0
+constexpr float kAlertWait = 0.5f;   // the cash alert's time on screen, and its wait's step
+// The airplanes' select controls "plane0_click" … exist for at least the four the scenes
+// have always bound, and for every airplane of the catalogue.
+constexpr int kNamedPlaneControls = 4;
+
+std::string scene_list_check(const char* name, size_t have, int need, const char* what) {
+    if (have >= size_t(need)) return "";
+    return std::string(name) + ": needs " + what + " for each of the catalogue's " +
+           std::to_string(need) + " airplanes, has " + std::to_string(have);
+}
 
 }  // namespace
+
+int& Store_Manager::plane_number = Session::plane_number;
 
 void Store_Manager::describe(ClassBuilder<Store_Manager>& c) {
     c.field("players", &Store_Manager::players);
@@ -48,34 +74,42 @@ void Store_Manager::describe(ClassBuilder<Store_Manager>& c) {
     c.field("previous", &Store_Manager::previous);
     c.field("buy_All_plane", &Store_Manager::buy_All_plane);
 
-    // The catalogue is airplanes 0..3: each needs its model, its panel and its price.
+    // Every airplane of the catalogue needs its model and its panel; prices the scene gives
+    // are the catalogue's.
     c.check([](const Store_Manager& s) -> std::string {
-        if (s.players.size() < 4)
-            return "players: needs an airplane for each index 0..3, has " +
-                   std::to_string(s.players.size());
-        if (s.plane_specifications.size() < 4)
-            return "plane_specifications: needs a panel for each index 0..3, has " +
-                   std::to_string(s.plane_specifications.size());
-        if (s.prices_Val.size() < 4)
-            return "prices_Val: needs a price for each index 0..3, has " +
-                   std::to_string(s.prices_Val.size());
-        for (int p : s.prices_Val)
-            if (p < 0) return "prices_Val: a price is below 0: " + std::to_string(p);
+        const Catalogue& cat = Catalogue::get();
+        const int n = cat.airplane_count();
+        for (std::string e : {scene_list_check("players", s.players.size(), n, "a model"),
+                              scene_list_check("plane_specifications",
+                                               s.plane_specifications.size(), n, "a panel")})
+            if (!e.empty()) return e;
+        if (s.prices_Val.empty()) return "";
+        if (s.prices_Val.size() != size_t(n))
+            return "prices_Val: has " + std::to_string(s.prices_Val.size()) +
+                   " prices, the catalogue " + std::to_string(n) + " airplanes";
+        for (int i = 0; i < n; ++i)
+            if (s.prices_Val[size_t(i)] != cat.airplane(i)->price)
+                return "prices_Val: entry " + std::to_string(i) + " is " +
+                       std::to_string(s.prices_Val[size_t(i)]) + ", the catalogue's price of '" +
+                       cat.airplane(i)->name + "' is " + std::to_string(cat.airplane(i)->price);
         return "";
     });
 
-    c.class_value("plane_number", &Store_Manager::plane_number);
+    c.class_value("plane_number", &Session::plane_number);
     c.class_value("coin_reward", &Store_Manager::coin_reward);
+    c.unlisted_class_value(&Store_Manager::thisTime);
+    c.unlisted_class_value(&Store_Manager::lastTime);
+    c.unlisted_class_value(&Store_Manager::diffTime);
     c.instance(&Store_Manager::instance);
 
     c.op("plane_price_refresh", &Store_Manager::plane_price_refresh);
     c.op("active_plane_acessaries", &Store_Manager::active_plane_acessaries);
     c.op("select_level_dialogue", &Store_Manager::select_level_dialogue);
     c.op("enable_plane_OnBack", &Store_Manager::enable_plane_OnBack);
-    c.op("plane0_click", &Store_Manager::plane0_click);
-    c.op("plane1_click", &Store_Manager::plane1_click);
-    c.op("plane2_click", &Store_Manager::plane2_click);
-    c.op("plane3_click", &Store_Manager::plane3_click);
+    const int controls = std::max(kNamedPlaneControls, Catalogue::get().airplane_count());
+    for (int p = 0; p < controls; ++p)
+        c.op_call("plane" + std::to_string(p) + "_click",
+                  [p](Store_Manager& s) { s.select_plane(p); });
     c.op("Next_player", &Store_Manager::Next_player);
     c.op("Previous_player", &Store_Manager::Previous_player);
     c.op("buy_plane", &Store_Manager::buy_plane);
@@ -91,16 +125,27 @@ void Store_Manager::describe(ClassBuilder<Store_Manager>& c) {
 
 // ---- creation, scene start, frames ----
 
+int Store_Manager::airplanes() const {
+    return Catalogue::get().airplane_count();
+}
+
 void Store_Manager::created() {
     instance = this;
     plane_number = 0;
+    const Catalogue& cat = Catalogue::get();
+    prices_Val.clear();
+    for (const AirplaneEntry& a : cat.airplanes)
+        prices_Val.push_back(a.price);
     Prefs& prefs = runtime().prefs();
+    // Marks one key past the last airplane, as the store always has ("plane_1".."plane_4"
+    // with four airplanes).
     if (buy_All_plane)
-        for (int i = 1; i <= 4; ++i)
-            prefs.set_int(profile::plane_key(i), 1);
-    owned_Plane.assign(7, 0);
-    for (int i = 1; i <= 6; ++i)
-        owned_Plane[size_t(i)] = prefs.get_int(profile::plane_key(i));
+        for (int i = 1; i <= airplanes(); ++i)
+            if (!profile::plane_key(i).empty()) prefs.set_int(profile::plane_key(i), 1);
+    owned_Plane.assign(size_t(std::max(kOwnedEntries, airplanes())), 0);
+    for (size_t i = 1; i < owned_Plane.size(); ++i)
+        if (std::string_view key = profile::plane_key(int(i)); !key.empty())
+            owned_Plane[i] = prefs.get_int(key);
     profile::create_if_absent(prefs, profile::kLife, health_val);
     profile::create_if_absent(prefs, profile::kCash, profile::kFirstCash);
     health_val = prefs.get_int(profile::kLife);
@@ -135,19 +180,21 @@ void Store_Manager::started() {
 
     // The timed bonus: once the store is set up, then every minute while the menu is open.
     caluculate_Time_for_bonus();
-    invoke_repeating("caluculate_Time_for_bonus", kBonusCheckInterval, kBonusCheckInterval);
+    invoke_repeating(&Store_Manager::caluculate_Time_for_bonus, kBonusCheckInterval,
+                     kBonusCheckInterval);
 }
 
 void Store_Manager::frame() {
     cash = runtime().prefs().get_int(profile::kCash);
     show_cash();
+    const size_t last = size_t(std::max(airplanes(), 1) - 1);
     if (!players.empty() && is_shown(players[0]))
         show(previous, false);
-    else if (players.size() > 3 && is_shown(players[3]))
+    else if (last < players.size() && is_shown(players[last]))
         show(next, false);
 }
 
-// ---- the catalogue ----
+// ---- the airplanes ----
 
 void Store_Manager::plane_price_refresh() {
     plane_prices(plane_number);
@@ -158,25 +205,23 @@ void Store_Manager::active_plane_acessaries() {
 }
 
 void Store_Manager::plane_prices(int p) {
-    if (p < 0 || p > 3) return;
+    if (p < 0 || p >= airplanes()) return;
     const bool is_owned = p == 0 || owned_Plane[size_t(p)] != 0;
-    if (p == 0 || !is_owned)
-        if (size_t(p) < prices_Val.size())
-            set_text(plane_Price, std::to_string(prices_Val[size_t(p)]));
+    if (p == 0 || !is_owned) set_text(plane_Price, std::to_string(prices_Val[size_t(p)]));
     show(owned, is_owned);
-    show(select_to_level, is_owned && Menu_Manager::isPlay);
+    show(select_to_level, is_owned && Session::isPlay);
     show(price_container, !is_owned);
 }
 
 void Store_Manager::plane_acessaries(int p) {
-    if (p < 0 || p > 3) return;
-    for (size_t i = 0; i < plane_specifications.size() && i < 4; ++i)
+    if (p < 0 || p >= airplanes()) return;
+    for (size_t i = 0; i < plane_specifications.size() && int(i) < airplanes(); ++i)
         show(plane_specifications[i], int(i) == p);
 }
 
 void Store_Manager::plane_selection() {
     const int p = plane_number;
-    if (p < 0 || p > 3 || size_t(p) >= players.size()) return;
+    if (p < 0 || p >= airplanes() || size_t(p) >= players.size()) return;
     show(players[size_t(p)], true);
     plane_prices(p);
     plane_acessaries(p);
@@ -188,30 +233,18 @@ void Store_Manager::deactive_players(int k) {
         if (int(i) != k) show(players[i], false);
 }
 
-void Store_Manager::select(int p) {
+void Store_Manager::select_plane(int p) {
     click_sound();
     plane_number = p;
     plane_selection();
 }
 
-void Store_Manager::plane0_click() {
-    select(0);
-}
-void Store_Manager::plane1_click() {
-    select(1);
-}
-void Store_Manager::plane2_click() {
-    select(2);
-}
-void Store_Manager::plane3_click() {
-    select(3);
-}
-
 void Store_Manager::Next_player() {
     // The arrows are hidden at the ends; a press that still arrives there does nothing.
-    if (plane_number < 0 || plane_number + 1 >= int(players.size())) return;
+    const int count = std::min(airplanes(), int(players.size()));
+    if (plane_number < 0 || plane_number + 1 >= count) return;
     show(players[size_t(plane_number)], false);
-    show(next, plane_number < int(players.size()) - 2);
+    show(next, plane_number < count - 2);
     show(previous, true);
     ++plane_number;
     show(players[size_t(plane_number)], true);
@@ -220,7 +253,8 @@ void Store_Manager::Next_player() {
 }
 
 void Store_Manager::Previous_player() {
-    if (plane_number < 1 || plane_number >= int(players.size())) return;
+    const int count = std::min(airplanes(), int(players.size()));
+    if (plane_number < 1 || plane_number >= count) return;
     show(players[size_t(plane_number)], false);
     show(previous, plane_number > 1);
     show(next, true);
@@ -230,16 +264,39 @@ void Store_Manager::Previous_player() {
     click_sound();
 }
 
+void Store_Manager::enable_plane_OnBack() {
+    // Airplane 0 is always owned and stays; so does an index past the catalogue's last
+    // airplane plus one (none can be selected).
+    if (plane_number < 1 || plane_number > airplanes()) return;
+    if (size_t(plane_number) < players.size() && size_t(plane_number) < owned_Plane.size() &&
+        owned_Plane[size_t(plane_number)] == 1) {
+        show(players[size_t(plane_number)], true);
+        deactive_players(plane_number);
+    } else {
+        deactive_players(0);
+        if (!players.empty()) show(players[0], true);
+        plane_number = 0;
+    }
+}
+
+// ---- buying ----
+
+// Every airplane but the first (owned from the start) is sold, each under its own saved key.
+bool Store_Manager::buyable(int p) const {
+    return p >= 1 && p < airplanes() && !profile::plane_key(p).empty();
+}
+
 void Store_Manager::buy_plane() {
-    Ad.show_rewarded(runtime());  // the purchase neither waits for it nor depends on it
+    // The purchase neither waits for the video nor depends on it.
+    if (AdsManager::instance) AdsManager::instance->showRewarededAD();
     click_sound();
-    if (plane_number < 1 || plane_number > 3 || size_t(plane_number) >= prices_Val.size()) return;
+    if (!buyable(plane_number)) return;
     const int price = prices_Val[size_t(plane_number)];
     if (cash < price) {
         show(alert_cash, true);
         set_text(cash_not_enough, "Not Enough Cash !");
         alert_waits = 0;
-        invoke("disable_Alert", 0.5f);
+        invoke(&Store_Manager::disable_Alert, kAlertWait);
         return;
     }
     Prefs& prefs = runtime().prefs();
@@ -248,7 +305,7 @@ void Store_Manager::buy_plane() {
     owned_Plane[size_t(plane_number)] = 1;
     prefs.set_int(profile::plane_key(plane_number), 1);
     show(owned, true);
-    if (Menu_Manager::isPlay) show(select_to_level, true);
+    if (Session::isPlay) show(select_to_level, true);
     show(price_container, false);
 }
 
@@ -258,23 +315,11 @@ void Store_Manager::disable_Alert() {
     // card, so the wait is bounded (the window's card closes by itself well within it).
     const Ads* ads = runtime().module<Ads>();
     if (ads && ads->card() && ++alert_waits < kAlertMaxWaits) {
-        invoke("disable_Alert", 0.5f);
+        invoke(&Store_Manager::disable_Alert, kAlertWait);
         return;
     }
     show(alert_cash, false);
     set_text(cash_not_enough, "Not Enough Cash !");
-}
-
-void Store_Manager::enable_plane_OnBack() {
-    if (plane_number < 1 || plane_number > 4) return;
-    if (size_t(plane_number) < players.size() && owned_Plane[size_t(plane_number)] == 1) {
-        show(players[size_t(plane_number)], true);
-        deactive_players(plane_number);
-    } else {
-        deactive_players(0);
-        if (!players.empty()) show(players[0], true);
-        plane_number = 0;
-    }
 }
 
 // ---- on to the level panel ----
@@ -287,19 +332,20 @@ void Store_Manager::select_level_dialogue() {
     if (instance) instance->active_plane_acessaries();
 
     Object* main_menu = runtime().find("Main_Menu");
-    std::string message = "level1_Button";
-    if (Game_Manager::isLevel_Continue) {
-        const int next_level = Game_Manager::current_Level_unlocked;
-        if (next_level < 2 || next_level > 6) return;
-        message = "level" + std::to_string(next_level) + "_Button";
+    int next_level = 1;
+    if (Session::isLevel_Continue) {
+        // Continue after a completion opens the next mission only where the catalogue says so.
+        next_level = Session::current_Level_unlocked;
+        const MissionEntry* m = Catalogue::get().mission(next_level);
+        if (!m || !m->continues) return;
     }
-    if (main_menu) send_message(*main_menu, message);
+    if (main_menu) send_message(*main_menu, "level" + std::to_string(next_level) + "_Button");
 }
 
 // ---- life ----
 
 void Store_Manager::Update_Life(int bar_Number) {
-    health_val += bar_Number;
+    health_val = saturating_add(health_val, bar_Number);
     runtime().prefs().set_int(profile::kLife, health_val);
     if (health_val >= 1) {
         show_life(health_val);
@@ -372,7 +418,7 @@ void Store_Manager::caluculate_Time_for_bonus() {
     if (periods == 0) return;
     lastTime = thisTime;
     runtime().prefs().set_string(profile::kLastTime, time_text(thisTime));
-    const int k = int(std::clamp<long long>(periods, 1, 3));
+    const int k = int(std::clamp<long long>(periods, 1, kMaxBonusPeriods));
     Update_Life(k * kBonusLife);
 }
 
@@ -380,7 +426,7 @@ void Store_Manager::caluculate_Time_for_bonus() {
 
 void Store_Manager::Update_Cash(int pass_coins) {
     Prefs& prefs = runtime().prefs();
-    cash = prefs.get_int(profile::kCash) + pass_coins;
+    cash = saturating_add(prefs.get_int(profile::kCash), pass_coins);
     prefs.set_int(profile::kCash, cash);
     prefs.flush();
     coin_reward = false;

@@ -161,5 +161,23 @@ TEST(AdClient, KeepsOnlyTheNewestBannerAndLogsAFailedOne) {
         (std::vector<std::string>{"HandleFailedToReceiveAd event received with message: No fill"}));
 }
 
+// A manager's own request for the shared video: shown when loaded, asked for again once it
+// was used or failed, so that a later request finds one.
+TEST(AdClient, ARewardedRequestAfterOneWasUsedOrFailedAsksForANewVideo) {
+    AdsWorld a;
+    AdClient client;
+    EXPECT_FALSE(client.show_rewarded(a.w.runtime));  // none yet: asks for one
+    EXPECT_EQ(a.requests_for("rewarded"), 1u);
+    a.w.step(2);
+    EXPECT_TRUE(client.show_rewarded(a.w.runtime));  // shown, and used up
+    EXPECT_TRUE(a.ads->close());
+    a.net->fails("rewarded", "No fill");
+    EXPECT_FALSE(client.show_rewarded(a.w.runtime));
+    EXPECT_EQ(a.requests_for("rewarded"), 2u);
+    a.w.step(2);
+    EXPECT_FALSE(client.show_rewarded(a.w.runtime));  // the failed one is asked for again
+    EXPECT_EQ(a.requests_for("rewarded"), 3u);
+}
+
 }  // namespace
 }  // namespace td::testing

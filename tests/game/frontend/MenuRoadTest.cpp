@@ -60,7 +60,11 @@ TEST(MenuBackKey, ClosesTheShownPanelAndRestsTwoSeconds) {
     m.back_key();
     EXPECT_FALSE(m.shown(kMore));
     EXPECT_TRUE(m.shown(kMenu));
-    EXPECT_FALSE(m.menu().isEscape);
+    // ... and leaves the back key's toggle as it was: the next press opens the quit dialog.
+    m.seconds(2.1);
+    m.back_key();
+    m.seconds(1.1);
+    EXPECT_TRUE(m.shown(kQuit));
 }
 
 TEST(MenuBackKey, StoreToMenuKeepsBackgroundsAndLevelsGoBackToTheStore) {
@@ -170,7 +174,7 @@ TEST(LevelPanel, PriceLineAndStartControlFollowTheProfile) {
                      std::to_string(c.unlocked) + " played " + std::to_string(c.played));
         MenuScene m(nlohmann::json{
             {"profile", {{"level_Unlocked", c.unlocked}, {"level_played", c.played}}}});
-        Game_Manager::isLevel_Continue = false;
+        leave_mission_for_menu(false, 1);
         m.store().select_level_dialogue();  // as the store's control would
         m.step_levels_to(c.level);
         EXPECT_EQ(m.text(kPriceLine), c.price);

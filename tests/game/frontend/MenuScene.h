@@ -11,7 +11,6 @@
 
 #include "game/audio/PlaySound.h"
 #include "game/frontend/Menu_Manager.h"
-#include "game/mission/Game_Manager.h"
 #include "game/state/Profile.h"
 #include "game/store/Store_Manager.h"
 #include "platform/ads/Ads.h"
@@ -21,6 +20,7 @@
 #include "platform/prefs/Prefs.h"
 #include "platform/ui/UiSystem.h"
 #include "platform/ui/Widgets.h"
+#include "tests/game/frontend/SessionChoices.h"
 #include "tests/support/HeadlessGame.h"
 
 namespace td::testing {

@@ -9,8 +9,8 @@
 
 #include "game/audio/PlaySound.h"
 #include "game/frontend/ScrollRectSnap.h"
-#include "game/mission/Game_Manager.h"
 #include "platform/ui/ScrollRect.h"
+#include "tests/game/frontend/SessionChoices.h"
 #include "tests/support/HeadlessGame.h"
 
 namespace td::testing {
@@ -51,8 +51,7 @@ struct Carousel {
 
     explicit Carousel(bool continuing = false, int level = 1, const GameSetup& setup = {}) {
         PlaySound::played.clear();
-        Game_Manager::isLevel_Continue = continuing;
-        Game_Manager::current_Level_unlocked = level;
+        leave_mission_for_menu(continuing, level);
         EXPECT_EQ(g.load_text(kCarousel, setup), "");
         Object* o = g.find("/Canvas/Carousel");
         snap = o->get_component<ScrollRectSnap>();
@@ -188,8 +187,7 @@ TEST(ScrollRectSnap, TheMenusLevelPanelOpensOnTheRightPage) {
         PlaySound::played.clear();
         HeadlessGame g;
         // As a mission leaves them when it goes back to the menu.
-        Game_Manager::isLevel_Continue = continuing;
-        Game_Manager::current_Level_unlocked = level;
+        leave_mission_for_menu(continuing, level);
         ASSERT_EQ(g.load_file(std::filesystem::path(TD_ASSETS_DIR) / "scenes/Menu.json"), "");
         g.step();
         if (!continuing) g.find("/Canvas/Levels")->set_active(true);

@@ -1,3 +1,5 @@
+#include <limits>
+
 #include "tests/game/frontend/MenuScene.h"
 
 namespace td::testing {
@@ -87,6 +89,49 @@ TEST(StoreLife, LowLifeAtStartCountsAsZeroUntilTheNextGrant) {
     EXPECT_EQ(m.text("/Canvas/Store/Header/Life/Value"), "10000");
 }
 
+TEST(StoreLife, ExactlyTenThousandAtStartIsEnough) {
+    MenuScene m(nlohmann::json{{"profile", {{"health_Index", 10000}}}});
+    EXPECT_FALSE(m.shown(kLife));
+    EXPECT_EQ(m.text("/Canvas/MainMenu/CashBar/Life/Value"), "10000");
+    ASSERT_TRUE(m.tap("/Canvas/MainMenu/Buttons/Store"));
+    m.seconds(1.1);
+    m.close_adverts();
+    ASSERT_TRUE(m.tap("/Canvas/Store/Header/LifeButton"));
+    ASSERT_TRUE(m.tap("/Canvas/LifeDialog/Panel/WatchVideo"));
+    EXPECT_EQ(m.prefs().get_int(profile::kLife), 20000);  // added to what was kept
+}
+
+// Life near the top of the range: a grant stops at the limit, never wraps below zero.
+TEST(StoreLife, GrantsNearTheLimitSaturate) {
+    constexpr int kMax = std::numeric_limits<int>::max();
+    struct Case {
+        const char* what;
+        int life;
+        const char* last_time;  // the bonus's reference, the clock at 10:00 AM
+        bool watch_video;
+    };
+    const Case cases[] = {{"a two-hour bonus", 2147480647, "12/23/26, 8:00:00\u202fAM", false},
+                          {"life for a video", 2147480647, "12/23/26, 10:00:00\u202fAM", true},
+                          {"both at the limit", kMax, "12/23/26, 8:00:00\u202fAM", true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        MenuScene m(nlohmann::json{
+            {"profile",
+             {{"health_Index", c.life},
+              {"lastTime", nlohmann::json::parse(std::string("\"") + c.last_time + "\"")}}}});
+        if (c.watch_video) {
+            ASSERT_TRUE(m.tap("/Canvas/MainMenu/Buttons/Store"));
+            m.seconds(1.1);
+            m.close_adverts();
+            ASSERT_TRUE(m.tap("/Canvas/Store/Header/LifeButton"));
+            ASSERT_TRUE(m.tap("/Canvas/LifeDialog/Panel/WatchVideo"));
+        }
+        EXPECT_EQ(m.prefs().get_int(profile::kLife), kMax);
+        EXPECT_FALSE(m.shown(kLife));
+        EXPECT_EQ(m.text("/Canvas/MainMenu/CashBar/Life/Value"), std::to_string(kMax));
+    }
+}
+
 TEST(StoreCash, CoinsForAVideoCreditAtOnceAndFlush) {
     MenuScene m(nlohmann::json{{"profile", {{"health_Index", 0}}}});
     ASSERT_TRUE(m.tap("/Canvas/LifeDialog/Panel/Coins"));
@@ -94,6 +139,12 @@ TEST(StoreCash, CoinsForAVideoCreditAtOnceAndFlush) {
     EXPECT_FALSE(m.prefs().dirty());
     EXPECT_FALSE(Store_Manager::coin_reward);
     EXPECT_EQ(m.text("/Canvas/MainMenu/CashBar/Cash/Value"), "15000");
+
+    // Near the limit the credit stops there.
+    MenuScene rich(nlohmann::json{
+        {"profile", {{"health_Index", 0}, {"p_Cash", std::numeric_limits<int>::max() - 10}}}});
+    ASSERT_TRUE(rich.tap("/Canvas/LifeDialog/Panel/Coins"));
+    EXPECT_EQ(rich.prefs().get_int(profile::kCash), std::numeric_limits<int>::max());
 }
 
 TEST(StoreBonus, WholeSixMinutePeriodsGrantLife) {
@@ -124,6 +175,9 @@ TEST(StoreBonus, WholeSixMinutePeriodsGrantLife) {
     EXPECT_EQ(m.prefs().get_int(profile::kLife), 30000);
     m.seconds(1.1);
     EXPECT_EQ(m.prefs().get_int(profile::kLife), 40000);
+    // The next check, a minute after the one that paid, pays nothing.
+    m.seconds(60);
+    EXPECT_EQ(m.prefs().get_int(profile::kLife), 40000);
 }
 
 TEST(StoreBonus, ATimeWrittenUnderAnotherCultureRestartsTheBonusFromNow) {
@@ -139,14 +193,13 @@ TEST(StoreBonus, ATimeWrittenUnderAnotherCultureRestartsTheBonusFromNow) {
 TEST(StoreContinue, OpensTheLevelPanelAtTheNextMissionItNames) {
     for (int next : {3, 7}) {
         SCOPED_TRACE(next);
-        Game_Manager::isLevel_Continue = true;
-        Game_Manager::current_Level_unlocked = next;
+        leave_mission_for_menu(true, next);
         MenuScene m(nlohmann::json{{"profile", {{"level_Unlocked", 7}, {"level_played", 6}}}});
-        EXPECT_FALSE(Game_Manager::isLevel_Continue);
+        EXPECT_FALSE(menu_continues());
         EXPECT_FALSE(Menu_Manager::isPlay);
         EXPECT_TRUE(m.shown("/Canvas/Levels"));
         EXPECT_FALSE(m.shown("/Canvas/MainMenu"));
-        EXPECT_EQ(m.menu().level_number, next == 3 ? 3 : 1);  // 7 sends no message
+        EXPECT_EQ(m.menu().selected_level(), next == 3 ? 3 : 1);  // 7 sends no message
         EXPECT_EQ(m.text("/Canvas/Levels/Briefing/LevelNumberBox/LevelNumber"),
                   next == 3 ? "3" : "1");
     }
