@@ -16,9 +16,9 @@
 #include "game/audio/MyAudioSettings.h"
 #include "game/audio/PlaySound.h"
 #include "game/state/Catalogue.h"
+#include "game/state/Choices.h"
 #include "game/state/Profile.h"
 #include "game/state/SceneRefs.h"
-#include "game/state/Session.h"
 #include "game/store/Store_Manager.h"
 #include "platform/ads/Settings.h"
 #include "platform/core/Links.h"
@@ -51,8 +51,6 @@ constexpr const char* kSettingClip = "setting_anim 1";
 constexpr const char* kQuitClip = "quit_anim";
 
 }  // namespace
-
-bool& Menu_Manager::isPlay = Session::isPlay;
 
 int Menu_Manager::level_price(int level) {
     const MissionEntry* m = Catalogue::get().mission(level);
@@ -115,7 +113,7 @@ void Menu_Manager::describe(ClassBuilder<Menu_Manager>& c) {
         return "";
     });
 
-    c.class_value("isPlay", &Session::isPlay);
+    c.class_value("isPlay", &Choices::isPlay);
 
     c.op("play", &Menu_Manager::play);
     c.op("store_View", &Menu_Manager::store_View);
@@ -207,12 +205,12 @@ void Menu_Manager::started() {
         show(soundOff, sound_on == 0);
     }
 
-    if (Session::isLevel_Continue) {
+    if (Choices::isLevel_Continue) {
         show(menu, false);
         if (Store_Manager* store =
                 store_manager_ ? store_manager_->get_component<Store_Manager>() : nullptr)
             store->select_level_dialogue();
-        Session::isLevel_Continue = false;
+        Choices::isLevel_Continue = false;
     } else {
         show(menu, true);
         show(store_obj, false);

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "game/ads/AdClient.h"
+#include "game/state/Choices.h"
 #include "platform/anim/Animation.h"
 #include "platform/core/Component.h"
 #include "platform/core/Object.h"
@@ -53,9 +54,8 @@ public:
     float letterPause = 0.2f;  // seconds after each typed character of a briefing
 
     // Class-wide values (kept across scene loads).
-    // The store was opened to start a game: the session's `isPlay` (game/state/Session.h, not
-    // included here: its `Session` would clash with the program's).
-    static bool& isPlay;
+    // The store was opened to start a game (game/state/Choices.h).
+    static inline bool& isPlay = Choices::isPlay;
 
     // Life a level needs while it is the next one to be paid for (the catalogue's price); 0
     // for a level the catalogue does not have.

@@ -5,7 +5,7 @@
 #include <limits>
 
 #include "game/audio/PlaySound.h"
-#include "game/state/Session.h"
+#include "game/state/Choices.h"
 #include "platform/core/Object.h"
 #include "platform/math/Mathf.h"
 #include "platform/ui/Canvas.h"
@@ -57,7 +57,7 @@ void ScrollRectSnap::set_up() {
 }
 
 void ScrollRectSnap::enabled() {
-    if (Session::isLevel_Continue) continued_level = Session::current_Level_unlocked;
+    if (Choices::isLevel_Continue) continued_level = Choices::current_Level_unlocked;
     set_up();
     if (scrol_cash != -1) {
         targetH = scrol_cash;
@@ -69,7 +69,7 @@ void ScrollRectSnap::started() {
     set_up();
     // A continued mission opens on its own page. Stepping once from page 0 would wrap to the
     // last page (position 1 to 0), not the second one.
-    const int level = Session::isLevel_Continue ? Session::current_Level_unlocked : continued_level;
+    const int level = Choices::isLevel_Continue ? Choices::current_Level_unlocked : continued_level;
     continued_level = 0;
     if (level > levelsPerPage) {
         const int page = std::min((level - 1) / levelsPerPage, int(points.size()) - 1);

@@ -17,10 +17,10 @@
 #include "game/ads/AdsManager.h"
 #include "game/audio/PlaySound.h"
 #include "game/state/Catalogue.h"
+#include "game/state/Choices.h"
 #include "game/state/Profile.h"
 #include "game/state/Saturating.h"
 #include "game/state/SceneRefs.h"
-#include "game/state/Session.h"
 #include "platform/ads/Ads.h"
 #include "platform/core/Runtime.h"
 #include "platform/log/Log.h"
@@ -47,8 +47,6 @@ std::string scene_list_check(const char* name, size_t have, int need, const char
 }
 
 }  // namespace
-
-int& Store_Manager::plane_number = Session::plane_number;
 
 void Store_Manager::describe(ClassBuilder<Store_Manager>& c) {
     c.field("players", &Store_Manager::players);
@@ -95,7 +93,7 @@ void Store_Manager::describe(ClassBuilder<Store_Manager>& c) {
         return "";
     });
 
-    c.class_value("plane_number", &Session::plane_number);
+    c.class_value("plane_number", &Choices::plane_number);
     c.class_value("coin_reward", &Store_Manager::coin_reward);
     c.unlisted_class_value(&Store_Manager::thisTime);
     c.unlisted_class_value(&Store_Manager::lastTime);
@@ -209,7 +207,7 @@ void Store_Manager::plane_prices(int p) {
     const bool is_owned = p == 0 || owned_Plane[size_t(p)] != 0;
     if (p == 0 || !is_owned) set_text(plane_Price, std::to_string(prices_Val[size_t(p)]));
     show(owned, is_owned);
-    show(select_to_level, is_owned && Session::isPlay);
+    show(select_to_level, is_owned && Choices::isPlay);
     show(price_container, !is_owned);
 }
 
@@ -305,7 +303,7 @@ void Store_Manager::buy_plane() {
     owned_Plane[size_t(plane_number)] = 1;
     prefs.set_int(profile::plane_key(plane_number), 1);
     show(owned, true);
-    if (Session::isPlay) show(select_to_level, true);
+    if (Choices::isPlay) show(select_to_level, true);
     show(price_container, false);
 }
 
@@ -333,9 +331,9 @@ void Store_Manager::select_level_dialogue() {
 
     Object* main_menu = runtime().find("Main_Menu");
     int next_level = 1;
-    if (Session::isLevel_Continue) {
+    if (Choices::isLevel_Continue) {
         // Continue after a completion opens the next mission only where the catalogue says so.
-        next_level = Session::current_Level_unlocked;
+        next_level = Choices::current_Level_unlocked;
         const MissionEntry* m = Catalogue::get().mission(next_level);
         if (!m || !m->continues) return;
     }

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "game/ads/AdClient.h"
+#include "game/state/Choices.h"
 #include "platform/clock/Clock.h"
 #include "platform/core/Component.h"
 #include "platform/core/Object.h"
@@ -45,9 +46,8 @@ public:
     bool buy_All_plane = false;  // creating the store marks the airplanes as owned
 
     // Class-wide values (kept across scene loads).
-    // The chosen airplane, the session's `plane_number` (game/state/Session.h, not included
-    // here: its `Session` would clash with the program's); 0 whenever a store is created.
-    static int& plane_number;
+    // The chosen airplane (game/state/Choices.h); 0 whenever a store is created.
+    static inline int& plane_number = Choices::plane_number;
     static inline Ref<Store_Manager> instance;
     static inline LocalDateTime thisTime;    // the latest bonus check
     static inline LocalDateTime lastTime;    // the bonus's reference, mirrors the saved "lastTime"

@@ -1,6 +1,5 @@
 #pragma once
-// The session's choices as a mission leaves them when it goes back to the menu. Kept in a source
-// of its own: game/state/Session.h's `Session` cannot share a source with the program's.
+// The player's choices as a mission leaves them when it goes back to the menu.
 namespace td::testing {
 
 // The menu opens on the level panel and continues at `next_level` (or not).
