@@ -49,7 +49,7 @@ TEST_P(StrictRun, FailsOnAnErrorLineAndNamesIt) {
     dir.write("scenes/scenes.json", R"({"scenes": ["Main"]})");
     dir.write("scenes/Main.json",
               R"({"objects": [{"name": "Gauge", "components": [{"class": "Faulty", "after": )" +
-                  std::to_string(c.after) + "}]}]})");
+                  std::to_string(c.after) + "}]}]}");
     const Json script = {{"scene", "Main"}, {"until", {{"frames", 10}}}};
     HeadlessResult r =
         testing::run_in_process(script, dir.path, [](Registry& reg) { reg.add<Faulty>("Faulty"); });
