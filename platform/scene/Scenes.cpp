@@ -2,12 +2,14 @@
 // checking every asset and copying live objects.
 //
 // Sections (marked "// ---- name ----"):
-//   File helpers          asset JSON, scene-file and prefab problems, vectors
+//   File helpers          asset JSON, scene-file and prefab problems, vectors, why a
+//                         problem is there (its own fault or a prefab that did not read)
 //   Builder               objects from specs, components, fields, prefab placements,
-//                         deferred references and class checks
+//                         deferred references and class checks, "did you mean", the bound
+//                         on a scene's objects
 //   Prefab field codec    prefabs as field values
 //   Scene list and loads  the list, building scene files and prefabs, load_scene
-//   Checking assets       check_all_assets (touchdown --check)
+//   Checking assets       check_all_assets (touchdown --check): causes first, each once
 //   Copies                object_to_json, clone_object, instantiate
 #include "platform/scene/Scenes.h"
 
