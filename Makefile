@@ -1,9 +1,11 @@
 # The two commands of the README: `make play` and `make test`.
+# JOBS=2 limits the build and the test run to two jobs; T=regex runs only the tests it matches.
 BUILD ?= build
 JOBS ?= $(shell nproc)
+T ?=
 CMAKE_FLAGS ?= -DCMAKE_BUILD_TYPE=RelWithDebInfo
 
-.PHONY: play test setup configure build check bench format assets sanitize fuzz soak
+.PHONY: play test setup configure build check world bench format assets sanitize fuzz soak
 
 # Options for the game, such as ARGS="--scene Level1".
 ARGS ?=
@@ -13,7 +15,7 @@ play: build
 
 test: build
 	cd $(BUILD) && $(if $(DISPLAY),,xvfb-run -a -s "-screen 0 1280x720x24") \
-		ctest --output-on-failure -j $(JOBS) --timeout 300
+		ctest --output-on-failure -j $(JOBS) --timeout 300 $(if $(T),-R '$(T)')
 
 setup:
 	bash scripts/setup
@@ -25,6 +27,12 @@ build: configure
 	cmake --build $(BUILD) -j $(JOBS)
 
 check: build
+	./$(BUILD)/touchdown --check
+
+# Regenerates the scenes and prefabs from tools/world/ and checks them (no sound tools needed).
+world: build
+	python3 tools/world/make_world.py
+	python3 tools/world/check_world.py
 	./$(BUILD)/touchdown --check
 
 # The drawing benchmarks need a display (xvfb when there is none); the headless ones do not.

@@ -43,8 +43,11 @@ Headless only:
 Other:
   --screenshot FILE     run on the fixed clock for --seconds (default 1) and write that
                         frame as a PNG from a hidden window
-  --check               validate every scene and prefab, print the problems, exit non-zero
-                        if there are any
+  --check               validate every scene and prefab, print the problems (each once,
+                        causes first), exit non-zero if there are any
+  --describe CLASS      what a scene file may set on a class: its fields with role, type,
+                        range and default, its references and the component each takes, its
+                        class-wide values and its operations with their argument
   --help                this text
 
 Keys in the window, and a script's "key" and "hold_key" events: arrows/WASD = joystick,
@@ -86,6 +89,8 @@ std::string parse_options(int argc, char** argv, Options& o) {
             o.help = true;
         } else if (a == "--check") {
             o.check = true;
+        } else if (a == "--describe") {
+            if (!value(o.describe)) return "--describe needs a class name";
         } else if (a == "--headless") {
             o.headless = true;
         } else if (a == "--autopilot") {

@@ -9,6 +9,7 @@ namespace td {
 struct Options {
     bool help = false;
     bool check = false;
+    std::string describe;  // a class to describe
     bool headless = false;
     bool autopilot = false;        // the bot plays (a mission, or the campaign from the menu)
     bool autopilot_trace = false;  // and logs its flight

@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <iostream>
 
+#include "app/Describe.h"
 #include "app/Desktop.h"
 #include "app/Game.h"
 #include "app/Monkey.h"
@@ -79,6 +80,7 @@ int run_program(int argc, char** argv) {
         return 0;
     }
     if (opt.check) return run_check(opt);
+    if (!opt.describe.empty()) return run_describe(opt);
     if (opt.monkey) return run_monkey_soak(opt);
     if (!opt.screenshot.empty()) return run_screenshot(opt);
     if (opt.headless) return run_headless(opt);

@@ -246,6 +246,11 @@ HeadlessResult run_headless_session(const Options& opt, SessionSetup setup) {
     if (!script.until.scene.empty() && !reached_scene && !bounded)
         out.errors.push_back("the scene '" + script.until.scene + "' was not reached in " +
                              std::to_string(run.frames) + " frames");
+    // A headless run is strict: an error line (an exception a behaviour's guard caught, a
+    // broken reference met at run time) fails it, named, instead of scrolling past in the log.
+    if (const size_t n = game.log.error_count(); n > 0)
+        out.errors.push_back("the run logged " + std::to_string(n) +
+                             " error line(s); the first: " + game.log.first_error());
     if (!out.errors.empty()) out.exit_code = 1;
     return out;
 }

@@ -50,6 +50,7 @@ bool Log::contains(std::string_view part) const {
 }
 
 void Log::record(LogLine line) {
+    if (line.level == LogLevel::Error && error_count_++ == 0) first_error_ = line.text;
     push_bounded(lines_, line);
     // The sink gets its own copy: it may log again, which can move lines_.
     if (sink_) sink_(line);

@@ -1,4 +1,5 @@
 #pragma once
+// The log: debug, info, warning and error lines, and the game's own fixed debug lines.
 
 #include <cstddef>
 #include <functional>
@@ -51,6 +52,11 @@ public:
     // True if any recorded line contains `part` (handy in tests).
     bool contains(std::string_view part) const;
 
+    // Error-level lines written so far, and the first of them: counted apart from lines(), so
+    // that a run which must end with none (a strict headless run) sees every one, however long.
+    std::size_t error_count() const { return error_count_; }
+    const std::string& first_error() const { return first_error_; }
+
 private:
     void record(LogLine line);
 
@@ -58,6 +64,8 @@ private:
     std::function<void(const LogLine&)> sink_;
     std::vector<LogLine> lines_;
     std::vector<std::string> game_lines_;
+    std::size_t error_count_ = 0;
+    std::string first_error_;
 };
 
 }  // namespace td

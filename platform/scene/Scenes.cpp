@@ -2,12 +2,14 @@
 // checking every asset and copying live objects.
 //
 // Sections (marked "// ---- name ----"):
-//   File helpers          asset JSON, scene-file and prefab problems, vectors
+//   File helpers          asset JSON, scene-file and prefab problems, vectors, why a
+//                         problem is there (its own fault or a prefab that did not read)
 //   Builder               objects from specs, components, fields, prefab placements,
-//                         deferred references and class checks
+//                         deferred references and class checks, "did you mean", the bound
+//                         on a scene's objects
 //   Prefab field codec    prefabs as field values
 //   Scene list and loads  the list, building scene files and prefabs, load_scene
-//   Checking assets       check_all_assets (touchdown --check)
+//   Checking assets       check_all_assets (touchdown --check): causes first, each once
 //   Copies                object_to_json, clone_object, instantiate
 #include "platform/scene/Scenes.h"
 
@@ -22,6 +24,7 @@
 #include "platform/core/Runtime.h"
 #include "platform/log/Log.h"
 #include "platform/prefs/Prefs.h"
+#include "platform/scene/Suggest.h"
 
 namespace td {
 
@@ -62,6 +65,18 @@ std::string scene_file_problem(Assets& assets, const std::string& name) {
 
 constexpr int kMaxObjectDepth = 64;
 
+// Why a problem is there: its own fault, a placed prefab that could not be read, or a
+// reference that found nothing because its way leads into such a placement.
+enum class Cause { Own, BrokenPrefab, FollowsFromBrokenPrefab };
+
+struct ProblemRecord {
+    std::string line;   // "file: object/path: Class.field: what is wrong"
+    std::string key;    // the same problem met again (a prefab's, placed elsewhere) has its key
+    std::string place;  // "file: object/path"
+    Cause cause = Cause::Own;
+    std::string prefab;  // the prefab that could not be read, for the other causes
+};
+
 std::string read_vec3(const Json& j, Vec3& v) {
     NoReferences none;
     return FieldCodec<Vec3>::read(j, v, none);
@@ -81,10 +96,34 @@ public:
     // the roots are still held.
     std::vector<std::string> errors() const {
         std::vector<std::string> out;
+        for (auto& r : records())
+            out.push_back(r.line);
+        return out;
+    }
+
+    // The problems with what the check needs to put root causes first and print each once.
+    std::vector<ProblemRecord> records() const {
+        std::vector<ProblemRecord> out;
         for (auto& p : problems_) {
-            std::string line = p.file + ": " + p.object->path() + ": ";
-            if (!p.cls.empty()) line += p.cls + ".";
-            out.push_back(line + p.what);
+            ProblemRecord r;
+            r.line = p.file + ": " + p.object->path() + ": ";
+            if (!p.cls.empty()) r.line += p.cls + ".";
+            r.line += p.what;
+            r.cause = p.cause;
+            r.prefab = p.prefab;
+            r.place = p.file + ": " + p.object->path();
+            r.key = r.line;
+            // Inside a prefab, the same problem is met wherever the prefab is placed: key it by
+            // its place within the prefab, not by where this copy stands.
+            for (const Object* a = p.object; a; a = a->parent())
+                if (auto it = placement_of_.find(a);
+                    it != placement_of_.end() && it->second == p.file) {
+                    std::string inner = p.object->path().substr(a->path().size());
+                    r.key =
+                        p.file + ": ~" + inner + ": " + (p.cls.empty() ? "" : p.cls + ".") + p.what;
+                    break;
+                }
+            out.push_back(std::move(r));
         }
         return out;
     }
@@ -98,6 +137,8 @@ public:
 
     // Builds a top-level object from spec.
     Object* build_root(const Json& spec, const std::string& file) {
+        if (top_file_.empty()) top_file_ = file;
+        ++objects_;
         auto obj = std::make_unique<Object>();
         Object* raw = obj.get();
         roots.push_back(std::move(obj));
@@ -123,6 +164,19 @@ public:
         }
         ++depth_;
         for (auto& spec : list) {
+            if (over_limit_) break;
+            if (++objects_ > opt_.max_objects) {
+                over_limit_ = true;
+                std::string chain;
+                for (auto& rel : stack_)
+                    chain += (chain.empty() ? "" : " > ") + rel;
+                error(file, parent, "",
+                      "children: " + top_file_ + " would hold more than " +
+                          std::to_string(opt_.max_objects) + " objects" +
+                          (chain.empty() ? std::string() : ", through the prefabs " + chain) +
+                          "; refused");
+                break;
+            }
             Object& child = parent.add_child(std::make_unique<Object>());
             fill(child, spec, file, inst_root);
         }
@@ -142,6 +196,11 @@ public:
                 if (!err.empty()) {
                     failed.insert(key);
                     error(p.file, *p.holder, class_of(p.comp), p.field + ": " + err);
+                    if (!target)
+                        if (const std::string* rel = broken_on_the_way(p)) {
+                            problems_.back().cause = Cause::FollowsFromBrokenPrefab;
+                            problems_.back().prefab = *rel;
+                        }
                 }
             }
         }
@@ -176,6 +235,8 @@ private:
         const Object* object;
         std::string cls;
         std::string what;
+        Cause cause = Cause::Own;
+        std::string prefab;  // the prefab that could not be placed, for the other causes
     };
 
     struct Pending {
@@ -196,7 +257,87 @@ private:
     // final path (names and prefab placements are applied after some problems are found).
     void error(const std::string& file, const Object& o, const std::string& cls,
                const std::string& what) {
-        problems_.push_back({file, &o, cls, what});
+        problems_.push_back({file, &o, cls, what + suggestion(o, cls, what), Cause::Own, ""});
+    }
+
+    // "Did you mean" for a misspelt key, field, class, component or operation.
+    std::string suggestion(const Object& o, const std::string& cls, const std::string& what) const {
+        auto ends = [&](std::string_view tail) { return what.ends_with(tail); };
+        auto quoted_after = [&](std::string_view lead) -> std::string {
+            auto at = what.find(lead);
+            if (at == std::string::npos) return "";
+            auto start = at + lead.size();
+            auto end = what.find('\'', start);
+            return end == std::string::npos ? "" : what.substr(start, end - start);
+        };
+        const Registry& reg = rt_.registry();
+        if (cls.empty() && ends(": unknown key"))
+            return did_you_mean(what.substr(0, what.size() - 13),
+                                {object_keys().begin(), object_keys().end()});
+        if (!cls.empty() && ends(": no such field")) {
+            std::vector<std::string> names;
+            if (const ClassInfo* info = reg.find(cls))
+                for (const FieldInfo* f : info->all_fields())
+                    if (f->role == FieldRole::Scene) names.push_back(f->name);
+            return did_you_mean(what.substr(0, what.size() - 15), names);
+        }
+        if (what == "(class): unknown class") return did_you_mean(cls, class_names(reg));
+        if (what == "(override): the object has no such component") {
+            std::vector<std::string> names;
+            for (auto& c : o.components())
+                if (c->class_info()) names.push_back(c->class_info()->name);
+            return did_you_mean(cls, names);
+        }
+        if (std::string word = quoted_after("unknown class '"); !word.empty())
+            return did_you_mean(word, class_names(reg));
+        if (auto at = what.find(" has no operation '"); at != std::string::npos) {
+            auto from = what.find_last_of(" :", at - 1);
+            std::string owner = what.substr(from == std::string::npos ? 0 : from + 1,
+                                            at - (from == std::string::npos ? 0 : from + 1));
+            std::vector<std::string> names;
+            for (const ClassInfo* ci = reg.find(owner); ci; ci = ci->base)
+                for (auto& op : ci->ops)
+                    names.push_back(op.name);
+            return did_you_mean(quoted_after(" has no operation '"), names);
+        }
+        return "";
+    }
+
+    static std::vector<std::string> class_names(const Registry& reg) {
+        std::vector<std::string> names;
+        for (auto& c : reg.classes())
+            if (c->create) names.push_back(c->name);
+        return names;
+    }
+
+    // A placed prefab that could not be read: the problem the scene has because of it.
+    void broken_placement(const std::string& file, Object& o, const std::string& rel,
+                          const std::string& what) {
+        error(file, o, "", what);
+        problems_.back().cause = Cause::BrokenPrefab;
+        problems_.back().prefab = rel;
+        broken_[&o] = rel;
+    }
+
+    // When a reference found nothing because its way leads into a prefab that could not be
+    // placed, that prefab; the reference is a consequence, not a problem of its own.
+    const std::string* broken_on_the_way(const Pending& p) {
+        if (broken_.empty()) return nullptr;
+        Pending part = p;
+        while (!part.path.empty()) {
+            const auto slash = part.path.find_last_of('/');
+            if (slash == 0) return nullptr;  // a top-level name that is not there
+            if (slash == std::string::npos)
+                part.path.clear();
+            else
+                part.path.resize(slash);
+            Object* o = part.path.empty() ? p.holder : resolve(part);
+            if (!o) continue;
+            for (const Object* a = o; a; a = a->parent())
+                if (auto it = broken_.find(a); it != broken_.end()) return &it->second;
+            return nullptr;
+        }
+        return nullptr;
     }
 
     Object* resolve(const Pending& p) {
@@ -377,6 +518,7 @@ private:
 
     // Fills `o` from its spec. inst_root is the root of the prefab instance (or top object).
     bool fill(Object& o, const Json& spec, const std::string& file, Object* inst_root) {
+        if (over_limit_) return false;
         if (!spec.is_object()) {
             error(file, o, "", "expected an object description");
             return false;
@@ -394,8 +536,8 @@ private:
             std::string err;
             auto prefab = rt_.assets().get<Prefab>(rel, &err);
             if (!prefab) {
-                error(file, o, "", "prefab: " + prefab_problem(rel, err));
-                apply_basics(o, spec, file);
+                apply_basics(o, spec, file);  // named first, so the line says where
+                broken_placement(file, o, rel, "prefab: " + prefab_problem(rel, err));
                 return false;
             }
             if (std::find(stack_.begin(), stack_.end(), rel) != stack_.end()) {
@@ -404,6 +546,7 @@ private:
                 return false;
             }
             stack_.push_back(rel);
+            placement_of_[&o] = rel;
             fill(o, prefab->root, rel, &o);  // a prefab instance is its own root for "~/"
             stack_.pop_back();
             apply_basics(o, spec, file);
@@ -448,7 +591,12 @@ private:
     std::map<const Component*, std::string> file_of_;
     std::vector<std::string> stack_;
     std::vector<Problem> problems_;
-    int depth_ = 0;  // of the children being built, below the top-level object
+    std::map<const Object*, std::string> placement_of_;  // prefab instances, by their root
+    std::map<const Object*, std::string> broken_;        // placements whose prefab did not read
+    int depth_ = 0;       // of the children being built, below the top-level object
+    size_t objects_ = 0;  // made so far, against opt_.max_objects
+    bool over_limit_ = false;
+    std::string top_file_;  // the scene (or prefab) being built, for the fan-out message
 };
 
 }  // namespace
@@ -535,37 +683,72 @@ static void register_prefab_loader(Assets& assets) {
         });
 }
 
-BuiltScene build_scene_file(Runtime& rt, const std::string& rel, const BuildOptions& opt) {
-    BuiltScene out;
+namespace {
+
+ProblemRecord file_problem(std::string line) {
+    ProblemRecord r;
+    r.key = line;
+    r.line = std::move(line);
+    return r;
+}
+
+// A scene file's objects and problems.
+std::vector<ProblemRecord> build_scene_records(Runtime& rt, const std::string& rel,
+                                               const BuildOptions& opt,
+                                               std::vector<std::unique_ptr<Object>>* roots) {
+    std::vector<ProblemRecord> out;
     Json j;
     if (auto e = read_asset_json(rt.assets(), rel, j); !e.empty()) {
-        out.errors.push_back(e);
+        out.push_back(file_problem(e));
         return out;
     }
     if (!j.is_object() || !j.contains("objects") || !j["objects"].is_array()) {
-        out.errors.push_back(rel + ": (file): expected {\"objects\": [...]}");
+        out.push_back(file_problem(rel + ": (file): expected {\"objects\": [...]}"));
         return out;
     }
     for (auto& [key, v] : j.items())
-        if (key != "objects") out.errors.push_back(rel + ": (file): " + key + ": unknown key");
+        if (key != "objects")
+            out.push_back(file_problem(rel + ": (file): " + key + ": unknown key"));
     Builder b(rt, opt, /*survivors_only=*/true);
     for (auto& spec : j["objects"])
         b.build_root(spec, rel);
     b.finish();
-    auto problems = b.errors();
-    out.errors.insert(out.errors.end(), problems.begin(), problems.end());
-    out.roots = std::move(b.roots);
+    auto problems = b.records();
+    out.insert(out.end(), problems.begin(), problems.end());
+    if (roots) *roots = std::move(b.roots);
     return out;
 }
 
-BuiltScene build_prefab(Runtime& rt, const Prefab& prefab, const BuildOptions& opt) {
+std::vector<ProblemRecord> build_prefab_records(Runtime& rt, const Prefab& prefab,
+                                                const BuildOptions& opt,
+                                                std::vector<std::unique_ptr<Object>>* roots) {
     Builder b(rt, opt);
     Json spec = {{"prefab", prefab.path}};
     b.build_root(spec, prefab.path);
     b.finish();
+    auto out = b.records();
+    if (roots) *roots = std::move(b.roots);
+    return out;
+}
+
+std::vector<std::string> lines_of(const std::vector<ProblemRecord>& records) {
+    std::vector<std::string> out;
+    for (auto& r : records)
+        out.push_back(r.line);
+    return out;
+}
+
+}  // namespace
+
+BuiltScene build_scene_file(Runtime& rt, const std::string& rel, const BuildOptions& opt) {
     BuiltScene out;
-    out.errors = b.errors();
-    out.roots = std::move(b.roots);
+    out.errors = lines_of(build_scene_records(rt, rel, opt, &out.roots));
+    return out;
+}
+
+BuiltScene build_prefab(Runtime& rt, const Prefab& prefab, const BuildOptions& opt) {
+    BuiltScene out;
+    out.errors = lines_of(build_prefab_records(rt, prefab, opt, &out.roots));
     return out;
 }
 
@@ -601,13 +784,44 @@ bool load_scene(Runtime& rt, const SceneList& list, const SceneRequest& req) {
 
 // ---- checking assets ----
 
-std::vector<std::string> check_all_assets(Runtime& rt) {
-    std::vector<std::string> errors;
+namespace {
+
+// A prefab that could not be read, and what it caused where it is placed.
+struct BrokenPrefab {
+    std::string line;  // its own problem, or that of its first placement when it is missing
+    std::vector<std::string> placed_at;
+    size_t following = 0;  // problems that follow from it, not listed
+};
+
+std::string with_consequences(const BrokenPrefab& b, bool missing) {
+    std::string line = b.line;
+    std::vector<std::string> places = b.placed_at;
+    if (missing && !places.empty()) places.erase(places.begin());  // the line names the first
+    std::string notes;
+    if (!places.empty()) {
+        notes = (missing ? "also placed at " : "placed at ") + places.front();
+        const size_t shown = std::min<size_t>(places.size(), 3);
+        for (size_t i = 1; i < shown; ++i)
+            notes += ", " + places[i];
+        if (places.size() > shown)
+            notes += " and " + std::to_string(places.size() - shown) + " more";
+    }
+    if (b.following > 0) {
+        if (!notes.empty()) notes += "; ";
+        notes += std::to_string(b.following) + " problem(s) that follow from it are not listed";
+    }
+    return notes.empty() ? line : line + " [" + notes + "]";
+}
+
+}  // namespace
+
+std::vector<std::string> check_all_assets(Runtime& rt, size_t max_objects) {
+    std::vector<std::string> roots_first;  // the scene list, prefabs that cannot be read
     SceneList list;
-    load_scene_list(rt.assets(), list, errors);
+    load_scene_list(rt.assets(), list, roots_first);
     for (auto& name : list.names)
         if (std::string e = scene_file_problem(rt.assets(), name); !e.empty())
-            errors.push_back("scenes/scenes.json: scene '" + name + "'" + e);
+            roots_first.push_back("scenes/scenes.json: scene '" + name + "'" + e);
     std::vector<std::string> scenes, prefabs;
     std::error_code ec;
     fs::path root = rt.assets().root();
@@ -622,23 +836,65 @@ std::vector<std::string> check_all_assets(Runtime& rt) {
             prefabs.push_back(it->path().lexically_relative(root).generic_string());
     std::sort(scenes.begin(), scenes.end());
     std::sort(prefabs.begin(), prefabs.end());
-    for (auto& s : scenes) {
-        auto built = build_scene_file(rt, s);
-        errors.insert(errors.end(), built.errors.begin(), built.errors.end());
-    }
+
+    // Prefabs first: scenes are made of them, so a prefab's fault is the cause of what its
+    // scenes then find.
+    std::map<std::string, BrokenPrefab> unreadable, missing;
+    std::vector<std::string> unreadable_order, missing_order;
+    std::vector<ProblemRecord> found;
     BuildOptions alone;
     alone.check_absolute_references = false;  // a prefab's links into a scene are checked there
     alone.check_required = false;
+    alone.max_objects = max_objects;
     for (auto& p : prefabs) {
         std::string err;
         auto prefab = rt.assets().get<Prefab>(p, &err);
         if (!prefab) {
-            errors.push_back(err.rfind(p + ": ", 0) == 0 ? err : p + ": " + err);
+            unreadable[p].line = err.rfind(p + ": ", 0) == 0 ? err : p + ": " + err;
+            unreadable_order.push_back(p);
             continue;
         }
-        auto built = build_prefab(rt, *prefab, alone);
-        errors.insert(errors.end(), built.errors.begin(), built.errors.end());
+        auto built = build_prefab_records(rt, *prefab, alone, nullptr);
+        found.insert(found.end(), built.begin(), built.end());
     }
+    BuildOptions in_scene;
+    in_scene.max_objects = max_objects;
+    for (auto& sc : scenes) {
+        auto built = build_scene_records(rt, sc, in_scene, nullptr);
+        found.insert(found.end(), built.begin(), built.end());
+    }
+
+    std::vector<std::string> rest;
+    std::set<std::string> seen;
+    for (auto& r : found) {
+        if (!seen.insert(r.key).second) continue;  // a prefab's problem, met where it is placed
+        if (r.cause == Cause::Own) {
+            rest.push_back(r.line);
+            continue;
+        }
+        BrokenPrefab* b = nullptr;
+        if (auto it = unreadable.find(r.prefab); it != unreadable.end()) {
+            b = &it->second;
+        } else {
+            auto [at, fresh] = missing.try_emplace(r.prefab);
+            b = &at->second;
+            if (fresh) {
+                missing_order.push_back(r.prefab);
+                b->line = r.line;  // a placement that comes second would name the same file
+            }
+        }
+        if (r.cause == Cause::BrokenPrefab)
+            b->placed_at.push_back(r.place);
+        else
+            ++b->following;
+    }
+
+    std::vector<std::string> errors = std::move(roots_first);
+    for (auto& p : unreadable_order)
+        errors.push_back(with_consequences(unreadable[p], false));
+    for (auto& p : missing_order)
+        errors.push_back(with_consequences(missing[p], true));
+    errors.insert(errors.end(), rest.begin(), rest.end());
     return errors;
 }
 

@@ -57,9 +57,15 @@ struct BuiltScene {
     std::vector<std::string> errors;
 };
 
+// A scene, with everything its prefabs place, holds at most this many objects: prefabs that
+// place each other many times over, level after level, are refused before they take the
+// machine's memory.
+constexpr size_t kMaxSceneObjects = 200000;
+
 struct BuildOptions {
     bool check_absolute_references = true;  // off when checking a prefab on its own
     bool check_required = true;
+    size_t max_objects = kMaxSceneObjects;
 };
 
 // Builds the objects of a scene file (relative to assets/), resolving references against the
@@ -72,8 +78,10 @@ BuiltScene build_prefab(Runtime& rt, const Prefab& prefab, const BuildOptions& o
 // wrong replaces the current scene (flushing the profile first). Problems go to the log.
 bool load_scene(Runtime& rt, const SceneList& list, const SceneRequest& request);
 
-// Validates every scene and prefab under assets/; returns every problem.
-std::vector<std::string> check_all_assets(Runtime& rt);
+// Validates every scene and prefab under assets/; returns every problem once, root causes
+// first: the scene list, prefabs that cannot be read (each naming where it is placed and how
+// many problems follow from it, which are not listed), then the problems of prefabs and scenes.
+std::vector<std::string> check_all_assets(Runtime& rt, size_t max_objects = kMaxSceneObjects);
 
 // A copy of an object tree made through the registry (what Runtime::instantiate uses).
 std::unique_ptr<Object> clone_object(Runtime& rt, const Object& original);

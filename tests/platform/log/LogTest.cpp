@@ -72,5 +72,21 @@ TEST(Log, KeepsOnlyTheMostRecentLines) {
     EXPECT_EQ(log.game_lines().back(), "g" + std::to_string(total - 1));
 }
 
+// A strict run asks the log for its errors at the end: an error pushed out of lines() by later
+// chatter still counts, and the first one is what it names.
+TEST(Log, CountsEveryErrorAndKeepsTheFirst) {
+    Log log;
+    log.set_echo(false);
+    log.warning("only a warning");
+    EXPECT_EQ(log.error_count(), 0u);
+    log.error("exception in HeliController.frame: boom");
+    for (size_t i = 0; i < Log::kMaxLines; ++i)
+        log.info("chatter");
+    log.error("second");
+    EXPECT_FALSE(log.contains("boom"));
+    EXPECT_EQ(log.error_count(), 2u);
+    EXPECT_EQ(log.first_error(), "exception in HeliController.frame: boom");
+}
+
 }  // namespace
 }  // namespace td

@@ -176,8 +176,10 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         BrokenCase{"unknown_class",
                    {"scenes/broken/unknown_class.json: /A: Nope.(class): unknown class"}},
-        BrokenCase{"unknown_field",
-                   {"scenes/broken/unknown_field.json: /A: Counter.valu: no such field"}},
+        BrokenCase{
+            "unknown_field",
+            {"scenes/broken/unknown_field.json: /A: Counter.valu: no such field (did you mean "
+             "'value'?)"}},
         BrokenCase{"wrong_type",
                    {"scenes/broken/wrong_type.json: /A: Holder.speed: expected a number, got the "
                     "text \"fast\""}},
@@ -207,11 +209,12 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(Scenes, CheckAllAssetsValidatesScenesAndPrefabs) {
     SceneWorld w;
-    // Crate's "/Outside" is left to the scenes that place it; Loop is wrong on its own.
+    // Crate's "/Outside" is left to the scenes that place it; Loop is wrong on its own (and
+    // said once, though the scene broken/self_prefab places it too). Prefabs come first.
     EXPECT_EQ(check_all_assets(w.runtime),
               (std::vector<std::string>{
-                  "scenes/Stale.json: /Late: Holder.target: no object at '/Go'",
-                  "prefabs/Loop.json: /Loop/Again: prefab: 'prefabs/Loop.json' contains itself"}));
+                  "prefabs/Loop.json: /Loop/Again: prefab: 'prefabs/Loop.json' contains itself",
+                  "scenes/Stale.json: /Late: Holder.target: no object at '/Go'"}));
 }
 
 // ---- prefabs and copies --------------------------------------------------------------------

@@ -97,7 +97,7 @@ INSTANTIATE_TEST_SUITE_P(
                      d.write("assets/scenes/Main.json",
                              R"({"objects": [{"name": "C", "prefab": "prefabs/Crate.json"}]})");
                  },
-                 "scenes/Main.json: /C: prefab: prefabs/Crate.json: is a directory, not a file"},
+                 "prefabs/Crate.json: is a directory, not a file [placed at scenes/Main.json: /C]"},
         FileCase{"listed_name_too_long",
                  [](const TempDir& d) {
                      d.write("assets/scenes/scenes.json",
