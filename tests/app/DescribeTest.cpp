@@ -71,7 +71,8 @@ TEST(Describe, ListsRolesTypesRangesDefaultsReferencesAndOperations) {
 TEST(Describe, TheProgramDescribesAGameClassAndSuggestsForAMisspeltOne) {
     RunResult r = touchdown({"--describe", "HeliController"});
     ASSERT_EQ(r.exit_code, 0) << r.err;
-    EXPECT_EQ(row(r.out, "fields", "speedBoost"), "speedBoost field float 0 .. 100 1.1");
+    EXPECT_EQ(row(r.out, "fields", "bend_yAxis"), "bend_yAxis field int 0 .. 90 10");
+    EXPECT_EQ(row(r.out, "fields", "speedBoost"), "speedBoost state float - 1.1");
     EXPECT_EQ(row(r.out, "references", "aircraft_obj"), "aircraft_obj Rigidbody required");
     EXPECT_EQ(row(r.out, "operations", "comp"), "comp nothing");
 
