@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "app/Game.h"
+#include "game/state/Catalogue.h"
 #include "platform/render/SceneComponents.h"
 #include "platform/scene/Scenes.h"
 
@@ -29,8 +30,9 @@ TEST(MissionSky, EveryCameraOfAMissionDrawsTheSameSky) {
     config.assets_dir = TD_ASSETS_DIR;
     config.echo_log = false;
     ASSERT_EQ(game.init(config), "");
-    for (int n = 1; n <= 9; ++n) {
-        const std::string scene = "Level" + std::to_string(n);
+    ASSERT_GT(Catalogue::get().mission_count(), 0);
+    for (const MissionEntry& m : Catalogue::get().missions) {
+        const std::string& scene = m.scene;
         SCOPED_TRACE(scene);
         BuiltScene built = build_scene_file(*game.runtime, "scenes/" + scene + ".json");
         ASSERT_TRUE(built.errors.empty()) << built.errors.front();

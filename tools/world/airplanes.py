@@ -1,4 +1,4 @@
-"""The four airplanes: models (prefabs/models/PlaneN.json, shared by the missions and the store
+"""The airplanes: their table, models (prefabs/models/PlaneN.json, shared by the missions and the store
 turntable) and prefabs/Airplanes.json, which wraps each model with its body, cameras, effects,
 shadows, probe and cockpit. Wheel bottoms are at local y = -1.0: on the ground roll (origin at
 y = 2) they touch a runway top at y = 1.0, while the solid collider stays clear above them."""
@@ -41,7 +41,7 @@ def propeller(z, y=0.15, blade=1.8, color=DARK, spinner=(0.9, 0.1, 0.1, 1)):
         part("BladeB", "box", (0, 0, 0), (blade, 0.14, 0.05), color)])
 
 
-# ---- the four models -----------------------------------------------------------------------
+# ---- the models -----------------------------------------------------------------------------
 
 def model0():
     """A small high-wing trainer, white with red trim, fixed gear."""
@@ -132,23 +132,58 @@ def model3():
         gear])
 
 
-MODELS = [model0, model1, model2, model3]
+# ---- the airplane table --------------------------------------------------------------------
 
-# Per airplane: the solid box (centre, size) above the wheels, camera distances, span, length.
-SPECS = [
-    dict(center=(0, 0.3, 0.1), size=(6.0, 1.3, 5.6), span=9.3, length=5.6, chase=(0, 3.2, -11),
-         engine="sounds/engine0.wav", gear_clips=["aircraft_landing_Gear"]),
-    dict(center=(0, 0.3, 0.1), size=(5.6, 1.2, 5.6), span=8.6, length=5.8, chase=(0, 3.2, -11),
-         engine="sounds/engine1.wav", gear_clips=["GearRaise", "ladingGear"]),
-    dict(center=(0, 0.45, 0.1), size=(6.5, 1.5, 6.2), span=11.2, length=6.4, chase=(0, 3.8, -13),
-         engine="sounds/engine2.wav", gear_clips=["aircraft_landing_Gear"]),
-    dict(center=(0, 0.4, 0.2), size=(7.0, 1.4, 9.0), span=11.6, length=9.4, chase=(0, 4.2, -16),
-         engine="sounds/engine3.wav", gear_clips=["Boing_landing", "Boeing 737_landing"]),
+# Every airplane once, in plane-index order (the store's order, "PlaneN" in the scenes). From
+# this table come the models, the airplanes prefab, the store and turntable of the menu and the
+# "airplanes" of assets/missions.json. A fifth airplane is one entry here (and its model).
+#   name, price, specification, gear, fast: the catalogue's fields (the store shows the name in
+#     capitals; `price` is the store's prices_Val; `fast` is the flight model's isPlane_Max)
+#   model: its bare model prefab, written by `make`; bars: the store's SPEED, HANDLING, RANGE
+#   center, size: the solid box above the wheels; span, length; chase: the chase camera's place
+#   engine: its engine loop; engine_start: plays the piston start when it appears
+#   gear_clips: its gear clips; beacon: the fin top where its beacon blinks
+#   touch_box: (size, centre) of its box on the menu turntable; turntable_scale: its size there
+AIRPLANES = [
+    dict(name="Trainer", model="prefabs/models/Plane0.json", make=model0, price=0,
+         specification="Gentle high wing, fixed gear.\nForgiving at low speed.", gear="fixed", fast=False,
+         bars=(0.3, 0.9, 0.6),
+         center=(0, 0.3, 0.1), size=(6.0, 1.3, 5.6), span=9.3, length=5.6, chase=(0, 3.2, -11),
+         engine="sounds/engine0.wav", engine_start=True, gear_clips=["aircraft_landing_Gear"],
+         beacon=(0, 1.5, -2.5), touch_box=((9.5, 2.2, 6.0), (0, 0.3, 0)), turntable_scale=None),
+    dict(name="Sport", model="prefabs/models/Plane1.json", make=model1, price=20000,
+         specification="Low wing, retractable gear.\nQuick in the turns.", gear="retractable", fast=False,
+         bars=(0.55, 0.8, 0.5),
+         center=(0, 0.3, 0.1), size=(5.6, 1.2, 5.6), span=8.6, length=5.8, chase=(0, 3.2, -11),
+         engine="sounds/engine1.wav", engine_start=True, gear_clips=["GearRaise", "ladingGear"],
+         beacon=(0, 1.6, -2.6), touch_box=((8.8, 2.0, 6.2), (0, 0.3, 0)), turntable_scale=None),
+    dict(name="Utility", model="prefabs/models/Plane2.json", make=model2, price=40000,
+         specification="Big wing on floats.\nSteady over the sea.", gear="fixed", fast=False,
+         bars=(0.4, 0.5, 0.9),
+         center=(0, 0.45, 0.1), size=(6.5, 1.5, 6.2), span=11.2, length=6.4, chase=(0, 3.8, -13),
+         engine="sounds/engine2.wav", engine_start=True, gear_clips=["aircraft_landing_Gear"],
+         beacon=(0, 2.1, -2.9), touch_box=((11.2, 2.6, 6.6), (0, 0.6, 0)), turntable_scale=None),
+    dict(name="Jet", model="prefabs/models/Plane3.json", make=model3, price=80000,
+         specification="Twin engines, swept wing.\nFive times the speed.", gear="retractable", fast=True,
+         bars=(1.0, 0.3, 0.8),
+         center=(0, 0.4, 0.2), size=(7.0, 1.4, 9.0), span=11.6, length=9.4, chase=(0, 4.2, -16),
+         engine="sounds/engine3.wav", engine_start=False, gear_clips=["Boing_landing", "Boeing 737_landing"],
+         beacon=(0, 3.0, -4.3), touch_box=((11.8, 3.2, 9.6), (0, 0.6, 0)), turntable_scale=0.85),
 ]
 
 
-def model_prefab(i):
-    return {"root": MODELS[i]()}
+def plane_name(i):
+    """The object name of airplane i in the scenes: its place in the table."""
+    return "Plane%d" % i
+
+
+def plane_paths(fmt):
+    """`fmt` with each airplane's object name, in plane-index order ("/Airplanes/{}")."""
+    return [fmt.format(plane_name(i)) for i in range(len(AIRPLANES))]
+
+
+def model_prefab(plane):
+    return {"root": plane["make"]()}
 
 
 # ---- clips ---------------------------------------------------------------------------------
@@ -253,7 +288,7 @@ def cockpit(spec):
 
 
 def airplane(i):
-    spec = SPECS[i]
+    spec = AIRPLANES[i]
     clips = ["Wings_open", "Wings_close"] + spec["gear_clips"]
     # The mass sets what the crash push does: 3000 or 5000 over one step are 3 or 5 units/s.
     comps = [comp("Rigidbody", mass=20, useGravity=False, isKinematic=False),
@@ -263,7 +298,7 @@ def airplane(i):
     L = spec["length"]
     kids = [
         # Wings start folded: "Wings_open" unfolds them once the airplane rolls.
-        place("prefabs/models/Plane%d.json" % i, "Model", overrides={
+        place(spec["model"], "Model", overrides={
             "WingL": {"rotation": folded("L")}, "WingR": {"rotation": folded("R")}}),
         # One parent, so that the crash detection hides both shapes at once.
         obj("Shadows", children=[shadow("ShadowWithWings", spec["span"], L),
@@ -293,7 +328,7 @@ def airplane(i):
     # The overlay dial reads this body: 0 while the flight model flies by the transform.
     comps.append(comp("speedometer", speedText=GP + "Speedometer/DialReadout", dialTex="textures/dial.png",
                       needleTex="textures/needle.png", topSpeed=100, stopAngle=135, topSpeedAngle=405))
-    return obj("Plane%d" % i, (0, 0, 0), tag="Player", layer=2, active=(i == 0), comps=comps, children=kids)
+    return obj(plane_name(i), (0, 0, 0), tag="Player", layer=2, active=(i == 0), comps=comps, children=kids)
 
 
 # The cockpit controls and readouts the flight model drives (paths of the HUD prefab's instance).
@@ -304,7 +339,7 @@ def flight_model(i):
     """The airplane's HeliController, disabled: the mission manager enables the chosen one. The
     airplane root is its own body (Rigidbody and the wing and gear clips), so a stall drops the
     whole airplane with its cameras. Mission values (isFly, boundry_val) are scene overrides."""
-    spec = SPECS[i]
+    spec = AIRPLANES[i]
     cams = ["../FollowCamera"] + ["Cameras/" + c for c in ("CockpitCamera", "SideCamera", "FallCamera")]
     return comp(
         "HeliController", enabled=False,
@@ -326,7 +361,7 @@ def flight_model(i):
         counter_text=GP + "RouteAlert/Counter", alert_for_Altitude=GP + "AltitudeAlert",
         Speed_particles="SpeedParticles", air_particles="AirParticles",
         shadow_with_Wings="Shadows/ShadowWithWings", shadow_without_Wings="Shadows/ShadowWithoutWings",
-        isPlane_Max=(i == 3),
+        isPlane_Max=spec["fast"],
         # Shadows show while the wheels are on the ground; the spread one once the wings are out.
         shadow_height=2.5, Delay_inopenwings=3.0)
 
@@ -341,12 +376,12 @@ def crash_detection():
 def follow_camera():
     """The gameplay camera behind the chosen airplane, outside the airplanes, so that the crash
     detection can leave it standing while the airplane falls."""
-    planes = ["../../Plane%d/" % i for i in range(4)]
+    planes = plane_paths("../../{}/")
     # The player hears from here; the sound manager rides along, so its one-shots sound at the
     # listener. Its arrays hold every airplane's sources: only the shown airplane's sound.
     return obj("FollowCamera", (0, 5, -10), (26.6, 0, 0), tag="MainCamera", comps=[
         camera(True, 60, 0.3, 3000),
-        comp("SmoothFollowPlane", all_target=["../Plane%d" % i for i in range(4)]),
+        comp("SmoothFollowPlane", all_target=plane_paths("../{}")),
         comp("AudioListener")], children=[
         obj("SoundManager", comps=[sound_manager(music=["Music"], plane=[p + "EngineAudio" for p in planes],
                                                  fly=[p + "FlyAudio" for p in planes])], children=[
@@ -354,4 +389,4 @@ def follow_camera():
 
 
 def airplanes_prefab():
-    return {"root": obj("Airplanes", children=[airplane(i) for i in range(4)] + [follow_camera()])}
+    return {"root": obj("Airplanes", children=[airplane(i) for i in range(len(AIRPLANES))] + [follow_camera()])}

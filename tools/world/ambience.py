@@ -7,8 +7,8 @@ modules that lay the world out stay as they are."""
 import math
 
 import layout as L
-import missions
 import terrain as T
+from airplanes import AIRPLANES
 from wlib import audio, box_collider, comp, mesh, obj, part, solid
 
 WHITE = (0.92, 0.92, 0.9, 1)
@@ -35,21 +35,18 @@ def dress_model(prefab):
     return prefab
 
 
-# Fin tops of the four airplanes (local to the airplane root), where the beacon blinks.
-BEACONS = [(0, 1.5, -2.5), (0, 1.6, -2.6), (0, 2.1, -2.9), (0, 3.0, -4.3)]
-
 
 def dress_airplanes(prefab):
     """Each airplane gets a blinking red beacon on its fin, and the piston airplanes an engine
     start that plays when the chosen one appears."""
     planes = [c for c in prefab["root"]["children"] if c["name"].startswith("Plane")]
-    for i, plane in enumerate(planes):
+    for plane, spec in zip(planes, AIRPLANES):
         kids = plane.setdefault("children", [])
-        kids.append(obj("Beacon", BEACONS[i], comps=[
+        kids.append(obj("Beacon", spec["beacon"], comps=[
             comp("SpriteRenderer", texture="textures/particle.png", color=[1, 0.15, 0.1, 0.9],
                  size=[0.6, 0.6]),
             comp("blink")]))
-        if i < 3:
+        if spec["engine_start"]:
             kids.append(obj("EngineStart", comps=[
                 audio("sounds/engine_start.wav", volume=0.8),
                 comp("engine_startSound", engine_startsound="sounds/engine_start.wav")]))
@@ -119,9 +116,6 @@ def dress_world(prefab):
 
 # The sweeping camera works inside a window of world x 282 .. 308, so the stage stands at 295.
 STAGE_X = 295
-# The turntable airplanes' touch boxes (size, centre), so a finger on an airplane spins it.
-TOUCH_BOXES = [((9.5, 2.2, 6.0), (0, 0.3, 0)), ((8.8, 2.0, 6.2), (0, 0.3, 0)),
-               ((11.2, 2.6, 6.6), (0, 0.6, 0)), ((11.8, 3.2, 9.6), (0, 0.6, 0))]
 
 
 def dress_menu(scene):
@@ -133,10 +127,11 @@ def dress_menu(scene):
     cam["components"].append(comp("SmoothMouseLook", Look_At="../Turntable"))
     table = _child(stage, "Turntable")
     table.setdefault("components", []).append(comp("rig", targetItem=".", rotationRate=0.5))
+    # Each airplane on it gets its touch box (AIRPLANES' touch_box), so a finger on it spins it.
+    boxes = {a["model"]: a["touch_box"] for a in AIRPLANES}
     for c in table["children"]:
-        if c.get("prefab", "").startswith("prefabs/models/Plane"):
-            i = int(c["prefab"][-6])
-            size, centre = TOUCH_BOXES[i]
+        if c.get("prefab") in boxes:
+            size, centre = boxes[c["prefab"]]
             c.setdefault("components", []).extend([
                 box_collider(size, centre),
                 comp("shadow_check", shadow="Shadow", shadow31="ShadowBlob", delay=0.4)])

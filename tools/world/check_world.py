@@ -39,7 +39,25 @@ for name, s in L.RUNWAYS.items():
     lo, hi = strip_ground(name, s)
     print("%-12s ground %.2f .. %.2f" % (name, lo, hi))
 
-for lvl, r in L.ROUTES.items():
+# The tables: each mission once with its route, each lock overlay once, one airplane owned from
+# the start.
+scenes = [m["scene"] for m in missions.MISSIONS]
+for s in sorted(set(x for x in scenes if scenes.count(x) > 1)):
+    problems.append("%s: listed twice in missions.MISSIONS" % s)
+for s in scenes:
+    if s not in L.ROUTES:
+        problems.append("%s: no route in layout.ROUTES" % s)
+locks = [m["lock_overlay"] for m in missions.MISSIONS if m["lock_overlay"] >= 0]
+if sorted(locks) != list(range(len(locks))):
+    problems.append("lock overlays %s: each of 0 .. %d once" % (sorted(locks), len(locks) - 1))
+if [a["price"] for a in missions.AIRPLANES].count(0) != 1:
+    problems.append("missions.AIRPLANES: exactly one airplane must cost 0 (the one owned from the start)")
+
+for m in missions.MISSIONS:
+    lvl = m["scene"]
+    if lvl not in L.ROUTES:
+        continue
+    r = L.ROUTES[lvl]
     pts = [r["start"]] + list(r["markers"]) + [missions.threshold_point(lvl)]
     for i, m in enumerate(r["markers"]):
         g = T.ground(m[0], m[2])
@@ -65,21 +83,24 @@ for lvl, r in L.ROUTES.items():
     a = math.radians(s["heading"])
     dx, dz = r["start"][0] - s["c"][0], r["start"][2] - s["c"][1]
     along, across = dx * math.sin(a) + dz * math.cos(a), dx * math.cos(a) - dz * math.sin(a)
-    reach = max(sp["size"][2] for sp in missions.SPECS) / 2
+    reach = max(a["size"][2] for a in missions.AIRPLANES) / 2
     if abs(across) < s["wid"] / 2 + reach and lo - reach < along < hi + reach:
         problems.append("%s: the airplane starts inside its landing zone" % lvl)
     (cx, cz), radius = missions.mission_area(lvl)
     radius = missions.boundary(lvl, radius)
-    if lvl != "Level9" and math.hypot(r["start"][0] - cx, r["start"][2] - cz) > radius - 100:
+    if missions.MISSION_BY_SCENE[lvl]["area"] and math.hypot(r["start"][0] - cx, r["start"][2] - cz) > radius - 100:
         problems.append("%s: the start is within 100 of the mission area's edge" % lvl)
 
 problems += ambience.check(ambience.moored_positions(world.world_prefab()))
 
-# Ring Slalom counts a landing only after five marker entries since the last marker started;
-# the last one to start is Marker4, revealed by the second collection.
-after_reveal = len(L.ROUTES["Level7"]["markers"]) - 2
-if after_reveal < 5:
-    problems.append("Level7: only %d markers left to enter after the last reveal" % after_reveal)
+# A mission with entries_to_land counts a landing only after that many marker entries since the
+# last marker started; the last one to start is Marker4, revealed by the second collection.
+for m in missions.MISSIONS:
+    if m["entries_to_land"] and m["scene"] in L.ROUTES:
+        after_reveal = len(L.ROUTES[m["scene"]]["markers"]) - 2
+        if after_reveal < m["entries_to_land"]:
+            problems.append("%s: only %d markers left to enter after the last reveal, %d needed" % (
+                m["scene"], after_reveal, m["entries_to_land"]))
 
 for p in problems:
     print("PROBLEM:", p)

@@ -1,4 +1,5 @@
 """Small shared prefabs: explosion, water splash, smoke trail, route marker, mission systems."""
+from airplanes import plane_paths
 from wlib import audio, box_collider, camera, comp, obj, part, particles
 
 
@@ -79,12 +80,12 @@ GP = "/HUD/GamePlay/"
 def game_manager():
     """The mission manager, wired to the HUD prefab's instance "/HUD" and the airplanes at
     "/Airplanes". The values that differ per mission (current_Level, isDemo_level,
-    isSegull_level, segull, fuel_decrease_rate) are the scenes' overrides."""
+    isSegull_level, segull, fuel_decrease_rate, squareCheckPoint) are the scenes' overrides."""
     return comp(
         "Game_Manager",
         current_Level=1, fuel_decrease_rate=10,
         current_level_text=GP + "LevelLabel/Number", life_Health=GP + "CashLabel",
-        Player_Collection=["/Airplanes/Plane%d" % i for i in range(4)],
+        Player_Collection=plane_paths("/Airplanes/{}"),
         gamePlay="/HUD/GamePlay", pauseDialogue="/HUD/PauseDialog", completeDialogue="/HUD/CompleteDialog",
         failedDialogue="/HUD/FailedDialog", joyStick="/HUD/Joystick", loading="/HUD/LoadingLayer/Loading",
         Camera_Start_anim="../StartCamera", main_Camera="/Airplanes/FollowCamera",
@@ -101,7 +102,7 @@ def game_manager():
 def plane_activator():
     """Shows the chosen airplane; a timed mission's clock writes the HUD's timer label. The
     HUD's airplane controls are bound here and passed on to the chosen airplane."""
-    return comp("plane_activator", players=["/Airplanes/Plane%d" % i for i in range(4)],
+    return comp("plane_activator", players=plane_paths("/Airplanes/{}"),
                 Score=GP + "Timer", time_end_text=GP + "TimeEnd")
 
 

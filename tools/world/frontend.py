@@ -1,6 +1,6 @@
 """The splash scene and the menu scene (main panel, store with the turntable, level carousel,
 settings, quit, more games, life dialog, loading) and the menu's panel clips."""
-from airplanes import SPECS
+from airplanes import AIRPLANES, plane_name
 from wlib import (animation, audio, button, camera, clip, comp, image, label, obj, panel, part, place, sound_manager,
                   track, ui)
 
@@ -17,7 +17,7 @@ def horizontal_band(name, height, img):
     return o
 
 
-def splash_scene(briefs):
+def splash_scene():
     canvas = obj("Canvas", comps=[comp("Canvas", referenceResolution=[1280, 720], matchWidthOrHeight=0.5)],
                  children=[
         ui("Background", stretch=True, comps=[image(None, (0.04, 0.08, 0.16, 1))]),
@@ -61,7 +61,16 @@ def balance(name, icon, icolor, anchor, pos, value="0"):
               "MiddleLeft", bold=True, pivot=(0, 0.5))])
 
 
-def main_menu():
+# Counts as the menu spells them.
+COUNT_WORDS = ["no", "one", "two", "three", "four", "five", "six", "seven", "eight", "nine", "ten", "eleven",
+               "twelve"]
+
+
+def count_words(n):
+    return COUNT_WORDS[n] if n < len(COUNT_WORDS) else str(n)
+
+
+def main_menu(missions):
     # Below the turntable, so that the airplane on it stays in view above Play.
     buttons = ui("Buttons", "center", (0, -140), (420, 420), children=[
         button("Play", "center", (0, 120), (360, 110), ICON % "play", "PLAY", back=GREEN_BTN, fsize=30),
@@ -72,22 +81,13 @@ def main_menu():
     return ui("MainMenu", stretch=True, comps=[animation(["menu_anim"], auto=True)], children=[
         ui("Title", "top", (0, -40), (900, 140), pivot=(0.5, 1), children=[
             label("Name", "TOUCHDOWN", "center", (0, 20), (620, 100), 84, GOLD, bold=True),
-            label("Tagline", "nine missions, one sky", "center", (0, -48), (620, 36), 26, (0.8, 0.87, 1, 1))]),
+            label("Tagline", "%s missions, one sky" % count_words(len(missions)), "center", (0, -48), (620, 36), 26, (0.8, 0.87, 1, 1))]),
         buttons,
         # Life in the left corner, cash in the right: the title fits between them on a 4:3 screen.
         top_bar("CashBar", -20, 50, 20, children=[
             balance("Life", "life", (1, 0.4, 0.4, 1), "topleft", (0, 0)),
             balance("Cash", "cash", GOLD, "topright", (0, 0))]),
         button("DevCash", "bottomleft", (10, 10), (40, 40), back=(0, 0, 0, 0.05), active=False, pivot=(0, 0))])
-
-
-SPEC_TEXT = [
-    ("TRAINER", "Gentle high wing, fixed gear.\nForgiving at low speed."),
-    ("SPORT", "Low wing, retractable gear.\nQuick in the turns."),
-    ("UTILITY", "Big wing on floats.\nSteady over the sea."),
-    ("JET", "Twin engines, swept wing.\nFive times the speed."),
-]
-PRICES = [0, 20000, 40000, 80000]  # the store's prices_Val
 
 
 def header_items(title, fsize):
@@ -101,19 +101,18 @@ def header_items(title, fsize):
 
 def store_panel():
     specs = []
-    for i, (name, desc) in enumerate(SPEC_TEXT):
+    for i, plane in enumerate(AIRPLANES):
         specs.append(ui("Spec%d" % i, stretch=True, active=(i == 0), children=[
-            label("Name", name, "top", (0, -16), (300, 44), 34, GOLD, bold=True, pivot=(0.5, 1)),
-            label("Description", desc, "top", (0, -70), (300, 70), 18, (0.85, 0.9, 1, 1), pivot=(0.5, 1)),
+            label("Name", plane["name"].upper(), "top", (0, -16), (300, 44), 34, GOLD, bold=True, pivot=(0.5, 1)),
+            label("Description", plane["specification"], "top", (0, -70), (300, 70), 18, (0.85, 0.9, 1, 1),
+                  pivot=(0.5, 1)),
             ui("Bars", "top", (0, -160), (280, 110), pivot=(0.5, 1), children=[
                 ui("Row%d" % k, "top", (0, -k * 36), (280, 30), pivot=(0.5, 1), children=[
                     label("Caption", cap, "left", (0, 0), (110, 30), 16, pivot=(0, 0.5), align="MiddleLeft"),
                     ui("Track", "left", (110, 0), (160, 12), pivot=(0, 0.5), comps=[image(None, (1, 1, 1, 0.15))],
                        children=[ui("Value", "left", (0, 0), (160 * val, 12), pivot=(0, 0.5),
                                     comps=[image(None, GOLD)])])])
-                for k, (cap, val) in enumerate(zip(("SPEED", "HANDLING", "RANGE"),
-                                                   [(0.3, 0.9, 0.6), (0.55, 0.8, 0.5), (0.4, 0.5, 0.9),
-                                                    (1.0, 0.3, 0.8)][i]))])]))
+                for k, (cap, val) in enumerate(zip(("SPEED", "HANDLING", "RANGE"), plane["bars"]))])]))
     header = top_bar("Header", 0, 90, comps=[image(None, (0, 0, 0, 0.5))], children=header_items("HANGAR", 44) + [
         button("LifeButton", "topright", (-40 - 2 * BALANCE_W, -20), (50, 50), ICON % "life",
                back=(0.5, 0.1, 0.1, 0.8), pivot=(1, 1))])
@@ -126,9 +125,12 @@ def store_panel():
             label("Text", "OWNED", "center", (0, 0), (200, 60), 30, bold=True)]),
         button("SelectToLevel", "center", (290, 0), (300, 96), ICON % "play", "SELECT MISSION", back=GREEN_BTN,
                fsize=24)])
-    plane_buttons = ui("PlaneButtons", "bottom", (0, 150), (440, 80), pivot=(0.5, 0), children=[
-        button("Plane%d" % i, "center", ((i - 1.5) * 105, 0), (90, 70), ICON % "plane", str(i + 1), fsize=18)
-        for i in range(4)])
+    # One button per airplane, 105 apart and centred.
+    n = len(AIRPLANES)
+    plane_buttons = ui("PlaneButtons", "bottom", (0, 150), (n * 105 + 20, 80), pivot=(0.5, 0), children=[
+        button(plane_name(i), "center", ((i - (n - 1) / 2) * 105, 0), (90, 70), ICON % "plane", str(i + 1),
+               fsize=18)
+        for i in range(n)])
     alert = ui("AlertCash", "center", (0, 40), (520, 90), active=False, comps=[image(None, (0.6, 0.08, 0.05, 0.9))],
                children=[label("Text", "Not Enough Cash !", "center", (0, 0), (500, 80), 34, bold=True)])
     return ui("Store", stretch=True, active=False, comps=[animation(["store_anim"], auto=True)], children=[
@@ -139,9 +141,26 @@ def store_panel():
         plane_buttons, footer, alert])
 
 
+LEVELS_PER_PAGE = 3  # the level panel's pages: three levels side by side
+PAGE = 1280  # a page fills the width, so only the current one is on screen
+
+
+def page_count(missions):
+    return (len(missions) + LEVELS_PER_PAGE - 1) // LEVELS_PER_PAGE
+
+
+def page_of(n):
+    """The page (from 1) that holds level n."""
+    return (n - 1) // LEVELS_PER_PAGE + 1
+
+
+def button_x(n):
+    """Where level n's button stands on its page: left, middle or right of the centre."""
+    return 640 + ((n - 1) % LEVELS_PER_PAGE - 1) * 230
+
+
 def level_button(n, title):
-    x = 640 + ((n - 1) % 3 - 1) * 230
-    return button("Level%d" % n, "left", (x, 0), (210, 240), pivot=(0.5, 0.5),
+    return button("Level%d" % n, "left", (button_x(n), 0), (210, 240), pivot=(0.5, 0.5),
                   back=(0, 0, 0, 0.01), children=[
         ui("Unselected", stretch=True, active=(n != 1), comps=[image(None, (0.1, 0.16, 0.28, 0.9))]),
         ui("Selected", stretch=True, active=(n == 1), comps=[image(None, (0.75, 0.55, 0.1, 0.95))]),
@@ -149,38 +168,41 @@ def level_button(n, title):
         label("Title", title.upper(), "bottom", (0, 30), (205, 40), 17, bold=True, pivot=(0.5, 0))])
 
 
-PAGE = 1280  # a page fills the width, so only the current one is on screen
+def lock_name(m):
+    """The name of the lock overlay a mission clears, "LockedLevelK" for its lock_overlay K - 1."""
+    return "LockedLevel%d" % (m["lock_overlay"] + 1)
 
 
-def levels_panel(briefs):
-    titles = [briefs["Level%d" % n]["title"] for n in range(1, 10)]
+def levels_panel(missions):
     pages = []
-    for p in range(3):
-        kids = [level_button(p * 3 + k + 1, titles[p * 3 + k]) for k in range(3)]
-        if p < 2:
-            # Over the page's last level, centred on it as the level buttons are.
-            kids.append(ui("LockedLevel%d" % (p + 1), "left", (640 + 230, 0), (210, 240), pivot=(0.5, 0.5),
-                           comps=[image(None, (0, 0, 0, 0.6))],
-                           children=[ui("Lock", "center", (0, 0), (90, 90), comps=[image(ICON % "lock")])]))
+    count = page_count(missions)
+    for p in range(count):
+        on_page = [(n, m) for n, m in enumerate(missions, 1) if page_of(n) == p + 1]
+        kids = [level_button(n, m["title"]) for n, m in on_page]
+        # Over the level it guards, centred on it as the level buttons are.
+        kids += [ui(lock_name(m), "left", (button_x(n), 0), (210, 240), pivot=(0.5, 0.5),
+                    comps=[image(None, (0, 0, 0, 0.6))],
+                    children=[ui("Lock", "center", (0, 0), (90, 90), comps=[image(ICON % "lock")])])
+                 for n, m in on_page if m["lock_overlay"] >= 0]
         # The carousel counts pages from the right end of its content (position 1 = page 0).
-        slot = 2 - p
+        slot = count - 1 - p
         pages.append(ui("Page%d" % (p + 1), "left", (slot * PAGE + PAGE / 2, 0), (PAGE, 260), pivot=(0.5, 0.5),
                         children=kids))
     # It starts at position 0: the carousel's start-up steps (1, 0.5, 0, 1) then end on page 0.
-    content = ui("Content", "left", (0, 0), (3 * PAGE, 260), pivot=(0, 0.5), children=pages)
+    content = ui("Content", "left", (0, 0), (count * PAGE, 260), pivot=(0, 0.5), children=pages)
     carousel = ui("Carousel", "top", (0, -110), (PAGE, 270), pivot=(0.5, 1), comps=[
         image(None, (0, 0, 0, 0.01), raycast=True),
         comp("ScrollRect", content="Content", horizontal=True, vertical=False, movementType="Elastic",
              elasticity=0.1, inertia=True, decelerationRate=0.135, onDrag=[], onEndDrag=[])],
         children=[content])
-    missions = [label("Mission%d" % n, "", "topleft", (20, -60), (600, 120), 20, (0.9, 0.93, 1, 1),
-                      "UpperLeft", pivot=(0, 1)) for n in range(1, 10)]
+    texts = [label("Mission%d" % n, "", "topleft", (20, -60), (600, 120), 20, (0.9, 0.93, 1, 1),
+                   "UpperLeft", pivot=(0, 1)) for n in range(1, len(missions) + 1)]
     briefing = ui("Briefing", "bottom", (0, 20), (1000, 230), pivot=(0.5, 0), comps=[image(None, PANEL)], children=[
         ui("LevelNumberBox", "topleft", (20, -14), (220, 40), pivot=(0, 1), children=[
             label("Caption", "MISSION", "left", (0, 0), (130, 40), 26, GOLD, "MiddleLeft", bold=True, pivot=(0, 0.5)),
             label("LevelNumber", "1", "left", (134, 0), (80, 40), 30, GOLD, "MiddleLeft", bold=True, pivot=(0, 0.5))]),
         label("PriceLine", "", "topleft", (260, -14), (360, 40), 22, (1, 0.6, 0.6, 1), "MiddleLeft", pivot=(0, 1)),
-        ui("Missions", stretch=True, children=missions),
+        ui("Missions", stretch=True, children=texts),
         ui("PlaneImages", "right", (-250, 10), (120, 120), pivot=(1, 0.5), children=[
             ui("Image%d" % (k + 1), stretch=True, active=(k == 0),
                comps=[image(ICON % "plane", [GOLD, (0.6, 0.8, 1, 1), (1, 0.6, 0.6, 1)][k])]) for k in range(3)]),
@@ -208,7 +230,7 @@ def child(o, name):
     return next(c for c in o["children"] if c.get("name") == name)
 
 
-def snapping_carousel(levels):
+def snapping_carousel(levels, missions):
     """The level pages as a snapping carousel: the scroll view's drags and the page arrows call
     its ScrollRectSnap, which enlarges the current page and shows only the arrows that step."""
     def bind(op):
@@ -219,8 +241,9 @@ def snapping_carousel(levels):
             c["onDrag"].append(bind("OnDrag"))
             c["onEndDrag"].append(bind("DragEnd"))
     carousel["components"].append(comp(
-        "ScrollRectSnap", screens=3, snapInH=True, enableScaling=True, scrollSpeed=2, levelsPerPage=3,
-        items=["Content/Page%d" % n for n in (1, 2, 3)], next_btn="../NextPage", previous_btn="../PrevPage"))
+        "ScrollRectSnap", screens=page_count(missions), snapInH=True, enableScaling=True, scrollSpeed=2,
+        levelsPerPage=LEVELS_PER_PAGE, items=["Content/Page%d" % n for n in range(1, page_count(missions) + 1)],
+        next_btn="../NextPage", previous_btn="../PrevPage"))
     for name, op in (("PrevPage", "PreviousItem"), ("NextPage", "NextItem")):
         for c in child(levels, name)["components"]:
             if c["class"] == "Button":
@@ -283,14 +306,14 @@ def life_dialog():
 def turntable():
     kids = [part("Base", "cylinder", (0, 0.3, 0), (10, 0.6, 10), (0.3, 0.32, 0.36, 1)),
             part("Rim", "cylinder", (0, 0.05, 0), (10.8, 0.1, 10.8), (0.9, 0.7, 0.15, 1), emission=[0.3, 0.2, 0.02, 1])]
-    for i in range(4):
+    for i, plane in enumerate(AIRPLANES):
         y = 0.6 + 1.0
-        kids.append(place("prefabs/models/Plane%d.json" % i, "Plane%d" % i, pos=(0, y, 0), rot=(0, 0, 0),
-                          active=(i == 0), scale=0.85 if i == 3 else None))
+        kids.append(place(plane["model"], plane_name(i), pos=(0, y, 0), rot=(0, 0, 0),
+                          active=(i == 0), scale=plane["turntable_scale"]))
     return obj("Turntable", (0, 0, 0), (0, 150, 0), children=kids)
 
 
-def menu_scene(briefs):
+def menu_scene(missions):
     stage = obj("Stage", children=[
         obj("MenuCamera", (0, 3.6, -11.5), (11, 0, 0), tag="MainCamera", comps=[
             camera(True, 50, 0.3, 500, sky=dict(skyTop=[0.12, 0.2, 0.4, 1], skyBottom=[0.55, 0.65, 0.8, 1])),
@@ -307,7 +330,8 @@ def menu_scene(briefs):
         ui("StoreBackground", stretch=True, active=False, children=[
             ui("TopShade", "top", (0, 0), (1280, 140), pivot=(0.5, 1), comps=[image(None, (0.02, 0.04, 0.08, 0.6))]),
             ui("BottomShade", "bottom", (0, 0), (1280, 300), pivot=(0.5, 0), comps=[image(None, (0.02, 0.04, 0.08, 0.6))])]),
-        main_menu(), store_panel(), snapping_carousel(levels_panel(briefs)), settings_panel(), quit_panel(),
+        main_menu(missions), store_panel(), snapping_carousel(levels_panel(missions), missions), settings_panel(),
+        quit_panel(),
         more_panel(),
         life_dialog(), place("prefabs/Loading.json", "LoadingLayer")])
     systems = obj("Systems", children=[
@@ -315,8 +339,8 @@ def menu_scene(briefs):
         obj("SoundManager", (0, 3.6, -11.5), comps=[sound_manager(music=["Music"])], children=[
             obj("Music", comps=[audio("sounds/music_loop.wav", loop=True, volume=0.4)])]),
         obj("AdsManager", comps=[comp("AdsManager")]), obj("AudioSettings", comps=[comp("MyAudioSettings")])])
-    bind_menu(canvas)
-    return {"objects": [obj("Main_Menu", comps=[menu_manager(briefs)]),
+    bind_menu(canvas, missions)
+    return {"objects": [obj("Main_Menu", comps=[menu_manager(missions)]),
                         obj("StoreManager", comps=[store_manager()]), systems, stage, canvas,
                         place("prefabs/LoadingSlider.json", "LoadingSlider")]}
 
@@ -331,37 +355,43 @@ MENU_MANAGER, STORE_MANAGER = "/Main_Menu", "/StoreManager"
 
 
 def level_path(n):
-    return "%s/Carousel/Content/Page%d/Level%d" % (LEVELS, (n - 1) // 3 + 1, n)
+    return "%s/Carousel/Content/Page%d/Level%d" % (LEVELS, page_of(n), n)
 
 
-def menu_manager(briefs):
-    return comp("Menu_Manager",
-                menu=MENU, store_obj=STORE, levelsDialogue=LEVELS, settingDialogue=C + "/Settings",
-                quitDialogue=C + "/Quit", More_obj=C + "/MoreGames", loading=C + "/LoadingLayer/Loading",
-                ad_life_dialogue=C + "/LifeDialog", bg_Menu_Sprite=C + "/MenuBackground",
-                bg_Store_Sprite=C + "/StoreBackground", store_manager_=STORE_MANAGER,
-                soundOn=SETTINGS + "/Sound/Toggle/SoundOn", soundOff=SETTINGS + "/Sound/Toggle/SoundOff",
-                musicOn=SETTINGS + "/Music/Toggle/MusicOn", musicOff=SETTINGS + "/Music/Toggle/MusicOff",
-                levels_buttons=[level_path(n) + "/Selected" for n in range(1, 10)],
-                levels_disable_buttons=[level_path(n) + "/Unselected" for n in range(1, 10)],
-                plane_images=[BRIEFING + "/PlaneImages/Image%d" % k for k in range(1, 4)],
-                missions_Text=BRIEFING + "/PriceLine", level_Number_Text=BRIEFING + "/LevelNumberBox/LevelNumber",
-                start=BRIEFING + "/Start", start_disable=BRIEFING + "/StartDisabled",
-                locked_level1=LEVELS + "/Carousel/Content/Page1/LockedLevel1",
-                locked_level2=LEVELS + "/Carousel/Content/Page2/LockedLevel2",
-                mission=[BRIEFING + "/Missions/Mission%d" % n for n in range(1, 10)],
-                all_objective_text=[briefs["Level%d" % n]["briefing"] for n in range(1, 10)],
-                # Quicker than one character in five seconds: a briefing types in about ten seconds.
-                letterPause=0.04)
+def menu_manager(missions):
+    levels = range(1, len(missions) + 1)
+    fields = dict(
+        menu=MENU, store_obj=STORE, levelsDialogue=LEVELS, settingDialogue=C + "/Settings",
+        quitDialogue=C + "/Quit", More_obj=C + "/MoreGames", loading=C + "/LoadingLayer/Loading",
+        ad_life_dialogue=C + "/LifeDialog", bg_Menu_Sprite=C + "/MenuBackground",
+        bg_Store_Sprite=C + "/StoreBackground", store_manager_=STORE_MANAGER,
+        soundOn=SETTINGS + "/Sound/Toggle/SoundOn", soundOff=SETTINGS + "/Sound/Toggle/SoundOff",
+        musicOn=SETTINGS + "/Music/Toggle/MusicOn", musicOff=SETTINGS + "/Music/Toggle/MusicOff",
+        levels_buttons=[level_path(n) + "/Selected" for n in levels],
+        levels_disable_buttons=[level_path(n) + "/Unselected" for n in levels],
+        plane_images=[BRIEFING + "/PlaneImages/Image%d" % k for k in range(1, 4)],
+        missions_Text=BRIEFING + "/PriceLine", level_Number_Text=BRIEFING + "/LevelNumberBox/LevelNumber",
+        start=BRIEFING + "/Start", start_disable=BRIEFING + "/StartDisabled")
+    # The lock overlays, "locked_levelK" for the overlay K - 1, in their order.
+    locks = sorted((m["lock_overlay"], n) for n, m in enumerate(missions, 1) if m["lock_overlay"] >= 0)
+    for k, n in locks:
+        fields["locked_level%d" % (k + 1)] = "%s/Carousel/Content/Page%d/%s" % (LEVELS, page_of(n),
+                                                                               lock_name(missions[n - 1]))
+    fields.update(
+        mission=[BRIEFING + "/Missions/Mission%d" % n for n in levels],
+        all_objective_text=[m["briefing"] for m in missions],
+        # Quicker than one character in five seconds: a briefing types in about ten seconds.
+        letterPause=0.04)
+    return comp("Menu_Manager", **fields)
 
 
 def store_manager():
     return comp("Store_Manager",
-                players=["/Stage/Turntable/Plane%d" % i for i in range(4)], level=LEVELS,
-                plane_specifications=[STORE + "/Specs/Spec%d" % i for i in range(4)],
+                players=["/Stage/Turntable/" + plane_name(i) for i in range(len(AIRPLANES))], level=LEVELS,
+                plane_specifications=[STORE + "/Specs/Spec%d" % i for i in range(len(AIRPLANES))],
                 ad_life_dialogue=C + "/LifeDialog", store_dialogue=STORE,
                 select_to_level=STORE + "/Footer/SelectToLevel",
-                plane_Price=STORE + "/Footer/PriceContainer/Price", prices_Val=PRICES,
+                plane_Price=STORE + "/Footer/PriceContainer/Price", prices_Val=[a["price"] for a in AIRPLANES],
                 owned=STORE + "/Footer/Owned", price_container=STORE + "/Footer/PriceContainer",
                 cash_Menu=[MENU + "/CashBar/Cash/Value", STORE + "/Header/Cash/Value", LEVELS + "/Header/Cash/Value"],
                 alert_cash=STORE + "/AlertCash", cash_not_enough=STORE + "/AlertCash/Text",
@@ -371,7 +401,7 @@ def store_manager():
 
 
 # Control path (below the canvas) → (behaviour object, class, operation[, argument]).
-def menu_bindings():
+def menu_bindings(missions):
     m, s = (MENU_MANAGER, "Menu_Manager"), (STORE_MANAGER, "Store_Manager")
     b = {
         "/MainMenu/Buttons/Play": m + ("play",), "/MainMenu/Buttons/Store": m + ("store_View",),
@@ -396,20 +426,20 @@ def menu_bindings():
         "/LifeDialog/Panel/Coins": s + ("buy_Coins_From_View_add",),
         "/LifeDialog/Panel/Close": s + ("close_ad_life_dialogue",),
     }
-    for i in range(4):
-        b["/Store/PlaneButtons/Plane%d" % i] = s + ("plane%d_click" % i,)
-    for n in range(1, 10):
+    for i in range(len(AIRPLANES)):
+        b["/Store/PlaneButtons/" + plane_name(i)] = s + ("plane%d_click" % i,)
+    for n in range(1, len(missions) + 1):
         b[level_path(n)[len(C):]] = m + ("level%d_Button" % n,)
     return b
 
 
-def bind_menu(canvas):
+def bind_menu(canvas, missions):
     """Binds every button of the menu's canvas; a button left without a binding is an error."""
     def walk(o, path):
         yield path, o
         for ch in o.get("children", []):
             yield from walk(ch, path + "/" + ch["name"])
-    wanted = menu_bindings()
+    wanted = menu_bindings(missions)
     for path, o in walk(canvas, ""):
         path = path[len("/Canvas"):] if path.startswith("/Canvas") else path
         for c in o.get("components", []):
@@ -421,7 +451,7 @@ def bind_menu(canvas):
                 raise ValueError("menu button %s has no binding" % path)
             target, cls, op = wanted.pop(path)[:3]
             call = {"target": target, "class": cls, "op": op}
-            arg = menu_bindings()[path][3:]
+            arg = menu_bindings(missions)[path][3:]
             if arg:
                 call["arg"] = arg[0]
             c["onClick"].append(call)

@@ -46,7 +46,7 @@ def on_click(btn, *ops, target=GAME_MANAGER, cls="Game_Manager"):
 
 
 def for_airplane(btn, *ops):
-    """One HUD serves the four airplanes: a control is bound to the activator, which passes the
+    """One HUD serves every airplane: a control is bound to the activator, which passes the
     press on to the chosen airplane only."""
     return on_click(btn, *ops, target=ACTIVATOR, cls="plane_activator")
 

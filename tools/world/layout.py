@@ -76,7 +76,7 @@ def _flats():
 
 FLATS = _flats()
 
-# ---- the nine missions' geometry ----------------------------------------------------------
+# ---- the missions' geometry ---------------------------------------------------------------
 # start: airplane origin and heading; markers: (x, y, z) in route order; land: the strip whose
 # landing zone completes the mission. Ground starts sit at y = 2 (the ground roll height).
 

@@ -1,6 +1,6 @@
 #!/usr/bin/env python3
-"""Writes the game world: terrain, prefabs, clips, the splash, menu and nine mission scenes, the
-scene list and the mission briefings. Run from anywhere: python3 tools/world/make_world.py [--out DIR]"""
+"""Writes the game world: terrain, prefabs, clips, the splash, the menu, a scene per mission of
+missions.MISSIONS, the scene list and the catalogue (missions.json). Run from anywhere: python3 tools/world/make_world.py [--out DIR]"""
 import os
 import sys
 
@@ -16,9 +16,6 @@ import terrain  # noqa: E402
 import wlib  # noqa: E402
 import world  # noqa: E402
 
-LEVELS = ["Level%d" % n for n in range(1, 10)]
-
-
 def main():
     # --out DIR writes the world there instead (the test suite compares it with the committed one).
     if "--out" in sys.argv:
@@ -27,8 +24,8 @@ def main():
     lo, hi = terrain.write_pgm(os.path.join(wlib.ASSETS, "terrain", "world.pgm"))
     wlib.written.append(("terrain/world.pgm", os.path.getsize(os.path.join(wlib.ASSETS, "terrain", "world.pgm"))))
 
-    for i in range(4):
-        wlib.write("prefabs/models/Plane%d.json" % i, ambience.dress_model(airplanes.model_prefab(i)))
+    for plane in airplanes.AIRPLANES:
+        wlib.write(plane["model"], ambience.dress_model(airplanes.model_prefab(plane)))
     wlib.write("prefabs/Airplanes.json", ambience.dress_airplanes(airplanes.airplanes_prefab()))
     wlib.write("prefabs/HUD.json", hud.hud_prefab())
     wlib.write("prefabs/Loading.json", hud.loading_prefab())
@@ -46,20 +43,19 @@ def main():
 
     catalogue = missions.missions_json()
     wlib.write("missions.json", catalogue)
-    briefs = {m["scene"]: m for m in catalogue["missions"]}
-    wlib.write("scenes/Splash.json", frontend.splash_scene(briefs))
-    wlib.write("scenes/Menu.json", ambience.dress_menu(frontend.menu_scene(briefs)))
-    for lvl in LEVELS:
-        wlib.write("scenes/%s.json" % lvl, missions.mission_scene(lvl))
-    wlib.write("scenes/scenes.json", {"scenes": ["Splash", "Menu"] + LEVELS})
+    wlib.write("scenes/Splash.json", frontend.splash_scene())
+    wlib.write("scenes/Menu.json", ambience.dress_menu(frontend.menu_scene(catalogue["missions"])))
+    for m in missions.MISSIONS:
+        wlib.write("scenes/%s.json" % m["scene"], missions.mission_scene(m))
+    wlib.write("scenes/scenes.json", {"scenes": ["Splash", "Menu"] + [m["scene"] for m in missions.MISSIONS]})
 
     total = sum(n for _, n in wlib.written)
     if "-v" in sys.argv:
         for rel, n in wlib.written:
             print("%8d  %s" % (n, rel))
         print("terrain heights %.1f .. %.1f" % (lo, hi))
-        for lvl in LEVELS:
-            t = briefs[lvl]["tuning"]
+        for m in catalogue["missions"]:
+            lvl, t = m["scene"], m["tuning"]
             est = t["route_length"] / 11.0 + 12
             print("%s: route %d units, ~%.0f s at 11 u/s, %.1f fuel ticks of %d s, area %d" % (
                 lvl, t["route_length"], est, est / t["fuel_decrease_rate"], t["fuel_decrease_rate"],
