@@ -112,8 +112,7 @@ void BM_StaticProps(benchmark::State& state) {
     if (without_props <= 0 || frame_us <= 0) return;
     const double ratio = frame_us / without_props;
     state.counters["x_0_props"] = ratio;
-    if (ratio > kPropsGuardRatio)
-        state.SkipWithError("the frame grows with static props");
+    if (ratio > kPropsGuardRatio) state.SkipWithError("the frame grows with static props");
 }
 BENCHMARK(BM_StaticProps)->Arg(0)->Arg(1000)->Arg(4000)->Unit(benchmark::kMicrosecond);
 

@@ -39,7 +39,7 @@ private:
     // repeating call keeps its seq from run to run.
     using When = std::pair<double, uint64_t>;
     struct Call {
-        Ref<Behaviour> behaviour;  // empty once gone: its calls are dropped when they come up
+        Ref<Behaviour> behaviour;    // empty once gone: its calls are dropped when they come up
         const OpInfo* op = nullptr;  // of the behaviour's class, found when the call is added
         double interval = -1;        // < 0: once
     };

@@ -106,8 +106,7 @@ Vec3 Quat::euler() const {
 }
 
 Quat Quat::normalized() const {
-    const double len =
-        std::sqrt(double(x) * x + double(y) * y + double(z) * z + double(w) * w);
+    const double len = std::sqrt(double(x) * x + double(y) * y + double(z) * z + double(w) * w);
     if (len < 1e-12) return identity();
     return {float(x / len), float(y / len), float(z / len), float(w / len)};
 }

@@ -48,8 +48,7 @@ struct Quat {
 
 // The same value to the bit, component by component: whether a write changes anything.
 inline bool same_bits(Quat a, Quat b) {
-    return same_bits(a.x, b.x) && same_bits(a.y, b.y) && same_bits(a.z, b.z) &&
-           same_bits(a.w, b.w);
+    return same_bits(a.x, b.x) && same_bits(a.y, b.y) && same_bits(a.z, b.z) && same_bits(a.w, b.w);
 }
 
 constexpr float dot(Quat a, Quat b) {
