@@ -7,14 +7,14 @@
 // Counters: frame_us (one headless frame), x_0_props (the frame over Level2's frame without
 // props).
 //
-// Where it stands (RelWithDebInfo, one core of the shared dev machine, µs; runs vary by about
-// 25% with the machine's load):
+// Where it stands (RelWithDebInfo, one core of the shared dev machine, µs, two runs; runs vary
+// by about 25% with the machine's load):
 //
-//                         frame_us
-//   missions 1-9          FIGURES
-//   Level2 + 0 props      FIGURES
-//   Level2 + 1000 props   FIGURES
-//   Level2 + 4000 props   FIGURES
+//                         frame_us   x_0_props
+//   missions 1-9          2.6-4.7
+//   Level2 + 0 props      3.3        1
+//   Level2 + 1000 props   3.2        0.97
+//   Level2 + 4000 props   3.2        0.97
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -33,6 +33,9 @@ constexpr float kFrame = 1.0f / 60.0f;
 constexpr int kWarmFrames = 120;
 constexpr double kFrameGuardUs = 50;    // a headless mission frame stays under this
 constexpr double kPropsGuardRatio = 2;  // 4000 props cost less than a second frame
+// The guards weigh only runs this long: the library's first short runs, which size the real
+// one, can hold a single slow frame.
+constexpr int64_t kGuardedFrames = 1000;
 
 // A headless game in one mission, built once per (scene, props) and kept for the run.
 struct MissionRun {
@@ -79,7 +82,8 @@ MissionRun* run_of(benchmark::State& state, const std::string& scene, int props)
     return slot->error.empty() ? slot.get() : nullptr;
 }
 
-// The frame in µs, timed over the benchmark's iterations; an error past the guard.
+// The frame in µs, timed over the benchmark's iterations (0 for a run too short to weigh); an
+// error past the guard.
 double measure(benchmark::State& state, const std::string& scene, int props) {
     MissionRun* run = run_of(state, scene, props);
     if (!run) return 0;
@@ -93,6 +97,7 @@ double measure(benchmark::State& state, const std::string& scene, int props) {
         std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - t0).count() /
         double(frames);
     state.counters["frame_us"] = frame_us;
+    if (frames < kGuardedFrames) return 0;
     if (frame_us > kFrameGuardUs)
         state.SkipWithError((scene + ": a headless frame over 50 us").c_str());
     return frame_us;
