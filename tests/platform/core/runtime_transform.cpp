@@ -223,8 +223,7 @@ TEST(Transform, CachedPosesFollowEveryWayAnAncestorCanMove) {
         leaf.set_local_position({3, 0, 0});
         elsewhere.set_local_position({-5, 5, 0});
         elsewhere.set_local_euler({0, 0, 45});
-        // Fill every cache first, so the change has something to make stale (a world rotation
-        // write keeps the parent's inverse rotation).
+        // Fill every cache first, so the change has something to make stale.
         const Quat aim = Quat::from_euler({5, 60, 0});
         leaf.set_rotation(aim);
         (void)leaf.position(), (void)leaf.rotation(), (void)leaf.world_to_local();
