@@ -1,8 +1,6 @@
 #include "platform/core/Object.h"
 
 #include <algorithm>
-#include <cmath>
-#include <cstring>
 
 #include "platform/core/Runtime.h"
 
@@ -167,16 +165,9 @@ void Object::set_local_position(Vec3 p) {
     touch();
 }
 void Object::set_local_rotation(Quat q) {
-    assign_local_rotation(quat_detail::halves(q));
-}
-void Object::assign_local_rotation(quat_detail::Halves q) {
-    // Asked again for the rotation asked for last, whose normalized() is held: no move, and no
-    // normalizing either.
-    if (quat_detail::same_bits(q, quat_detail::halves(rotation_asked_))) return;
-    quat_detail::store(rotation_asked_, q);
-    const quat_detail::Halves n = quat_detail::halves(quat_detail::normalized(q));
-    if (quat_detail::same_bits(n, quat_detail::halves(local_rotation_))) return;
-    quat_detail::store(local_rotation_, n);
+    q = q.normalized();
+    if (same_bits(q, local_rotation_)) return;
+    local_rotation_ = q;
     touch();
 }
 void Object::set_local_scale(Vec3 s) {
@@ -229,26 +220,6 @@ void Object::set_watch_moves(bool on) {
     add_unlisted_above(d);
 }
 
-namespace {
-
-bool finite(Vec3 p) {
-    return std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.z);
-}
-
-// What the identity matrix's transform_point gives for a finite point: each row sums the
-// point's own component with products that are zeros, ending with +0, so a -0 comes out +0 and
-// every other value unchanged. (A non-finite component would make NaN of the zero products.)
-Vec3 plain_point(Vec3 p) {
-    return {p.x + 0.0f, p.y + 0.0f, p.z + 0.0f};
-}
-
-bool is_identity(const Mat4& m) {
-    static constexpr Mat4 kIdentity{};
-    return std::memcmp(m.m, kIdentity.m, sizeof m.m) == 0;
-}
-
-}  // namespace
-
 const Mat4& Object::world_matrix(uint64_t v) const {
     if (world_matrix_version_ == v) return world_matrix_;
     if (local_matrix_version_ != transform_version_) {
@@ -257,7 +228,6 @@ const Mat4& Object::world_matrix(uint64_t v) const {
     }
     world_matrix_ = parent_ ? parent_->world_matrix(v - own_moves_) * local_matrix_ : local_matrix_;
     world_matrix_version_ = v;
-    world_matrix_identity_ = is_identity(world_matrix_);
     return world_matrix_;
 }
 
@@ -281,10 +251,7 @@ Vec3 Object::position() const {
     if (!parent_) return local_position_;
     const uint64_t v = world_version();
     if (world_position_version_ != v) {
-        const Mat4& m = parent_->world_matrix(v - own_moves_);
-        world_position_ = parent_->world_matrix_identity_ && finite(local_position_)
-                              ? plain_point(local_position_)
-                              : m.transform_point(local_position_);
+        world_position_ = parent_->world_matrix(v - own_moves_).transform_point(local_position_);
         world_position_version_ = v;
     }
     return world_position_;
@@ -292,11 +259,7 @@ Vec3 Object::position() const {
 
 void Object::set_position(Vec3 p) {
     if (!parent_) return set_local_position(p);
-    const uint64_t v = parent_->world_version();
-    parent_->world_matrix(v);  // brings world_matrix_identity_ up to date
-    // The identity's inverse is the identity, to the bit.
-    if (parent_->world_matrix_identity_ && finite(p)) return set_local_position(plain_point(p));
-    set_local_position(parent_->world_inverse(v).transform_point(p));
+    set_local_position(parent_->world_to_local().transform_point(p));
 }
 
 Quat Object::world_rotation(uint64_t v) const {
@@ -312,20 +275,9 @@ Quat Object::rotation() const {
     return world_rotation(world_version());
 }
 
-Quat Object::rotation_inverse() const {
-    const uint64_t v = world_version();
-    if (world_rotation_inverse_version_ != v) {
-        world_rotation_inverse_ = world_rotation(v).inverse();
-        world_rotation_inverse_version_ = v;
-    }
-    return world_rotation_inverse_;
-}
-
 void Object::set_rotation(Quat q) {
     if (!parent_) return set_local_rotation(q);
-    // The product goes on in halves: as one 16-byte value it would be stored and its halves
-    // loaded back, the upper one waiting for the store.
-    assign_local_rotation(quat_detail::halves(parent_->rotation_inverse() * q));
+    set_local_rotation(parent_->rotation().inverse() * q);
 }
 
 Vec3 Object::lossy_scale() const {

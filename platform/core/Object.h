@@ -137,8 +137,6 @@ public:
 private:
     friend class Runtime;
     void attach_runtime(Runtime* rt);
-    // set_local_rotation with the quaternion in halves (see quat_detail::halves).
-    void assign_local_rotation(quat_detail::Halves q);
     void touch() {
         ++transform_version_;
         moved();
@@ -149,7 +147,6 @@ private:
     const Mat4& world_matrix(uint64_t v) const;
     const Mat4& world_inverse(uint64_t v) const;  // world_matrix(v).inverse(), kept
     Quat world_rotation(uint64_t v) const;
-    Quat rotation_inverse() const;  // rotation().inverse(), kept: children's set_rotation uses it
     // A new parent (or none): the world version goes one past old_version, for the subtree too.
     void rebase_world_version(uint64_t old_version);
     // Watched objects below (this one included) that are not in the runtime's list yet, so that
@@ -165,8 +162,6 @@ private:
     std::vector<std::unique_ptr<Component>> components_;
     Vec3 local_position_;
     Quat local_rotation_;
-    Quat rotation_asked_;  // the last set_local_rotation() argument; local_rotation_ is its
-                           // normalized()
     Vec3 local_scale_ = {1, 1, 1};
     bool active_ = true;
     bool chain_active_ = true;  // active with all parents
@@ -184,15 +179,10 @@ private:
     mutable uint64_t local_matrix_version_ = UINT64_MAX;
     mutable Mat4 world_matrix_;
     mutable uint64_t world_matrix_version_ = UINT64_MAX;
-    // world_matrix_ is the identity to the bit (a parent at the origin, unturned, unscaled): its
-    // children's positions then need no product (see plain_point in Object.cpp).
-    mutable bool world_matrix_identity_ = false;
     mutable Mat4 world_inverse_;  // world_to_local()
     mutable uint64_t world_inverse_version_ = UINT64_MAX;
     mutable Quat world_rotation_;
     mutable uint64_t world_rotation_version_ = UINT64_MAX;
-    mutable Quat world_rotation_inverse_;
-    mutable uint64_t world_rotation_inverse_version_ = UINT64_MAX;
     mutable Vec3 world_position_;
     mutable uint64_t world_position_version_ = UINT64_MAX;
 };

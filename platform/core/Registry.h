@@ -10,12 +10,12 @@
 //       camera"); c.field("speedBoost", &HeliController::speedBoost).range(0, 100);
 //       c.state("speed", &HeliController::speed);      // summaries and the inspector only
 //       c.op("comp", &HeliController::comp);
-//       c.class_value("isGravity", &HeliController::isGravity);
+//       c.class_value("isGravity", &HeliController::isGravity, false);
 //   }
 //
 // Roles: a scene field is set in scene and prefab files; a state field is what the behaviour
 // computes while it runs, shown in summaries and the inspector and refused in a file; a
-// class-wide value (static member) outlives scenes and is put back to the value it started
+// class-wide value (static member) outlives scenes and is put back to the value it is declared
 // with by Registry::reset_class_values(). Every float read from a file must be finite.
 // A class that derives from a described class says so with `c.inherit<Base>()`; the base's
 // fields and checks then belong to the base's entry, once.
@@ -88,7 +88,7 @@ struct ClassValueInfo {
     std::string name;
     std::function<Json()> write;
     std::function<std::string(const Json&)> read;  // sets it; "" or what is wrong
-    std::function<void()> reset;                   // back to the value it started with
+    std::function<void()> reset;                   // back to its declared value
 };
 
 struct ClassInfo {
@@ -122,8 +122,9 @@ struct ClassInfo {
 
 namespace registry_detail {
 
-// Class-wide values are process-wide, so the value each started with is remembered once per
-// process: a second registry (a test's) must not take a value a previous run left behind.
+// For a class-wide value registered without its declared value: the value it held at its first
+// registration in the process, so that a second registry (a test's) does not take a value a
+// previous run left behind.
 template <class V>
 const V& first_value(V* p) {
     static std::map<const V*, V> first;
@@ -304,9 +305,11 @@ public:
                       [fn = std::move(fn)](Component& c, const Arg&) { fn(static_cast<T&>(c)); });
     }
 
-    // A class-wide value; the registry remembers the value it started with.
+    // A class-wide value and the value it is declared with, which reset_class_values() puts
+    // back whatever the value holds when the class is registered:
+    //     c.class_value("plane_number", &Store_Manager::plane_number, 0);
     template <class V>
-    ClassBuilder& class_value(std::string name, V* value) {
+    ClassBuilder& class_value(std::string name, V* value, std::type_identity_t<V> declared) {
         ClassValueInfo v;
         v.name = std::move(name);
         v.write = [value] { return FieldCodec<V>::write(*value); };
@@ -314,16 +317,26 @@ public:
             NoReferences r;
             return FieldCodec<V>::read(j, *value, r);
         };
-        v.reset = [value, first = registry_detail::first_value(value)] { *value = first; };
+        v.reset = [value, declared = std::move(declared)] { *value = declared; };
         info_.class_values.push_back(std::move(v));
         return *this;
     }
+    // Without the declared value, the baseline is what the value holds when its class is first
+    // registered in the process: right only while nothing writes it before that.
+    template <class V>
+    ClassBuilder& class_value(std::string name, V* value) {
+        return class_value(std::move(name), value, registry_detail::first_value(value));
+    }
     // A class-wide value that summaries do not list, reset all the same.
     template <class V>
-    ClassBuilder& unlisted_class_value(V* value) {
+    ClassBuilder& unlisted_class_value(V* value, std::type_identity_t<V> declared) {
         info_.unlisted_resets.push_back(
-            [value, first = registry_detail::first_value(value)] { *value = first; });
+            [value, declared = std::move(declared)] { *value = declared; });
         return *this;
+    }
+    template <class V>
+    ClassBuilder& unlisted_class_value(V* value) {
+        return unlisted_class_value(value, registry_detail::first_value(value));
     }
     // The class-wide instance (a static Ref<T> or T*); reset clears it.
     template <class P>
@@ -446,7 +459,7 @@ public:
     // Calls an operation by name; returns "" or what is wrong (unknown name, wrong argument).
     std::string call(Component& c, std::string_view op, const Arg& arg = {}) const;
 
-    // Puts every registered class-wide value back to the value it started with and clears the
+    // Puts every registered class-wide value back to its declared value and clears the
     // class-wide instances: a fresh run, as after starting the program.
     void reset_class_values() const;
 

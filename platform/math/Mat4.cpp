@@ -1,7 +1,6 @@
 #include "platform/math/Mat4.h"
 
 #include <cmath>
-#include <cstring>
 #include <utility>
 
 namespace td {
@@ -73,38 +72,23 @@ Mat4 Mat4::orthographic(float left, float right, float bottom, float top, float 
     return r;
 }
 
-namespace {
-
-// Four floats in one register. The products and sums below are the ones the plain loops did, in
-// the same order, only four rows at a time: the results are the same to the bit.
-using Lanes = float __attribute__((vector_size(16)));
-
-Lanes column(const float* m, int col) {
-    Lanes v;
-    std::memcpy(&v, m + col * 4, sizeof v);
-    return v;
-}
-
-}  // namespace
-
 Mat4 Mat4::operator*(const Mat4& b) const {
-    const Lanes c0 = column(m, 0), c1 = column(m, 1), c2 = column(m, 2), c3 = column(m, 3);
     Mat4 r;
-    for (int col = 0; col < 4; ++col) {
-        const float* bc = b.m + col * 4;
-        Lanes s = Lanes{} + c0 * bc[0];  // from 0 as the sum did: -0 products come out +0
-        s = s + c1 * bc[1];
-        s = s + c2 * bc[2];
-        s = s + c3 * bc[3];
-        std::memcpy(r.m + col * 4, &s, sizeof s);
-    }
+    for (int row = 0; row < 4; ++row)
+        for (int col = 0; col < 4; ++col) {
+            float s = 0.0f;
+            for (int k = 0; k < 4; ++k)
+                s += at(row, k) * b.at(k, col);
+            r.at(row, col) = s;
+        }
     return r;
 }
 
 Vec4 Mat4::operator*(Vec4 v) const {
-    const Lanes s =
-        column(m, 0) * v.x + column(m, 1) * v.y + column(m, 2) * v.z + column(m, 3) * v.w;
-    return {s[0], s[1], s[2], s[3]};
+    float out[4];
+    for (int row = 0; row < 4; ++row)
+        out[row] = at(row, 0) * v.x + at(row, 1) * v.y + at(row, 2) * v.z + at(row, 3) * v.w;
+    return {out[0], out[1], out[2], out[3]};
 }
 
 std::optional<Mat4> Mat4::try_inverse() const {

@@ -40,14 +40,11 @@ struct Mat4 {
     Mat4 inverse() const;
     std::optional<Mat4> try_inverse() const;
     Mat4 transposed() const;
-    // With the divide by w (skipped when w is 0). Inline: the hot read of every position.
+    // With the divide by w (skipped when w is 0).
     Vec3 transform_point(Vec3 p) const {
-        const float x = at(0, 0) * p.x + at(0, 1) * p.y + at(0, 2) * p.z + at(0, 3) * 1.0f;
-        const float y = at(1, 0) * p.x + at(1, 1) * p.y + at(1, 2) * p.z + at(1, 3) * 1.0f;
-        const float z = at(2, 0) * p.x + at(2, 1) * p.y + at(2, 2) * p.z + at(2, 3) * 1.0f;
-        const float w = at(3, 0) * p.x + at(3, 1) * p.y + at(3, 2) * p.z + at(3, 3) * 1.0f;
-        if (w == 0.0f || w == 1.0f) return {x, y, z};
-        return Vec3{x, y, z} / w;
+        const Vec4 r = *this * Vec4{p.x, p.y, p.z, 1.0f};
+        if (r.w == 0.0f || r.w == 1.0f) return r.xyz();
+        return r.xyz() / r.w;
     }
     // Upper 3x3 only: no translation.
     Vec3 transform_direction(Vec3 d) const;

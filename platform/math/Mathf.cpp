@@ -6,14 +6,7 @@ namespace td {
 
 float repeat(float t, float length) {
     if (!(length > 0.0f)) return 0.0f;
-    // Already in range: t / length < 1 (it cannot round up to 1), the floor is 0 and the sum
-    // below gives t back, a -0 turned to +0 as adding 0 does.
-    if (t >= 0.0f && t < length) return t + 0.0f;
-    // Within one length below 0 the floor is -1: no call to floorf (the quotient is not -0
-    // there, which floors to -0).
-    const float q = t / length;
-    const float whole = q >= -1.0f && q < 0.0f ? -1.0f : std::floor(q);
-    float r = t - whole * length;
+    float r = t - std::floor(t / length) * length;
     // Rounding can land exactly on length (or a hair below 0) for tiny negative t.
     if (r >= length || r < 0.0f) r = 0.0f;
     return r;

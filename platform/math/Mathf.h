@@ -36,10 +36,8 @@ constexpr float inverse_lerp(float a, float b, float v) {
 
 // t wrapped into [0, length); 0 for a length that is not positive.
 float repeat(float t, float length);
-// Angle in [0, 360). Inline for an angle in range already, which most are: the sum gives it
-// back, a -0 turned to +0, as repeat does.
+// Angle in [0, 360).
 inline float wrap_360(float degrees) {
-    if (degrees >= 0.0f && degrees < 360.0f) return degrees + 0.0f;
     return repeat(degrees, 360.0f);
 }
 // b - a wrapped into (-180, 180].

@@ -1,10 +1,7 @@
 #include "platform/math/Quat.h"
 
 #include <algorithm>
-#include <bit>
 #include <cmath>
-#include <cstdint>
-#include <cstring>
 
 #include "platform/math/Mathf.h"
 
@@ -15,26 +12,13 @@ namespace {
 constexpr double kDegToRadD = 3.14159265358979323846 / 180.0;
 constexpr double kRadToDegD = 180.0 / 3.14159265358979323846;
 
-// The components of q, taken from the two halves it arrives in (see quat_detail::halves).
-struct Parts {
-    float x, y, z, w;
-};
-Parts parts_of(quat_detail::Halves h) {
-    return {std::bit_cast<float>(uint32_t(h.lo)), std::bit_cast<float>(uint32_t(h.lo >> 32)),
-            std::bit_cast<float>(uint32_t(h.hi)), std::bit_cast<float>(uint32_t(h.hi >> 32))};
-}
-Parts parts_of(Quat q) {
-    return parts_of(quat_detail::halves(q));
-}
-
 // Rotation matrix rows of a unit quaternion, in double: asin near the poles needs it.
 struct Basis {
     double m[3][3];
 };
 
 Basis basis_of(Quat q) {
-    const Parts p = parts_of(q);
-    const double x = p.x, y = p.y, z = p.z, w = p.w;
+    const double x = q.x, y = q.y, z = q.z, w = q.w;
     Basis b{};
     b.m[0][0] = 1 - 2 * (y * y + z * z);
     b.m[0][1] = 2 * (x * y - w * z);
@@ -83,13 +67,6 @@ Quat from_columns(Vec3 cx, Vec3 cy, Vec3 cz) {
     return Quat{float(x), float(y), float(z), float(w)}.normalized();
 }
 
-// atan2(y, x), taking the common case of no turn at all (y = +-0 with x > 0, where atan2 gives
-// y itself) without the call.
-double heading_atan2(double y, double x) {
-    if (y == 0.0 && x > 0.0) return y;
-    return std::atan2(y, x);
-}
-
 float wrap_deg(double degrees) {
     return wrap_360(float(degrees));
 }
@@ -109,8 +86,8 @@ Quat Quat::from_euler(Vec3 d) {
            angle_axis(d.z, Vec3::forward());
 }
 
-Vec3 quat_detail::euler(Quat q) {
-    const Basis b = basis_of(quat_detail::normalized(q));
+Vec3 Quat::euler() const {
+    const Basis b = basis_of(normalized());
     const auto& m = b.m;
     // With R = Ry Rx Rz: m[1][2] = -sin x, m[0][2] = sin y cos x, m[2][2] = cos y cos x,
     // m[1][0] = cos x sin z, m[1][1] = cos x cos z.
@@ -118,8 +95,8 @@ Vec3 quat_detail::euler(Quat q) {
     const double ex = std::asin(sx);
     double ey, ez;
     if (std::fabs(sx) < 0.9999995) {
-        ey = heading_atan2(m[0][2], m[2][2]);
-        ez = heading_atan2(m[1][0], m[1][1]);
+        ey = std::atan2(m[0][2], m[2][2]);
+        ez = std::atan2(m[1][0], m[1][1]);
     } else {
         // Heading and roll turn about the same axis here; give it all to the heading.
         ey = std::atan2(-m[2][0], m[0][0]);
@@ -128,76 +105,10 @@ Vec3 quat_detail::euler(Quat q) {
     return {wrap_deg(ex * kRadToDegD), wrap_deg(ey * kRadToDegD), wrap_deg(ez * kRadToDegD)};
 }
 
-namespace {
-
-// True when float(v / len) is v itself for every len whose 1/len - 1 is within `e` (relative),
-// division rounding included: v then sits less than half a float step from the quotient.
-[[gnu::noinline]] bool survives_division(float v, double e) {
-    if (v == 0.0f) return true;
-    uint32_t bits;
-    std::memcpy(&bits, &v, sizeof bits);
-    const uint32_t exponent = bits & 0x7f800000u;
-    if (exponent < (26u << 23)) return false;  // too small for a normal half step: divide
-    // Half a step below v: half as wide when v is a power of two.
-    const uint32_t half_bits = exponent - (((bits & 0x7fffffu) == 0 ? 25u : 24u) << 23);
-    float half;
-    std::memcpy(&half, &half_bits, sizeof half);
-    return std::fabs(double(v)) * e < double(half);
-}
-
-// Zero, or large enough for survives_division to weigh it (biased exponent 26 or more); told
-// from the bits so that the four tests take no branches.
-uint32_t lacks_half_step(float v) {
-    uint32_t bits;
-    std::memcpy(&bits, &v, sizeof bits);
-    constexpr uint32_t kSmallest = 26u << 23;  // 0x1p-101f
-    return uint32_t((bits & 0x7fffffffu) - 1u < kSmallest - 1u);
-}
-
-bool survives_division(const Parts& q, double e) {
-    return survives_division(q.x, e) && survives_division(q.y, e) && survives_division(q.z, e) &&
-           survives_division(q.w, e);
-}
-
-// Most rotations come in unit length already, and dividing by a length this close to 1 gives
-// each component back unchanged; tell that without the square root and divisions.
-// |1/len - 1| <= |n - 1| / 2 (a little more for the rounding of sqrt and the quotient).
-inline bool unit_as_is(const Parts& q, double n) {
-    const double off = std::fabs(n - 1.0);
-    const double e = off * 0.50001 + 0x1p-51;
-    // Every half step of a normal float is at least 2^-25 of its value (powers of two have that
-    // one): below it, each component survives when it is zero or normal enough to have one.
-    // Nearly every rotation passes here, the ones within 2^-26 of unit length too.
-    if (e < 0x1p-25 && (lacks_half_step(q.x) | lacks_half_step(q.y) | lacks_half_step(q.z) |
-                        lacks_half_step(q.w)) == 0)
-        return true;
-    if (off < 0x1p-26) return true;      // within 2^-26 of each: below half a step of any
-    if (!(off < 0x1p-20)) return false;  // NaN too
-    return survives_division(q, e);
-}
-
-double norm_of(const Parts& q) {
-    return double(q.x) * q.x + double(q.y) * q.y + double(q.z) * q.z + double(q.w) * q.w;
-}
-
-}  // namespace
-
-bool quat_detail::unit_as_is(Quat q) {
-    const Parts p = parts_of(q);
-    return td::unit_as_is(p, norm_of(p));
-}
-
-Quat quat_detail::normalized(Quat q) {
-    return normalized(halves(q));
-}
-
-Quat quat_detail::normalized(Halves h) {
-    const Parts p = parts_of(h);
-    const double n = norm_of(p);
-    if (td::unit_as_is(p, n)) return {p.x, p.y, p.z, p.w};
-    const double len = std::sqrt(n);
-    if (len < 1e-12) return Quat::identity();
-    return {float(p.x / len), float(p.y / len), float(p.z / len), float(p.w / len)};
+Quat Quat::normalized() const {
+    const double len = std::sqrt(double(x) * x + double(y) * y + double(z) * z + double(w) * w);
+    if (len < 1e-12) return identity();
+    return {float(x / len), float(y / len), float(z / len), float(w / len)};
 }
 
 Quat Quat::from_to(Vec3 from, Vec3 to) {

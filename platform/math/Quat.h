@@ -3,24 +3,9 @@
 // turns forward (0,0,1) towards -y and positive heading turns it towards +x.
 #pragma once
 
-#include <bit>
-#include <cstdint>
-#include <cstring>
-
 #include "platform/math/Vec.h"
 
 namespace td {
-
-struct Quat;
-
-// The members below that need more than a few operations forward to these, which take the
-// quaternion by value: a quaternion just computed sits in registers, and handing its address
-// to a function stores it and reads it back whole, which stalls on the narrower stores.
-namespace quat_detail {
-Quat normalized(Quat q);
-bool unit_as_is(Quat q);
-Vec3 euler(Quat q);
-}  // namespace quat_detail
 
 struct Quat {
     float x = 0, y = 0, z = 0, w = 1;
@@ -38,17 +23,14 @@ struct Quat {
 
     // Euler angles in degrees, each in [0, 360); x comes back in [0, 90] or [270, 360).
     // At gimbal lock (x = +-90) the roll is reported as 0 and folded into the heading.
-    Vec3 euler() const { return quat_detail::euler(*this); }
+    Vec3 euler() const;
     constexpr Quat inverse() const {
         const float n = x * x + y * y + z * z + w * w;
         if (n <= 0.0f) return identity();
         return {-x / n, -y / n, -z / n, w / n};
     }
     // Unit length; a zero quaternion becomes identity.
-    Quat normalized() const { return quat_detail::normalized(*this); }
-    // True when normalized() gives these very bits back by its quick test (no division): then
-    // normalizing again costs that test only. Most results of normalized() pass it.
-    bool unit_as_is() const { return quat_detail::unit_as_is(*this); }
+    Quat normalized() const;
 
     // a * b applies b first, then a.
     constexpr Quat operator*(Quat b) const {
@@ -64,42 +46,9 @@ struct Quat {
     constexpr bool operator==(const Quat&) const = default;
 };
 
-namespace quat_detail {
-// A quaternion passed by value comes in two 8-byte halves. Copying or comparing it as a whole
-// makes the compiler store both halves and load them back at once, which waits for the two
-// stores; these work half by half instead, with the very same bits.
-struct Halves {
-    uint64_t lo, hi;
-};
-inline Halves halves(Quat q) {
-    Halves h = std::bit_cast<Halves>(q);
-#if defined(__GNUC__)
-    // Held in integer registers, or the compiler merges the halves back into one 16-byte load.
-    asm("" : "+r"(h.lo), "+r"(h.hi));
-#endif
-    return h;
-}
-inline bool same_bits(Halves x, Halves y) {
-    return ((x.lo ^ y.lo) | (x.hi ^ y.hi)) == 0;
-}
+// The same value to the bit, component by component: whether a write changes anything.
 inline bool same_bits(Quat a, Quat b) {
-    return same_bits(halves(a), halves(b));
-}
-inline void store(Quat& to, Halves h) {
-    unsigned char* out = reinterpret_cast<unsigned char*>(&to);
-    std::memcpy(out, &h.lo, sizeof h.lo);
-    std::memcpy(out + sizeof h.lo, &h.hi, sizeof h.hi);
-}
-inline void store(Quat& to, Quat q) {
-    store(to, halves(q));
-}
-// normalized() of the quaternion with these halves: for a product handed on as halves(a * b),
-// which the compiler then keeps in registers all the way.
-Quat normalized(Halves h);
-}  // namespace quat_detail
-
-inline bool same_bits(Quat a, Quat b) {
-    return quat_detail::same_bits(a, b);
+    return same_bits(a.x, b.x) && same_bits(a.y, b.y) && same_bits(a.z, b.z) && same_bits(a.w, b.w);
 }
 
 constexpr float dot(Quat a, Quat b) {

@@ -24,10 +24,7 @@ float Vec3::length() const {
 }
 
 Vec3 Vec3::normalized() const {
-    // Unit already (Vec3::right() and the like): sqrt(1) is 1 and dividing by it changes no bit.
-    const float sq = sqr_length();
-    if (sq == 1.0f) return *this;
-    const float len = std::sqrt(sq);
+    const float len = length();
     return len > kMinLength ? *this / len : Vec3{};
 }
 

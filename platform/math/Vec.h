@@ -99,7 +99,6 @@ struct Vec4 {
 };
 
 // The same value to the bit (-0 is not 0, a NaN is itself): whether a write changes anything.
-// Compared as words, not through memcmp: these run for every pose write.
 inline bool same_bits(float a, float b) {
     return std::bit_cast<uint32_t>(a) == std::bit_cast<uint32_t>(b);
 }

@@ -15,7 +15,6 @@
 #include <bit>
 #include <cmath>
 #include <cstdint>
-#include <cstring>
 #include <memory>
 #include <set>
 #include <string>
@@ -122,27 +121,13 @@ struct Link {
 };
 
 // What the per-step check of a collider on a body reads, kept in one array in the order of
-// Impl::on_bodies so that the check walks memory in a line instead of visiting each record.
+// Impl::on_bodies.
 struct Watch {
-    static constexpr size_t kNear = 2;  // links kept here; longer chains go on in the record
-    struct Near {
-        const Object* parent = nullptr;
-        uint64_t version = 0;
-    };
     const Collider* c = nullptr;
     const Object* o = nullptr;  // c's object
-    // The bits of c's center and of its kind's own fields (a box's size; a sphere's radius; a
-    // capsule's radius, height and direction) as placed, compared as one run of words. Meshes
-    // and height fields hold pointers: `words` is 0 and src is compared instead.
-    const unsigned char* fields = nullptr;  // the kind's fields in c
-    uint32_t words = 0;
-    uint32_t bits[6] = {};
-    bool trigger = false;
-    bool filled = false;  // taken since it was attached
+    Source src;                 // c's fields as placed
+    bool filled = false;        // taken since it was attached
     ColliderKind kind = ColliderKind::Box;
-    uint32_t links = 0;  // the chain's length
-    std::array<Near, kNear> near;
-    Source src;
     ColliderRec* r = nullptr;
 };
 
@@ -382,7 +367,6 @@ struct PhysicsWorld::Impl {
     void detach(ColliderRec& r);
     void repose(ColliderRec& r);
     static bool settled(const detail::Watch& w);
-    static bool settled_far(const detail::Watch& w);  // its chain, longer than the Watch keeps
     detail::Watch* watch_of(const ColliderRec& r);
     void remember(ColliderRec& r);
     void rewatch(Object& o);
@@ -451,37 +435,15 @@ inline bool PhysicsWorld::Impl::fits(const detail::Source& s, const Collider& c,
 // Whether a collider on a body is where it was placed in it: its fields are as they were and
 // nothing between it and its body was moved or reparented.
 inline bool PhysicsWorld::Impl::settled(const detail::Watch& w) {
-    if (!w.filled) return false;
-    const Collider& c = *w.c;
-    if (w.words > 0) {
-        if (c.isTrigger != w.trigger) return false;
-        // Bit for bit, as in same(): a sign or a NaN written counts as a change.
-        uint32_t diff = 0;
-        const auto* center = reinterpret_cast<const unsigned char*>(&c.center);
-        for (uint32_t i = 0; i < 3; ++i) {
-            uint32_t v;
-            std::memcpy(&v, center + 4 * i, 4);
-            diff |= v ^ w.bits[i];
-        }
-        for (uint32_t i = 0; i < w.words; ++i) {
-            uint32_t v;
-            std::memcpy(&v, w.fields + 4 * i, 4);
-            diff |= v ^ w.bits[3 + i];
-        }
-        if (diff != 0) return false;
-    } else if (!fits(w.src, c, w.kind)) {
-        return false;
-    }
+    if (!w.filled || !fits(w.src, *w.c, w.kind)) return false;
     const Object* o = w.o;
     // Disabling and hiding mark it; a removal tells no hook until the object is freed.
     if (o->removal_pending()) return false;
-    if (w.links == 0) return true;
-    if (w.links > detail::Watch::kNear) return settled_far(w);
-    if (o->parent() != w.near[0].parent || o->transform_version() != w.near[0].version)
-        return false;
-    if (w.links == 1) return true;
-    o = w.near[0].parent;
-    return o->parent() == w.near[1].parent && o->transform_version() == w.near[1].version;
+    for (const detail::Link& l : w.r->chain) {
+        if (o->parent() != l.parent || o->transform_version() != l.version) return false;
+        o = l.parent;
+    }
+    return true;
 }
 
 }  // namespace td

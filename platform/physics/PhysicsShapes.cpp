@@ -1,10 +1,8 @@
 // Collider shapes: what a shape depends on (and whether that changed for a collider on a body),
 // building it for Bullet at the object's scale, and where it sits in the world.
 #include <algorithm>
-#include <bit>
 #include <cmath>
 #include <cstdint>
-#include <cstring>
 
 #include "platform/physics/BulletWorld.h"
 #include "platform/physics/HeightFieldCollider.h"
@@ -88,44 +86,6 @@ void PhysicsWorld::Impl::remember(ColliderRec& r) {
         r.chain.push_back({o, o->parent(), o->transform_version(), {}});
     detail::Watch& w = *watch_of(r);
     w.src = source_of(*r.c, r.kind);
-    w.trigger = r.c->isTrigger;
-    w.fields = nullptr;
-    w.words = 0;
-    const auto* center = reinterpret_cast<const unsigned char*>(&r.c->center);
-    std::memcpy(w.bits, center, 12);
-    auto run = [&](const auto& first, const auto& last) {
-        const auto* a = reinterpret_cast<const unsigned char*>(&first);
-        const auto* b = reinterpret_cast<const unsigned char*>(&last) + sizeof last;
-        const size_t n = size_t(b - a);
-        if (n % 4 != 0 || n > 12) return;  // not one run of words here: src is compared
-        w.fields = a;
-        w.words = uint32_t(n / 4);
-        std::memcpy(w.bits + 3, a, n);
-    };
-    switch (r.kind) {
-        case ColliderKind::Box: {
-            const auto& b = static_cast<const BoxCollider&>(*r.c);
-            run(b.size, b.size);
-            break;
-        }
-        case ColliderKind::Sphere: {
-            const auto& k = static_cast<const SphereCollider&>(*r.c);
-            run(k.radius, k.radius);
-            break;
-        }
-        case ColliderKind::Capsule: {
-            const auto& k = static_cast<const CapsuleCollider&>(*r.c);
-            static_assert(sizeof k.radius + sizeof k.height + sizeof k.direction == 12);
-            run(k.radius, k.direction);
-            break;
-        }
-        case ColliderKind::Mesh:
-        case ColliderKind::HeightField:
-            break;
-    }
-    w.links = uint32_t(r.chain.size());
-    for (size_t i = 0; i < r.chain.size() && i < detail::Watch::kNear; ++i)
-        w.near[i] = {r.chain[i].parent, r.chain[i].version};
     w.filled = true;
 }
 

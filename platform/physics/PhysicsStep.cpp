@@ -416,10 +416,6 @@ void PhysicsWorld::Impl::write_back() {
 PhysicsWorld::PhysicsWorld() : impl_(std::make_unique<Impl>(*this)) {}
 PhysicsWorld::~PhysicsWorld() = default;
 
-void PhysicsWorld::step_bullet_only(float dt) {
-    impl_->world.stepSimulation(dt, 0, dt);
-}
-
 void PhysicsWorld::physics_phase(Runtime& rt, float dt) {
     impl_->rt = &rt;
     impl_->step(dt > 0 ? dt : kStep);

@@ -234,15 +234,6 @@ void PhysicsWorld::Impl::place(ColliderRec& r) {
     attach(r, want, body);
 }
 
-bool PhysicsWorld::Impl::settled_far(const detail::Watch& w) {
-    const Object* o = w.o;
-    for (const detail::Link& l : w.r->chain) {
-        if (o->parent() != l.parent || o->transform_version() != l.version) return false;
-        o = l.parent;
-    }
-    return true;
-}
-
 detail::Watch* PhysicsWorld::Impl::watch_of(const ColliderRec& r) {
     auto it = std::find(on_bodies.begin(), on_bodies.end(), &r);
     return it == on_bodies.end() ? nullptr : &watched[size_t(it - on_bodies.begin())];

@@ -65,10 +65,6 @@ public:
                                           uint32_t layer_mask = kDefaultRaycastLayers,
                                           bool hit_triggers = false);
 
-    // Steps Bullet's world alone: no tracking, no pose write-back, no events. Benchmarks weigh
-    // the frame against it.
-    void step_bullet_only(float dt);
-
     // Module hooks.
     void physics_phase(Runtime& rt, float dt) override;
     void scene_loaded(Runtime& rt) override;

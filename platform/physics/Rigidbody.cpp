@@ -18,22 +18,8 @@ void Rigidbody::disabled() {
     live_ = false;
 }
 
-void Rigidbody::set_use_gravity(bool on) {
-    useGravity = on;
-    apply_settings_now();
-}
-
-void Rigidbody::set_freeze_position(bool x, bool y, bool z) {
-    freezePositionX = x;
-    freezePositionY = y;
-    freezePositionZ = z;
-    apply_settings_now();
-}
-
-void Rigidbody::set_freeze_rotation(bool x, bool y, bool z) {
-    freezeRotationX = x;
-    freezeRotationY = y;
-    freezeRotationZ = z;
+void Rigidbody::freeze_rotation() {
+    freezeRotationX = freezeRotationY = freezeRotationZ = true;
     apply_settings_now();
 }
 
@@ -56,7 +42,6 @@ void Rigidbody::describe(ClassBuilder<Rigidbody>& c) {
     c.field("drag", &Rigidbody::drag);
     c.field("angularDrag", &Rigidbody::angularDrag);
     c.field("continuous", &Rigidbody::continuous);
-    c.op("set_use_gravity", &Rigidbody::set_use_gravity);
     c.op("freeze_all", &Rigidbody::freeze_all);
     c.op("freeze_rotation", &Rigidbody::freeze_rotation);
     c.check([](const Rigidbody& b) -> std::string {

@@ -21,6 +21,7 @@ enum class ForceMode {
 
 class Rigidbody final : public Component {
 public:
+    // Settings (scene data): written directly, the physics world takes them up at its next step.
     float mass = 1.0f;
     bool useGravity = true;
     bool isKinematic = false;
@@ -30,18 +31,21 @@ public:
     float angularDrag = 0.05f;
     bool continuous = false;  // always sweep; small fast bodies are swept anyway
 
+    // Motion, which Bullet holds once the body is in the world (kept until then).
     Vec3 velocity() const;
     void set_velocity(Vec3 v);
     Vec3 angular_velocity() const;
     void set_angular_velocity(Vec3 w);
-    bool use_gravity() const { return useGravity; }
-    void set_use_gravity(bool on);
     void add_force(Vec3 force, ForceMode mode = ForceMode::Force);
-    void set_freeze_position(bool x, bool y, bool z);
-    void set_freeze_rotation(bool x, bool y, bool z);
+    // Sets every freeze flag (or the three rotation ones) and stops the motion on those axes at
+    // once, not at the next step.
     void freeze_all();
-    void freeze_rotation() { set_freeze_rotation(true, true, true); }
+    void freeze_rotation();
     bool in_world() const;
+
+    // Old spellings of `useGravity`, kept while game code still calls them.
+    bool use_gravity() const { return useGravity; }
+    void set_use_gravity(bool on) { useGravity = on; }
 
     static void describe(ClassBuilder<Rigidbody>& c);
     void enabled() override;

@@ -38,9 +38,9 @@ public:
         c.field("heading", &Pony::heading);
         c.field("stable", &Pony::stable).min_size(2, "one stall per pony");
         c.state("stride", &Pony::stride);
-        c.class_value("ponies", &Pony::ponies);
-        c.class_value("meadow", &Pony::meadow);
-        c.unlisted_class_value(&Pony::neighs);
+        c.class_value("ponies", &Pony::ponies, 0);
+        c.class_value("meadow", &Pony::meadow, {3, 4});
+        c.unlisted_class_value(&Pony::neighs, {});
     }
 };
 
@@ -170,27 +170,45 @@ TEST(Registry, ABaseChecksOnceWhetherOrNotItIsRegistered) {
     }
 }
 
-TEST(Registry, ClassValuesGoBackToWhatTheyWereAtRegistration) {
-    Pony::ponies = 0;
-    Pony::meadow = {3, 4};
-    Pony::neighs.clear();
+// The declared value is the baseline, whatever a test or an earlier run wrote before the class
+// was first registered, and whichever registry is asked.
+TEST(Registry, ClassValuesGoBackToTheirDeclaredValues) {
+    Pony::ponies = 9;
+    Pony::meadow = {0, 0};
+    Pony::neighs = {"neigh"};
     {
         Registry r;
         r.add<Pony>("Pony");
-        Pony::ponies = 7;
-        Pony::meadow = {0, 0};
-        Pony::neighs.push_back("neigh");
         r.reset_class_values();
         EXPECT_EQ(Pony::ponies, 0);
         EXPECT_EQ(Pony::meadow, (Vec2{3, 4}));
         EXPECT_TRUE(Pony::neighs.empty());
     }
-    // A registry made after a run changed them still knows where they started.
-    Pony::ponies = 9;
+    Pony::ponies = 7;
     Registry again;
     again.add<Pony>("Pony");
     again.reset_class_values();
     EXPECT_EQ(Pony::ponies, 0);
+}
+
+// Registered without its declared value, a class-wide value goes back to what it held at the
+// class's first registration in the process, not at a later registry's.
+class Foal : public Behaviour {
+public:
+    static inline int foals = 1;
+    static void describe(ClassBuilder<Foal>& c) { c.class_value("foals", &Foal::foals); }
+};
+
+TEST(Registry, AValueGivenNoDeclaredValueKeepsItsFirstRegistrationsValue) {
+    {
+        Registry first;
+        first.add<Foal>("Foal");
+    }
+    Foal::foals = 5;
+    Registry later;
+    later.add<Foal>("Foal");
+    later.reset_class_values();
+    EXPECT_EQ(Foal::foals, 1);
 }
 
 class Keeper : public Behaviour {

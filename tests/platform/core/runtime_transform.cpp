@@ -1,11 +1,8 @@
 // The transform side of objects: world poses through parents, re-parenting, Euler angles.
 #include <gtest/gtest.h>
 
-#include <cstring>
 #include <iterator>
-#include <limits>
 
-#include "tests/support/PlainMath.h"
 #include "tests/support/TestWorld.h"
 
 namespace td {
@@ -146,9 +143,9 @@ TEST(Transform, AWriteOfTheValueHeldIsNoMove) {
     }
 }
 
-// A rotation asked for again is skipped without normalising; each step must still hold the
-// normalised value of what it asked for, whatever was asked before it.
-TEST(Transform, ARotationAskedForAgainHoldsItsNormalisedValue) {
+// Each step holds the normalised value of what it asked for, whatever was asked before it, and
+// moves the object only when that value changes.
+TEST(Transform, ARotationIsHeldNormalisedAndMovesOnlyWhenItChanges) {
     const Quat a = Quat::from_euler({10, 30, 0});
     const Quat twice_a{a.x * 2, a.y * 2, a.z * 2, a.w * 2};
     const Quat b = Quat::from_euler({0, -45, 5});
@@ -167,8 +164,8 @@ TEST(Transform, ARotationAskedForAgainHoldsItsNormalisedValue) {
         const uint64_t v = o.transform_version();
         o.set_local_rotation(steps[i].ask);
         EXPECT_EQ(o.transform_version() != v, steps[i].moves);
-        const Quat want = plain_normalized(steps[i].ask), held = o.local_rotation();
-        EXPECT_EQ(std::memcmp(&want, &held, sizeof want), 0);
+        const Quat want = steps[i].ask.normalized(), held = o.local_rotation();
+        EXPECT_TRUE(same_bits(held, want)) << held.x << " " << held.y << " " << held.w;
     }
 }
 
@@ -226,8 +223,7 @@ TEST(Transform, CachedPosesFollowEveryWayAnAncestorCanMove) {
         leaf.set_local_position({3, 0, 0});
         elsewhere.set_local_position({-5, 5, 0});
         elsewhere.set_local_euler({0, 0, 45});
-        // Fill every cache first, so the change has something to make stale (a world rotation
-        // write keeps the parent's inverse rotation).
+        // Fill every cache first, so the change has something to make stale.
         const Quat aim = Quat::from_euler({5, 60, 0});
         leaf.set_rotation(aim);
         (void)leaf.position(), (void)leaf.rotation(), (void)leaf.world_to_local();
@@ -258,65 +254,6 @@ TEST(Transform, ASubtreeBuiltAsideTakesItsNewParentsPose) {
     dock.add_child(std::move(boat));
     expect_near(mast.position(), {0, 2, 10}, "under the dock");
     EXPECT_EQ(mast.local_to_world(), fresh_world(mast));
-}
-
-// Children of parents at the origin, unturned and unscaled (the harbour's buoys) skip the
-// matrix product; their points must have the product's very bits: -0 comes out +0, and a
-// non-finite component spreads NaN to the others as the zero products make it.
-TEST(Transform, ChildrenOfAnIdentityParentGetTheProductsBits) {
-    const float inf = std::numeric_limits<float>::infinity();
-    const float nan = std::numeric_limits<float>::quiet_NaN();
-    const Vec3 points[] = {
-        {700, 0.3f, -70}, {-0.0f, 0.0f, -0.0f}, {1e-45f, -1e-40f, 0}, {3e38f, -3e38f, 1},
-        {inf, 0, 1},      {0, -inf, 2},         {nan, 1, 2},          {-0.0f, nan, -0.0f},
-    };
-    testing::TestWorld w;
-    Object& world = w.make("World");
-    Object& harbour = w.make(world, "Harbour");
-    Object& buoy = w.make(harbour, "Buoy");
-    // The identity as a chain of writes may leave -0 entries: then no quick path applies, and
-    // the results must still be the product's.
-    const struct Pose {
-        const char* what;
-        Vec3 position;
-        Quat rotation;
-    } poses[] = {
-        {"identity", {}, Quat::identity()},
-        {"-0 position", {-0.0f, 0, 0}, Quat::identity()},
-        {"-0 rotation", {}, {-0.0f, 0, 0, 1}},
-        {"moved", {0, 1, 0}, Quat::identity()},
-    };
-    for (const Pose& pose : poses) {
-        SCOPED_TRACE(pose.what);
-        world.set_local_position(pose.position);
-        world.set_local_rotation(pose.rotation);
-        for (const Vec3& p : points) {
-            SCOPED_TRACE(::testing::Message() << p.x << " " << p.y << " " << p.z);
-            buoy.set_position(p);
-            EXPECT_TRUE(same_bits(buoy.local_position(),
-                                  plain_transform_point(fresh_world(harbour).inverse(), p)));
-            buoy.set_local_position(p);
-            EXPECT_TRUE(same_bits(buoy.position(), plain_transform_point(fresh_world(harbour), p)));
-        }
-    }
-}
-
-// The quick path follows the parent: moved away from the origin and back, the child's kept
-// position goes with it both ways.
-TEST(Transform, AChildsQuickPathFollowsItsParentAwayAndBack) {
-    testing::TestWorld w;
-    Object& parent = w.make("Parent");
-    Object& child = w.make(parent, "Child");
-    child.set_local_position({1, 2, -0.0f});
-    EXPECT_TRUE(same_bits(child.position(), Vec3{1, 2, 0}));
-    parent.set_local_scale({2, 2, 2});
-    EXPECT_TRUE(same_bits(child.position(), Vec3{2, 4, 0}));
-    child.set_position({4, 4, 4});
-    EXPECT_TRUE(same_bits(child.local_position(), Vec3{2, 2, 2}));
-    parent.set_local_scale({1, 1, 1});
-    EXPECT_TRUE(same_bits(child.position(), Vec3{2, 2, 2}));
-    child.set_position({4, 4, -0.0f});
-    EXPECT_TRUE(same_bits(child.local_position(), Vec3{4, 4, 0}));
 }
 
 }  // namespace

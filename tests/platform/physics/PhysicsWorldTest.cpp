@@ -374,7 +374,7 @@ TEST_F(Physics, GravitySwitchesOnAndFreezingStopsTheBodyInPlace) {
     b.set_angular_velocity({0, 1, 0.5f});
     step(10);
     EXPECT_FLOAT_EQ(b.velocity().y, 0);
-    b.set_use_gravity(true);
+    b.useGravity = true;
     step(10);
     EXPECT_NEAR(b.velocity().y, -9.81f * 0.2f, 1e-3f);
     b.freeze_all();
