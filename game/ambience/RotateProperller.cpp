@@ -7,8 +7,13 @@
 
 namespace td {
 
+namespace {
+// Beyond half a turn a frame the spin would read as the other way round.
+constexpr double kMaxStep = 180;
+}  // namespace
+
 void RotateProperller::describe(ClassBuilder<RotateProperller>& c) {
-    c.field("speed", &RotateProperller::speed);
+    c.field("speed", &RotateProperller::speed).range(-kMaxStep, kMaxStep);
 }
 
 void RotateProperller::started() {

@@ -7,8 +7,13 @@
 
 namespace td {
 
+namespace {
+// Beyond half a turn a frame the spin would read as the other way round.
+constexpr double kMaxStep = 180;
+}  // namespace
+
 void Rotate_propeller_new::describe(ClassBuilder<Rotate_propeller_new>& c) {
-    c.field("speed_Rot", &Rotate_propeller_new::speed_Rot);
+    c.field("speed_Rot", &Rotate_propeller_new::speed_Rot).range(-kMaxStep, kMaxStep);
     c.field("x", &Rotate_propeller_new::x);
     c.field("y", &Rotate_propeller_new::y);
     c.field("z", &Rotate_propeller_new::z);
