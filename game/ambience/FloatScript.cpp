@@ -8,10 +8,21 @@
 
 namespace td {
 
+namespace {
+
+// The pitch swings by this many degrees per frame at the crest.
+constexpr float kPitchStep = 2;
+// Bounds of the frequencies and the step a scene may give, per second and in world units.
+constexpr double kMaxFrequency = 100;
+constexpr double kMaxHeight = 10;
+
+}  // namespace
+
 void FloatScript::describe(ClassBuilder<FloatScript>& c) {
-    c.field("frequMin", &FloatScript::frequMin);
-    c.field("frequMax", &FloatScript::frequMax);
-    c.field("height", &FloatScript::height);
+    c.field("frequMin", &FloatScript::frequMin).range(0, kMaxFrequency);
+    c.field("frequMax", &FloatScript::frequMax).range(0, kMaxFrequency);
+    c.field("height", &FloatScript::height).range(-kMaxHeight, kMaxHeight);
+    c.state("randomInterval", &FloatScript::randomInterval);
 }
 
 void FloatScript::started() {
@@ -20,16 +31,15 @@ void FloatScript::started() {
 
 void FloatScript::frame() {
     const float wave = float(std::cos(time().game_time * double(randomInterval)));
-    // Increments, not offsets: the bob is the sum of the steps. Both angles and position are
-    // read before either is written: a position write leaves the rotation as it was, and the
-    // object's kept world rotation stays good for the read.
+    // Increments, not offsets: the bob is the sum of the steps.
     Object& o = object();
     Vec3 p = o.position();
-    Vec3 e = o.euler();
     p.y += wave * height;
     o.set_position(p);
-    e.x += 2 * wave;
-    o.set_rotation(turn(e));
+    // The pitch as the object's angles read now (heading and roll as they are).
+    Vec3 e = o.euler();
+    e.x += kPitchStep * wave;
+    o.set_euler(e);
 }
 
 }  // namespace td

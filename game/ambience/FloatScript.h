@@ -1,7 +1,6 @@
 #pragma once
 // A bob for objects floating on water: each frame it nudges the height and the pitch by a
 // cosine of the game time, at a frequency drawn once when the scene starts.
-#include "game/state/PoseWrites.h"
 #include "platform/core/Component.h"
 #include "platform/core/Registry.h"
 
@@ -20,10 +19,6 @@ public:
     static void describe(ClassBuilder<FloatScript>& c);
     void started() override;
     void frame() override;
-
-private:
-    // Heading and roll come back the same each frame; only the pitch's turn is new.
-    EulerRotationByAxis turn;
 };
 
 }  // namespace td

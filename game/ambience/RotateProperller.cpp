@@ -1,6 +1,5 @@
 #include "game/ambience/RotateProperller.h"
 
-#include "game/state/PoseWrites.h"
 #include "game/state/Profile.h"
 #include "platform/core/Object.h"
 #include "platform/core/Runtime.h"
@@ -8,8 +7,13 @@
 
 namespace td {
 
+namespace {
+// Beyond half a turn a frame the spin would read as the other way round.
+constexpr double kMaxStep = 180;
+}  // namespace
+
 void RotateProperller::describe(ClassBuilder<RotateProperller>& c) {
-    c.field("speed", &RotateProperller::speed);
+    c.field("speed", &RotateProperller::speed).range(-kMaxStep, kMaxStep);
 }
 
 void RotateProperller::started() {
@@ -17,10 +21,9 @@ void RotateProperller::started() {
 }
 
 void RotateProperller::frame() {
-    if (failed(runtime().prefs()) != 0) return;
-    // rotate() in its own space, with the step's rotation kept from frame to frame.
-    Object& o = object();
-    o.set_local_rotation(o.local_rotation() * step({0, 0, speed}));
+    // A crash of the mission's airplane stops it for good.
+    if (runtime().prefs().get_int(profile::kFailed) != 0) return;
+    object().rotate(Vec3{0, 0, speed});
 }
 
 }  // namespace td

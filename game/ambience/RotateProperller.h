@@ -2,9 +2,6 @@
 // A propeller that spins about its own z axis by a fixed amount each frame, and stops while the
 // saved "Failed" says the airplane of the mission has crashed. Its start clears "Failed", so a
 // restarted or new mission spins again.
-#include "game/state/PoseWrites.h"
-#include "game/state/Profile.h"
-#include "game/state/SavedInt.h"
 #include "platform/core/Component.h"
 #include "platform/core/Registry.h"
 
@@ -18,10 +15,6 @@ public:
     static void describe(ClassBuilder<RotateProperller>& c);
     void started() override;
     void frame() override;
-
-private:
-    EulerRotation step;
-    SavedInt failed{profile::kFailed};
 };
 
 }  // namespace td

@@ -1,6 +1,5 @@
 #include "game/ambience/Rotate_propeller_new.h"
 
-#include "game/state/PoseWrites.h"
 #include "game/state/Profile.h"
 #include "platform/core/Object.h"
 #include "platform/core/Runtime.h"
@@ -8,8 +7,13 @@
 
 namespace td {
 
+namespace {
+// Beyond half a turn a frame the spin would read as the other way round.
+constexpr double kMaxStep = 180;
+}  // namespace
+
 void Rotate_propeller_new::describe(ClassBuilder<Rotate_propeller_new>& c) {
-    c.field("speed_Rot", &Rotate_propeller_new::speed_Rot);
+    c.field("speed_Rot", &Rotate_propeller_new::speed_Rot).range(-kMaxStep, kMaxStep);
     c.field("x", &Rotate_propeller_new::x);
     c.field("y", &Rotate_propeller_new::y);
     c.field("z", &Rotate_propeller_new::z);
@@ -20,8 +24,8 @@ void Rotate_propeller_new::started() {
 }
 
 void Rotate_propeller_new::frame() {
-    if (failed(runtime().prefs()) != 0) return;
-    // rotate() about an axis of its own, with the step's rotation kept from frame to frame.
+    // A crash of the mission's airplane stops it for good.
+    if (runtime().prefs().get_int(profile::kFailed) != 0) return;
     Vec3 axis;
     if (x)
         axis = Vec3::right();
@@ -31,8 +35,7 @@ void Rotate_propeller_new::frame() {
         axis = Vec3::forward();
     else
         return;
-    Object& o = object();
-    o.set_local_rotation(o.local_rotation() * step(speed_Rot, axis));
+    object().rotate(axis, speed_Rot);
 }
 
 }  // namespace td

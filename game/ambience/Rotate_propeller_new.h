@@ -2,9 +2,6 @@
 // A propeller that spins about one of its own axes by a fixed amount each frame: x if `x` is
 // set, else y, else z (only the first set axis counts). Like RotateProperller it stops while
 // the saved "Failed" is not 0 and clears it when it starts.
-#include "game/state/PoseWrites.h"
-#include "game/state/Profile.h"
-#include "game/state/SavedInt.h"
 #include "platform/core/Component.h"
 #include "platform/core/Registry.h"
 
@@ -21,10 +18,6 @@ public:
     static void describe(ClassBuilder<Rotate_propeller_new>& c);
     void started() override;
     void frame() override;
-
-private:
-    AxisRotation step;
-    SavedInt failed{profile::kFailed};
 };
 
 }  // namespace td

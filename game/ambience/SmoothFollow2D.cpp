@@ -6,17 +6,28 @@
 
 namespace td {
 
+namespace {
+
+// The mesh's visibility is decided once a second.
+constexpr float kCheckInterval = 1;
+// Bounds of the scene values: seconds and world units.
+constexpr double kMaxSmoothTime = 1000;
+constexpr double kMaxDistance = 100000;
+
+}  // namespace
+
 void SmoothFollow2D::describe(ClassBuilder<SmoothFollow2D>& c) {
     c.field("target", &SmoothFollow2D::target).required();
     c.field("centerObject", &SmoothFollow2D::centerObject).required();
-    c.field("smoothTime", &SmoothFollow2D::smoothTime);
-    c.field("waterActiveVal", &SmoothFollow2D::waterActiveVal);
+    c.field("smoothTime", &SmoothFollow2D::smoothTime).range(0, kMaxSmoothTime);
+    c.field("waterActiveVal", &SmoothFollow2D::waterActiveVal).range(0, kMaxDistance);
+    c.state("velocity", &SmoothFollow2D::velocity);
     c.op("calculateDistance", &SmoothFollow2D::calculateDistance);
 }
 
 void SmoothFollow2D::started() {
     meshObj = object().get_component<MeshRenderer>();
-    invoke_repeating("calculateDistance", 1, 1);
+    invoke_repeating(&SmoothFollow2D::calculateDistance, kCheckInterval, kCheckInterval);
 }
 
 void SmoothFollow2D::frame() {

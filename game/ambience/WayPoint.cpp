@@ -7,14 +7,25 @@
 
 namespace td {
 
+namespace {
+
+// Bounds of the scene values: world units, and rates per second.
+constexpr double kMaxRadius = 10000;
+constexpr double kMaxRate = 1000;
+
+}  // namespace
+
 void WayPoint::describe(ClassBuilder<WayPoint>& c) {
     c.field("waypoints", &WayPoint::waypoints);
-    c.field("waypointRadius", &WayPoint::waypointRadius);
-    c.field("damping", &WayPoint::damping);
+    c.field("waypointRadius", &WayPoint::waypointRadius).range(0, kMaxRadius);
+    c.field("damping", &WayPoint::damping).range(0, kMaxRate);
     c.field("loop", &WayPoint::loop);
-    c.field("speed", &WayPoint::speed);
+    c.field("speed", &WayPoint::speed).range(-kMaxRate, kMaxRate);
     c.field("faceHeading", &WayPoint::faceHeading);
-    c.field("targetwaypoint", &WayPoint::targetwaypoint);
+    c.state("targetHeading", &WayPoint::targetHeading);
+    c.state("currentHeading", &WayPoint::currentHeading);
+    c.state("targetwaypoint", &WayPoint::targetwaypoint);
+    c.state("useRigidbody", &WayPoint::useRigidbody);
 }
 
 void WayPoint::started() {
@@ -36,7 +47,7 @@ Object* WayPoint::current_waypoint() const {
 void WayPoint::physics_step() {
     Object* wp = current_waypoint();
     if (!wp) return;
-    targetHeading = waypoint_position(*wp) - object().position();
+    targetHeading = wp->position() - object().position();
     currentHeading = lerp(currentHeading, targetHeading, damping * dt());
 }
 
@@ -47,12 +58,10 @@ void WayPoint::frame() {
         rigidmember->set_velocity(currentHeading * speed);
     else
         object().translate(currentHeading * dt() * speed, Space::World);
-    // Turning leaves the position as it is: read once.
     const Vec3 here = object().position();
-    if (faceHeading && currentHeading.sqr_length() > 0)
-        write_look_at(object(), here, here + currentHeading, facing);
+    if (faceHeading) object().look_at(here + currentHeading);
 
-    if (distance(here, waypoint_position(*wp)) > waypointRadius) return;
+    if (distance(here, wp->position()) > waypointRadius) return;
     if (++targetwaypoint < int(waypoints.size())) return;
     targetwaypoint = 0;
     if (!loop) set_enabled(false);

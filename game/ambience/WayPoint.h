@@ -5,7 +5,6 @@
 // otherwise stops driving the object (a body keeps its last velocity).
 #include <vector>
 
-#include "game/state/PoseWrites.h"
 #include "platform/core/Component.h"
 #include "platform/core/Registry.h"
 #include "platform/math/Vec.h"
@@ -39,8 +38,6 @@ public:
 
 private:
     Object* current_waypoint() const;
-    LookRotation facing;
-    PositionReading waypoint_position;  // of the current waypoint, which mostly stands
 };
 
 }  // namespace td

@@ -6,7 +6,7 @@
 namespace td {
 
 namespace {
-constexpr float kInterval = 0.27f;
+constexpr float kInterval = 0.27f;  // seconds between two flips, and before the first
 }
 
 void blink::describe(ClassBuilder<blink>& c) {
@@ -15,7 +15,7 @@ void blink::describe(ClassBuilder<blink>& c) {
 
 void blink::started() {
     sp = object().get_component<SpriteRenderer>();
-    invoke_repeating("blinking", kInterval, kInterval);
+    invoke_repeating(&blink::blinking, kInterval, kInterval);
 }
 
 void blink::blinking() {

@@ -9,7 +9,9 @@ namespace td {
 
 namespace {
 
-constexpr float kReach = 50;
+constexpr float kReach = 50;  // how far the finger's ray looks for the item
+// Degrees per pixel: a hundred already spins a full turn in a short stroke.
+constexpr double kMaxRate = 100;
 
 // The first enabled camera on a shown object tagged "MainCamera".
 Camera* main_camera(const Runtime& rt) {
@@ -22,7 +24,7 @@ Camera* main_camera(const Runtime& rt) {
 
 void rig::describe(ClassBuilder<rig>& c) {
     c.field("targetItem", &rig::targetItem).required();
-    c.field("rotationRate", &rig::rotationRate);
+    c.field("rotationRate", &rig::rotationRate).range(-kMaxRate, kMaxRate);
 }
 
 void rig::started() {

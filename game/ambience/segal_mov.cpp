@@ -1,10 +1,10 @@
 #include "game/ambience/segal_mov.h"
 
-#include "game/state/PoseWrites.h"
 #include "game/state/Profile.h"
-#include "game/store/Store_Manager.h"
+#include "game/state/Session.h"
 #include "platform/core/Object.h"
 #include "platform/core/Runtime.h"
+#include "platform/math/Vec.h"
 #include "platform/prefs/Prefs.h"
 
 namespace td {
@@ -12,14 +12,6 @@ namespace td {
 namespace {
 
 constexpr float kSpeed = 5;  // units per second
-
-// Straight toward `to` by at most `step`, stopping on it.
-Vec3 step_towards(Vec3 from, Vec3 to, float step) {
-    const Vec3 d = to - from;
-    const float len = d.length();
-    if (len <= step || len == 0) return to;
-    return from + d * (step / len);
-}
 
 }  // namespace
 
@@ -30,17 +22,17 @@ void segal_mov::describe(ClassBuilder<segal_mov>& c) {
 }
 
 void segal_mov::started() {
-    const int n = Store_Manager::plane_number;
-    if (n >= 0 && n <= 6 && size_t(n) < target_obj.size()) target = target_obj[size_t(n)];
+    // An airplane the list holds no entry for leaves the seagull without a target.
+    const int n = chosen_airplane();
+    if (n >= 0 && size_t(n) < target_obj.size()) target = target_obj[size_t(n)];
     // Without a target for the chosen airplane there is nowhere to fly.
     mov = runtime().prefs().get_int(profile::kLife) > 0 && target;
 }
 
 void segal_mov::frame() {
     if (!mov) return;
-    const Object* to = target.get();
-    if (!to) return;
-    object().set_position(step_towards(object().position(), to->position(), kSpeed * dt()));
+    if (!target) return;
+    object().set_position(move_towards(object().position(), target->position(), kSpeed * dt()));
 }
 
 }  // namespace td

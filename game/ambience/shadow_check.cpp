@@ -4,10 +4,14 @@
 
 namespace td {
 
+namespace {
+constexpr double kMaxDelay = 3600;  // seconds
+}
+
 void shadow_check::describe(ClassBuilder<shadow_check>& c) {
     c.field("shadow", &shadow_check::shadow).required();
     c.field("shadow31", &shadow_check::shadow31).required();
-    c.field("delay", &shadow_check::delay);
+    c.field("delay", &shadow_check::delay).range(0, kMaxDelay);
     c.op("active", &shadow_check::active);
 }
 
@@ -18,7 +22,7 @@ void shadow_check::started() {
 
 void shadow_check::enabled() {
     if (shadow31) shadow31->set_active(true);
-    invoke("active", delay);
+    invoke(&shadow_check::active, delay);
 }
 
 void shadow_check::disabled() {

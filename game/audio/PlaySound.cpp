@@ -11,6 +11,18 @@
 
 namespace td {
 
+namespace {
+
+// The first checks wait a moment after scene start, for every source to be set up.
+constexpr float kStartDelay = 0.1f;
+// The brake is heard a little softer than the other sounds.
+constexpr float kBrakeVolume = 0.7f;
+// Each typed letter ticks at a volume drawn from this range.
+constexpr float kTypingVolumeMin = 0.2f;
+constexpr float kTypingVolumeMax = 0.3f;
+
+}  // namespace
+
 void PlaySound::describe(ClassBuilder<PlaySound>& c) {
     c.field("awakeAudioSources", &PlaySound::awakeAudioSources);
     c.field("PlaneAudioSources", &PlaySound::PlaneAudioSources);
@@ -75,16 +87,12 @@ void PlaySound::describe(ClassBuilder<PlaySound>& c) {
 // ---- switches --------------------------------------------------------------------------------
 
 // The player's two switches live in the audio settings; a switch is on only when it is 1.
-int PlaySound::background_switch(const Runtime&) {
-    return MyAudioSettings::background;
+bool PlaySound::music_on() {
+    return MyAudioSettings::background == 1;
 }
 
-int PlaySound::effects_switch(const Runtime&) {
-    return MyAudioSettings::soundEffects;
-}
-
-bool PlaySound::effects_on() const {
-    return effects_switch(runtime()) == 1;
+bool PlaySound::effects_on() {
+    return MyAudioSettings::soundEffects == 1;
 }
 
 // ---- lifecycle -------------------------------------------------------------------------------
@@ -98,7 +106,7 @@ void PlaySound::created() {
 }
 
 void PlaySound::started() {
-    invoke("startDelay", 0.1f);
+    invoke(&PlaySound::startDelay, kStartDelay);
 }
 
 void PlaySound::destroyed() {
@@ -170,7 +178,7 @@ void PlaySound::PlaySlowSpeedSound() {
     named("PlaySlowSpeedSound", slow_speed_down);
 }
 void PlaySound::PlayBrakeSound() {
-    named("PlayBrakeSound", brake, 0.7f);
+    named("PlayBrakeSound", brake, kBrakeVolume);
 }
 void PlaySound::PlayLovely_seaside_Sound() {
     named("PlayLovely_seaside_Sound", lovely_seaside);
@@ -186,7 +194,8 @@ void PlaySound::PlayThe_Engine_blownSound() {
 }
 void PlaySound::play_Typing_Sound1() {
     // Drawn on every call, so a typed line does not tick at one flat level.
-    named("play_Typing_Sound1", typing_Sound, runtime().random().range(0.2f, 0.3f));
+    named("play_Typing_Sound1", typing_Sound,
+          runtime().random().range(kTypingVolumeMin, kTypingVolumeMax));
 }
 
 // ---- source switches -------------------------------------------------------------------------
@@ -210,7 +219,7 @@ void PlaySound::play_all(const std::vector<Ref<AudioSource>>& sources, bool on) 
 
 void PlaySound::BgMusicCheck() {
     named("BgMusicCheck", nullptr);
-    play_all(awakeAudioSources, background_switch(runtime()) == 1);
+    play_all(awakeAudioSources, music_on());
 }
 void PlaySound::PlaneSoundCheck() {
     named("PlaneSoundCheck", nullptr);
@@ -236,8 +245,8 @@ void PlaySound::UpdateValuesFromPrefs() {
 // ---- general sounds --------------------------------------------------------------------------
 
 void PlaySound::PlayEffect(AudioSource* audioSrc, const Clip& clip, float volume, bool loop) {
-    if (!audioSrc || !audioSrc->object().runtime()) return;
-    if (effects_switch(*audioSrc->object().runtime()) != 1) return;
+    // A source outside any scene has nowhere to play.
+    if (!audioSrc || !audioSrc->object().runtime() || !effects_on()) return;
     if (loop) {
         audioSrc->play();
     } else if (clip) {

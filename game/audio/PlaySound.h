@@ -18,15 +18,16 @@ namespace td {
 
 class AudioSource;
 struct AudioClip;
-class Runtime;
 
 class PlaySound : public Behaviour {
 public:
     using Clip = std::shared_ptr<AudioClip>;
 
+    // Scene references: the long-running sources.
     std::vector<Ref<AudioSource>> awakeAudioSources;  // the music
     std::vector<Ref<AudioSource>> PlaneAudioSources;  // the airplanes' running sounds
     std::vector<Ref<AudioSource>> FlyAudioSources;    // the flight sounds
+    // Scene values: the clips of the named sounds (none: that sound is silent).
     Clip buttonClickSound;
     Clip typing_Sound;
     Clip explosionSound;
@@ -107,9 +108,8 @@ public:
 
 private:
     // The music and sound-effects switches; only 1 is on.
-    static int background_switch(const Runtime& rt);
-    static int effects_switch(const Runtime& rt);
-    bool effects_on() const;
+    static bool music_on();
+    static bool effects_on();
 
     void named(const char* name, const Clip& clip, float volume = 1);
     static void play_all(const std::vector<Ref<AudioSource>>& sources, bool on);

@@ -5,7 +5,7 @@
 namespace td {
 
 namespace {
-constexpr float kHoldHeight = 20;
+constexpr float kHoldHeight = 20;  // at or below it, the starting angles come back
 }
 
 void CamController::describe(ClassBuilder<CamController>& c) {

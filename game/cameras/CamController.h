@@ -9,6 +9,7 @@ namespace td {
 
 class CamController : public Behaviour {
 public:
+    // Run-time state.
     Vec3 startPos;  // local Euler angles at scene start
 
     static void describe(ClassBuilder<CamController>& c);

@@ -26,6 +26,14 @@ constexpr VariantValues kTurn{0.75f, 80, 1.1f};
 
 // The camera looks down a little more than its pitch says.
 constexpr float kPitchOffset = 19.74528f;
+// The touch area is the screen's upper four fifths.
+constexpr float kTouchAreaHeight = 0.8f;
+// A pinch moves the camera by half the change of the fingers' spread.
+constexpr float kPinchFactor = 0.5f;
+// Ranges of the scene values: distances in world units, pitch limits in degrees.
+constexpr double kMaxDistance = 10000;
+constexpr double kMaxScrollSpeed = 1000;
+constexpr double kPitchLimit = 180;
 
 }  // namespace
 
@@ -33,12 +41,13 @@ void CameraRotateFinal::describe(ClassBuilder<CameraRotateFinal>& c) {
     c.field("target", &CameraRotateFinal::target);
     c.field("target2", &CameraRotateFinal::target2);
     c.field("variant", &CameraRotateFinal::variant);
-    c.field("distanceMin", &CameraRotateFinal::distanceMin);
-    c.field("distanceMax", &CameraRotateFinal::distanceMax);
-    c.field("distanceInitial", &CameraRotateFinal::distanceInitial);
-    c.field("scrollSpeed", &CameraRotateFinal::scrollSpeed);
-    c.field("yMinLimit", &CameraRotateFinal::yMinLimit);
-    c.field("yMaxLimit", &CameraRotateFinal::yMaxLimit);
+    c.field("distanceMin", &CameraRotateFinal::distanceMin).range(0, kMaxDistance);
+    c.field("distanceMax", &CameraRotateFinal::distanceMax).range(0, kMaxDistance);
+    c.field("distanceInitial", &CameraRotateFinal::distanceInitial).range(0, kMaxDistance);
+    c.field("scrollSpeed", &CameraRotateFinal::scrollSpeed)
+        .range(-kMaxScrollSpeed, kMaxScrollSpeed);
+    c.field("yMinLimit", &CameraRotateFinal::yMinLimit).range(-kPitchLimit, kPitchLimit);
+    c.field("yMaxLimit", &CameraRotateFinal::yMaxLimit).range(-kPitchLimit, kPitchLimit);
     c.op("calibrateAccelerometer", &CameraRotateFinal::calibrateAccelerometer);
     c.class_value("isRotateCamera", &CameraRotateFinal::isRotateCamera);
     c.check([](const CameraRotateFinal& k) -> std::string {
@@ -52,7 +61,7 @@ void CameraRotateFinal::started() {
     const VariantValues& v = orbit() ? kOrbit : kTurn;
     const float w = float(time().screen_width);
     const float h = float(time().screen_height);
-    TouchArea = Rect{0, h - 0.8f * h, v.width * w, 0.8f * h};
+    TouchArea = Rect{0, h - kTouchAreaHeight * h, v.width * w, kTouchAreaHeight * h};
     calibrateAccelerometer();
     const Vec3 e = object().euler();
     x = wrap_360(e.y);
@@ -113,7 +122,7 @@ void CameraRotateFinal::zoom() {
     const Touch& b = touches[1];
     const float now = (a.position - b.position).length();
     const float before = ((a.position - a.delta) - (b.position - b.delta)).length();
-    distanceCurrent -= 0.5f * (now - before);
+    distanceCurrent -= kPinchFactor * (now - before);
 }
 
 void CameraRotateFinal::calibrateAccelerometer() {

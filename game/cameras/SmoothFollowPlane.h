@@ -4,7 +4,6 @@
 // detection disables it, so that the camera stays where it was while the airplane falls.
 #include <vector>
 
-#include "game/state/PoseWrites.h"
 #include "platform/core/Component.h"
 #include "platform/core/Registry.h"
 
@@ -14,32 +13,21 @@ class Object;
 
 class SmoothFollowPlane : public Behaviour {
 public:
+    // Scene references.
     std::vector<Ref<Object>> all_target;  // entry i: what to follow when airplane i is chosen
-    Ref<Object> target;                   // chosen at scene start; unset: nothing moves
-    float distance = 10;
-    float height = 5;
-    float heightDamping = 2;
-    float rotationDamping = 3;
+
+    // Scene values.
+    float distance = 10;        // behind the target, on the horizontal plane
+    float height = 5;           // above the target
+    float heightDamping = 2;    // per second: how fast the camera's height follows
+    float rotationDamping = 3;  // per second: how fast the camera's heading follows
 
     static void describe(ClassBuilder<SmoothFollowPlane>& c);
-    void started() override;
-    void late_frame() override;
+    void started() override;     // takes the chosen airplane's entry of all_target
+    void late_frame() override;  // after the airplane has moved for this frame
 
-private:
-    struct Settings {
-        float distance = 0, height = 0, heightDamping = 0, rotationDamping = 0, dt = 0;
-        bool same(const Settings& o) const {
-            return same_bits(distance, o.distance) && same_bits(height, o.height) &&
-                   same_bits(heightDamping, o.heightDamping) &&
-                   same_bits(rotationDamping, o.rotationDamping) && same_bits(dt, o.dt);
-        }
-    };
-    // What the last run followed, with what; the camera after a run that moved nothing.
-    SeenVersion target_seen, still_seen;
-    Settings last_settings;
-    EulerAngles target_angles, own_angles;
-    EulerRotation heading_rotation;
-    LookRotation look;
+    // Run-time state (public: the mission's tests read what is followed).
+    Ref<Object> target;  // chosen at scene start; unset: nothing moves
 };
 
 }  // namespace td

@@ -14,6 +14,22 @@ namespace {
 constexpr float kWindowMin = 282;
 constexpr float kWindowMax = 308;
 
+// Steered, the offset moves by the sweep factor x this per second (3 units a second at 0.1)
+// and stays within these bounds.
+constexpr float kSteerRate = 30;
+constexpr float kSteerMin = -10.2f;
+constexpr float kSteerMax = 15;
+// Left alone it drifts by the sweep factor x this per second (2.25 units a second at 0.1).
+constexpr float kDriftRate = 22.5f;
+// Each drag step pulls the offset toward the step's length at this rate per second.
+constexpr float kDragPull = 1.5f;
+// A drag step sets the sweep factor to its sign times this; parked outside the window, the
+// sweep starts again at it.
+constexpr float kSweepFactor = 0.1f;
+// The touch band: from 0.22 of the screen's height up, as tall as 0.55 of its width.
+constexpr float kBandBottom = 0.22f;
+constexpr float kBandHeightOfWidth = 0.55f;
+
 bool in_window(float x) {
     return x > kWindowMin && x < kWindowMax;
 }
@@ -32,7 +48,7 @@ void SmoothMouseLook::created() {
     const float w = float(time().screen_width);
     const float h = float(time().screen_height);
     // The band's height follows the screen width, as the layout it was made for did.
-    recTpos = Rect{0, 0.22f * h, w, 0.55f * w};
+    recTpos = Rect{0, kBandBottom * h, w, kBandHeightOfWidth * w};
 }
 
 void SmoothMouseLook::enabled() {
@@ -67,9 +83,9 @@ void SmoothMouseLook::track_touches() {
                 }
             } else if (t.phase == TouchPhase::Moved && tracked) {
                 const float d = t.position.x - lastTouch.x;
-                scroleFactor = sign(d) / 10;  // a step of 0 counts as positive
+                scroleFactor = sign(d) * kSweepFactor;  // a step of 0 counts as positive
                 lastTouch = t.position;
-                moveX += (d - moveX) * clamp01(dt() * 1.5f);
+                moveX += (d - moveX) * clamp01(dt() * kDragPull);
             }
         }
         // The tracked finger is released wherever it lifts.
@@ -86,7 +102,7 @@ void SmoothMouseLook::sweep() {
     const float f = scroleFactor;
     if (isTouch) {
         // Steered: 3 units a second in the direction of the last drag step; parks at the edge.
-        moveX = clamp(moveX + f * 3 * dt() * 10, -10.2f, 15.0f);
+        moveX = clamp(moveX + f * kSteerRate * dt(), kSteerMin, kSteerMax);
         if (in_window(x0 + moveX))
             MoveX_new = moveX;
         else
@@ -94,13 +110,13 @@ void SmoothMouseLook::sweep() {
         return;
     }
     // Free sweep: 2.25 units a second, turning back at the window's edge.
-    moveX += f * 1.5f * dt() * 15;
+    moveX += f * kDriftRate * dt();
     if (in_window(x0 + moveX))
         MoveX_new = moveX;
     else if ((f > 0 && moveX > 0) || (f < 0 && moveX < 0))
         scroleFactor = -f;
     else if (f == 0)
-        scroleFactor = 0.1f;  // parked outside the window: sweep again
+        scroleFactor = kSweepFactor;  // parked outside the window: sweep again
 }
 
 }  // namespace td

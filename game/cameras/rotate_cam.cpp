@@ -11,25 +11,27 @@ namespace td {
 
 namespace {
 
-// Per direction (L, U, R, D): its clip, the other flags in the order they are checked, its turn
-// operation and its flag operation.
+// Per look direction (L, U, R, D; four directions, whatever the airplanes): its clip, the other
+// flags in the order they are checked, its turn operation and its flag operation.
 struct Look {
     const char* clip;
     std::array<int, 3> others;
-    const char* turn_op;
-    const char* flag_op;
+    void (rotate_cam::*turn_op)();
+    void (rotate_cam::*flag_op)();
 };
 constexpr std::array<Look, 4> kLooks = {{
-    {"camera_rot_left", {1, 2, 3}, "left_anim", "set_true_other_l"},
-    {"camera_rot_up", {0, 2, 3}, "up_anim", "set_true_other_u"},
-    {"camera_rot_right", {0, 1, 3}, "right_anim", "set_true_other_r"},
-    {"camera_rot_down", {0, 1, 2}, "down_anim", "set_true_other_d"},
+    {"camera_rot_left", {1, 2, 3}, &rotate_cam::left_anim, &rotate_cam::set_true_other_l},
+    {"camera_rot_up", {0, 2, 3}, &rotate_cam::up_anim, &rotate_cam::set_true_other_u},
+    {"camera_rot_right", {0, 1, 3}, &rotate_cam::right_anim, &rotate_cam::set_true_other_r},
+    {"camera_rot_down", {0, 1, 2}, &rotate_cam::down_anim, &rotate_cam::set_true_other_d},
 }};
 
 // A stroke must travel this far across (screen pixels) to turn the rig sideways.
 constexpr float kSwipe = 80;
 // A turn from ahead takes its clip's length; the flag follows just after it ends.
 constexpr float kTurnFromAhead = 2.51f;
+// From one look to another: the turn back takes a clip's length, then the turn on to the new
+// direction, whose flag follows just after it ends.
 constexpr float kTurnBack = 2.5f;
 constexpr float kTurnBackThenOn = 5.1f;
 
@@ -71,8 +73,7 @@ void rotate_cam::started() {
 // ---- the swipe -------------------------------------------------------------------------------
 
 void rotate_cam::frame() {
-    if (!input_) input_ = runtime().module<Input>();
-    const Input* input = input_;
+    const Input* input = runtime().module<Input>();
     if (!input) return;
     for (const Touch& t : input->touches()) {
         switch (t.phase) {
@@ -181,10 +182,10 @@ void rotate_cam::set_true_other_d() {
 
 void rotate_cam::resetAll_anim(bool l, bool r, bool u, bool d) {
     if (!anim) return;
-    const bool on[4] = {l, u, r, d};
-    for (int i = 0; i < 4; ++i)
+    const std::array<bool, kLooks.size()> on = {l, u, r, d};  // in the table's order
+    for (size_t i = 0; i < kLooks.size(); ++i)
         if (on[i])
-            if (AnimationState* s = anim->find_state(kLooks[size_t(i)].clip)) s->speed = 1;
+            if (AnimationState* s = anim->find_state(kLooks[i].clip)) s->speed = 1;
 }
 
 void rotate_cam::reverse(Dir d) {

@@ -11,17 +11,26 @@
 namespace td {
 
 class Animation;
-class Input;
 class Object;
 
 class rotate_cam : public Behaviour {
 public:
+    // Scene references.
     Ref<Object> camera_obj;  // carries the look clips
-    Ref<Animation> anim;     // camera_obj's player, found at scene start
+
+    // Run-time state.
+    Ref<Animation> anim;  // camera_obj's player, found at scene start
+    // Direction flags: set = the rig may turn that way.
+    bool left = true;
+    bool right = true;
+    bool up = true;
+    bool down = true;
+    Vec2 posF;  // where the last touch began
+    Vec2 posL;  // where it was last seen
 
     static void describe(ClassBuilder<rotate_cam>& c);
     void started() override;
-    void frame() override;
+    void frame() override;  // the swipe: where each touch began and ended
 
     // Look requests.
     void call_left();
@@ -46,14 +55,6 @@ public:
 
     bool looking_ahead() const { return left && right && up && down; }
 
-    // Direction flags: set = the rig may turn that way.
-    bool left = true;
-    bool right = true;
-    bool up = true;
-    bool down = true;
-    Vec2 posF;  // where the last touch began
-    Vec2 posL;  // where it was last seen
-
 private:
     enum Dir { L, U, R, D };
     bool& flag(Dir d);
@@ -61,8 +62,6 @@ private:
     void turn(Dir d);
     void arrived(Dir d);
     void reverse(Dir d);
-
-    const Input* input_ = nullptr;  // the runtime's input module, once found
 };
 
 }  // namespace td

@@ -108,6 +108,27 @@ TEST(FloatScript, BobsHeightAndPitchAroundWhereItFloats) {
     EXPECT_FLOAT_EQ(buoy.position().z, 7);
 }
 
+// Each frame adds 2 x cos(game time x frequency) degrees to the pitch; heading and roll stay. At
+// 2.2 the pitch swings about 55 degrees either way, inside the range where the angles read back
+// are the angles written.
+TEST(FloatScript, NodsByTheSumOfItsPitchStepsKeepingHeadingAndRoll) {
+    PropWorld p;
+    Object& buoy = p.make("Buoy", {0, 0, 0});
+    buoy.set_euler({0, 40, 0});
+    p.add<FloatScript>(buoy, [](FloatScript& f) { f.frequMin = f.frequMax = 2.2f; });
+    double pitch = 0, lo = 0, hi = 0;
+    for (int i = 0; i < 300; ++i) {
+        p.step();
+        pitch += 2 * std::cos(p.w.runtime.time().game_time * 2.2);
+        lo = std::min(lo, pitch);
+        hi = std::max(hi, pitch);
+        ASSERT_NEAR(delta_angle(0, buoy.euler().x), pitch, 0.05) << "frame " << i;
+        ASSERT_NEAR(delta_angle(40, buoy.euler().y), 0, 0.01) << "frame " << i;
+        ASSERT_NEAR(delta_angle(0, buoy.euler().z), 0, 0.01) << "frame " << i;
+    }
+    EXPECT_GT(hi - lo, 90) << "a full swing, both ways";
+}
+
 TEST(SmoothFollow2D, FollowsOnTheGroundPlaneAndHidesItsMeshUpToTheLimit) {
     struct Case {
         float target_x;

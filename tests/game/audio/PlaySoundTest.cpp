@@ -122,6 +122,74 @@ TEST(PlaySound, NamedSoundsPlayTheirClipAtTheManagerAtTheirVolume) {
     EXPECT_NE(plays[plays.size() - 2].clip, plays.back().clip) << "faster and slower differ";
 }
 
+// Every named sound plays its own clip, and no other, at its volume: called by type as the game's
+// classes call it, and by its name as a scene control or an animation event calls it.
+TEST(PlaySound, EveryNamedSoundPlaysItsOwnClip) {
+    using Clip = PlaySound::Clip;
+    struct Row {
+        const char* op;
+        void (PlaySound::*call)();
+        Clip PlaySound::*clip;
+        float volume;  // 0: drawn from 0.2 to 0.3
+    };
+    const Row rows[] = {
+        {"PlayButtonSound", &PlaySound::PlayButtonSound, &PlaySound::buttonClickSound, 1},
+        {"PlayCrashSound", &PlaySound::PlayCrashSound, &PlaySound::explosionSound, 1},
+        {"PlaysplashSound", &PlaySound::PlaysplashSound, &PlaySound::splashSound, 1},
+        {"PlayCollectSound", &PlaySound::PlayCollectSound, &PlaySound::collectSound, 1},
+        {"PlayStarSound", &PlaySound::PlayStarSound, &PlaySound::star_Sound, 1},
+        {"PlayWelldoneSound", &PlaySound::PlayWelldoneSound, &PlaySound::Welldone, 1},
+        {"PlayFailedSound", &PlaySound::PlayFailedSound, &PlaySound::mission_failed, 1},
+        {"PlayCompleteSound", &PlaySound::PlayCompleteSound, &PlaySound::mission_complete, 1},
+        {"PlayGearInSound", &PlaySound::PlayGearInSound, &PlaySound::landing_in, 1},
+        {"PlayGearOutSound", &PlaySound::PlayGearOutSound, &PlaySound::landing_out, 1},
+        {"PlayFollowRouteSound", &PlaySound::PlayFollowRouteSound, &PlaySound::follow_route_line,
+         1},
+        {"PlayOutOfRouteSound", &PlaySound::PlayOutOfRouteSound, &PlaySound::out_of_route, 1},
+        {"PlayPassThroughSound", &PlaySound::PlayPassThroughSound, &PlaySound::pass_through_squares,
+         1},
+        {"PlayIncreaseSpeedSound", &PlaySound::PlayIncreaseSpeedSound, &PlaySound::increase_speed,
+         1},
+        {"PlayLandedSuccessfullySound", &PlaySound::PlayLandedSuccessfullySound,
+         &PlaySound::LandedSuccessfully, 1},
+        {"PlaySlowSpeedSound", &PlaySound::PlaySlowSpeedSound, &PlaySound::slow_speed_down, 1},
+        {"PlayBrakeSound", &PlaySound::PlayBrakeSound, &PlaySound::brake, 0.7f},
+        {"PlayLovely_seaside_Sound", &PlaySound::PlayLovely_seaside_Sound,
+         &PlaySound::lovely_seaside, 1},
+        {"PlayDont_WorrySound", &PlaySound::PlayDont_WorrySound, &PlaySound::dont_worry, 1},
+        {"PlayO_myGoshSound", &PlaySound::PlayO_myGoshSound, &PlaySound::oh_my_gosh, 1},
+        {"PlayThe_Engine_blownSound", &PlaySound::PlayThe_Engine_blownSound,
+         &PlaySound::the_engine_is_almost_to_blow, 1},
+        {"play_Typing_Sound1", &PlaySound::play_Typing_Sound1, &PlaySound::typing_Sound, 0},
+    };
+    SoundWorld s;
+    // Each clip field its own clip, named after the field's row.
+    for (const Row& r : rows)
+        s.sound->*r.clip = clip(std::string("sounds/") + r.op + ".wav");
+    Object& manager = s.sound->object();
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.op);
+        for (bool by_name : {false, true}) {
+            const size_t before = s.rec->plays().size();
+            if (by_name)
+                s.w.runtime.send_message(manager, r.op);
+            else
+                (s.sound->*r.call)();
+            ASSERT_EQ(s.rec->plays().size(), before + 1) << (by_name ? "by name" : "by type");
+            const PlayRecord& p = s.rec->plays().back();
+            EXPECT_EQ(p.clip, (s.sound->*r.clip)->path);
+            EXPECT_TRUE(p.at_point);
+            EXPECT_EQ(p.point, manager.position());
+            if (r.volume > 0) {
+                EXPECT_FLOAT_EQ(p.volume, r.volume);
+            } else {
+                EXPECT_GE(p.volume, 0.2f);
+                EXPECT_LE(p.volume, 0.3f);
+            }
+        }
+    }
+}
+
 TEST(PlaySound, TypingIsDrawnBetweenAFifthAndThreeTenthsOnEveryCall) {
     SoundWorld s;
     float lo = 1, hi = 0;

@@ -1,11 +1,11 @@
-// The follow camera behind the chosen airplane.
+// The follow camera behind the chosen airplane, in a small scene.
 #include <gtest/gtest.h>
 
 #include <cmath>
 
 #include "game/cameras/SmoothFollowPlane.h"
 #include "game/register.h"
-#include "game/store/Store_Manager.h"
+#include "game/state/Session.h"
 #include "platform/core/Object.h"
 #include "platform/math/Quat.h"
 #include "tests/support/ExpectNear.h"
@@ -14,15 +14,21 @@
 namespace td::testing {
 namespace {
 
+// The airplane chosen in the store for the length of a test.
+struct ChosenAirplane {
+    explicit ChosenAirplane(int n) { Session::plane_number = n; }
+    ~ChosenAirplane() { Session::plane_number = 0; }
+};
+
 struct FollowWorld {
+    ChosenAirplane chosen;
     TestWorld w;
     Object* target[4] = {};
     Object* cam = nullptr;
     SmoothFollowPlane* follow = nullptr;
 
-    explicit FollowWorld(int plane_number) {
+    explicit FollowWorld(int plane_number) : chosen(plane_number) {
         register_game(w.registry);
-        Store_Manager::plane_number = plane_number;
         for (int i = 0; i < 4; ++i) {
             target[i] = &w.make("Plane" + std::to_string(i));
             target[i]->set_position({float(10 * i), 3, 20});
@@ -34,27 +40,31 @@ struct FollowWorld {
         for (Object* t : target)
             follow->all_target.emplace_back(t);
     }
-    ~FollowWorld() { Store_Manager::plane_number = 0; }
 };
 
-TEST(SmoothFollowPlane, SettlesBehindAndAboveTheChosenAirplaneLookingAtIt) {
-    FollowWorld f(2);
-    f.w.step_seconds(10);
-    const Object& t = *f.target[2];
-    const Vec3 behind = t.position() - Quat::from_euler({0, 30, 0}) * Vec3::forward() * 10;
-    expect_near(f.cam->position(), Vec3{behind.x, t.position().y + 5, behind.z}, 1e-2f);
-    expect_near(f.cam->forward(), (t.position() - f.cam->position()).normalized(), 1e-3f);
+// Where the camera settles behind `t`: `distance` back along its heading, `height` above it.
+Vec3 behind(const Object& t, float heading, float distance = 10, float height = 5) {
+    const Vec3 back = t.position() - Quat::from_euler({0, heading, 0}) * Vec3::forward() * distance;
+    return {back.x, t.position().y + height, back.z};
 }
 
-// Settled behind an airplane that stands still, it still answers the camera moved by other
+TEST(SmoothFollowPlane, SettlesBehindAndAboveTheChosenAirplaneLookingAtIt) {
+    for (int n : {0, 2, 3}) {
+        SCOPED_TRACE(n);
+        FollowWorld f(n);
+        f.w.step_seconds(10);
+        const Object& t = *f.target[n];
+        expect_near(f.cam->position(), behind(t, 30), 1e-2f);
+        expect_near(f.cam->forward(), (t.position() - f.cam->position()).normalized(), 1e-3f);
+    }
+}
+
+// At rest behind an airplane that stands still, it still answers the camera moved by other
 // code and a changed setting.
-TEST(SmoothFollowPlane, SettledItStillSeesTheCameraMovedAndASettingChanged) {
+TEST(SmoothFollowPlane, AtRestItStillAnswersTheCameraMovedAndASettingChanged) {
     FollowWorld f(1);
     f.w.step_seconds(30);
     const Vec3 settled = f.cam->position();
-    f.w.step();
-    ASSERT_EQ(f.cam->position(), settled) << "at rest";
-
     f.cam->set_position({0, 100, 0});
     f.w.step();
     EXPECT_LT(f.cam->position().y, 100) << "on its way back";
