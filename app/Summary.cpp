@@ -4,6 +4,7 @@
 
 #include "app/Game.h"
 #include "platform/audio/RecordingAudioBackend.h"
+#include "platform/prefs/Prefs.h"
 
 namespace td {
 
@@ -75,15 +76,28 @@ Json make_summary(Game& game, const RunInfo& run, std::vector<std::string>* prob
     s["loads"] = std::move(loads);
     s["flags"] = class_flags(game);
 
+    // What the file holds, so that a run is never taken to have kept what it lost; values that
+    // could not be saved are named, and fail the run.
     game.flush();
+    Prefs& prefs = *game.prefs;
     Json profile = Json::object();
-    for (auto& [key, value] : game.prefs->entries()) {
+    for (auto& [key, value] : prefs.saved_entries()) {
         if (auto* i = std::get_if<int32_t>(&value))
             profile[key] = *i;
         else
             profile[key] = std::get<std::string>(value);
     }
     s["profile"] = std::move(profile);
+    if (std::vector<std::string> unsaved = prefs.unsaved_keys(); !unsaved.empty()) {
+        std::string keys;
+        for (auto& k : unsaved)
+            keys += (keys.empty() ? "" : ", ") + k;
+        s["unsaved"] = unsaved;
+        if (problems)
+            problems->push_back("profile " + prefs.path().string() + ": " +
+                                std::to_string(unsaved.size()) + " value(s) not saved (" + keys +
+                                "): " + prefs.save_error());
+    }
 
     Json objects = Json::object();
     for (auto& r : run.report) {

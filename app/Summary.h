@@ -17,7 +17,8 @@ struct RunInfo {
 };
 
 // A reported path with nothing at it, or a name that is no class, is kept as null in
-// `objects` and named in `problems`.
+// `objects` and named in `problems`. `profile` is what the profile's file holds after a last
+// flush; values that could not be written are named in `unsaved` and in `problems`.
 nlohmann::json make_summary(Game& game, const RunInfo& run,
                             std::vector<std::string>* problems = nullptr);
 // Class-wide values and instances of every registered class that exposes any.

@@ -53,10 +53,18 @@ std::string culture_from_locale_vars(const char* lc_all, const char* lc_time, co
 
 // Date and time text in one culture: its short date pattern followed by its time pattern with
 // seconds and no zone ("12/23/26, 10:00:00 AM" in en-US, "23.12.26, 10:00:00" in de-DE).
+//
+// Short dates carry two-digit years. A year read back is the one in the hundred years from 80
+// years before the clock's now to 20 after it, so "12/23/99" read at 2099 is 2099, not 1999.
 class Culture {
 public:
     // "en-US", "de-DE", "fr" ... ("de_DE" is accepted too). A culture the system has no data for
-    // → nullptr and `error` set.
+    // → nullptr and `error` set. Two-digit years are read against `clock`, which must outlive the
+    // culture: the game passes its own, so a date it wrote reads back the same however its clock
+    // was set.
+    static std::unique_ptr<Culture> make(std::string_view name, const Clock& clock,
+                                         std::string* error);
+    // The same, read against the system's clock (tools with no clock of their own).
     static std::unique_ptr<Culture> make(std::string_view name, std::string* error);
     ~Culture();
     Culture(const Culture&) = delete;
@@ -75,6 +83,7 @@ public:
 private:
     Culture() = default;
     std::string name_;
+    const Clock* clock_ = nullptr;  // null: the system's
     std::unique_ptr<Formats> formats_;
 };
 

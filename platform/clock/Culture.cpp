@@ -56,6 +56,12 @@ void prepare(icu::DateFormat& f) {
 Culture::~Culture() = default;
 
 std::unique_ptr<Culture> Culture::make(std::string_view name, std::string* error) {
+    static const Clock system_clock;  // never fixed: the system's local time
+    return make(name, system_clock, error);
+}
+
+std::unique_ptr<Culture> Culture::make(std::string_view name, const Clock& clock,
+                                       std::string* error) {
     auto fail = [&](const std::string& what) -> std::unique_ptr<Culture> {
         if (error) *error = "culture \"" + std::string(name) + "\": " + what;
         return nullptr;
@@ -92,6 +98,7 @@ std::unique_ptr<Culture> Culture::make(std::string_view name, std::string* error
     culture->name_ = locale.toLanguageTag<std::string>(status);
     if (U_FAILURE(status)) culture->name_ = tag;
     culture->formats_ = std::move(formats);
+    culture->clock_ = &clock;
     return culture;
 }
 
@@ -109,6 +116,14 @@ std::optional<LocalDateTime> Culture::parse(std::string_view text) const {
     icu::UnicodeString u = icu::UnicodeString::fromUTF8(
         icu::StringPiece(text.data(), static_cast<int32_t>(text.size())));
     plain_spaces(u);
+    // ICU pivots on the system's clock, read once; ours is the game's, which tests and replays
+    // set, so the century start is set from it at every reading.
+    LocalDateTime start = clock_->now();
+    start.year -= 80;
+    if (start.month == 2 && start.day == 29) start.day = 28;
+    UErrorCode status = U_ZERO_ERROR;
+    if (auto* simple = dynamic_cast<icu::SimpleDateFormat*>(formats_->parse.get()))
+        simple->set2DigitYearStart(static_cast<double>(civil::to_seconds(start)) * 1000.0, status);
     icu::ParsePosition pos(0);
     UDate ms = formats_->parse->parse(u, pos);
     if (pos.getErrorIndex() >= 0 || pos.getIndex() != u.length()) return std::nullopt;

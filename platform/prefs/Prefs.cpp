@@ -2,16 +2,20 @@
 //
 // Sections (marked "// ---- name ----"):
 //   Storage             the connection and its prepared statements
-//   Checking a file     ours, fresh, foreign or damaged; creating a fresh one
+//   Checking a file     ours, fresh, newer, foreign or damaged; creating a fresh one
 //   Moving aside        a broken profile and its journal, kept exactly as found
 //   Reading rows        one entry per row; texts made valid UTF-8
 //   Connecting          open, check, move aside, start fresh
+//   Holding the file    only regular files; one game at a time writes a profile
 //   The profile         open, reads and writes in memory, flush
 #include "platform/prefs/Prefs.h"
 
 #include <sqlite3.h>
 
+#include <fcntl.h>
 #include <pwd.h>
+#include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -94,7 +98,7 @@ struct Prefs::Storage {
 
 namespace {
 
-enum class Verdict { Ours, Fresh, Foreign, Damaged, Failed };
+enum class Verdict { Ours, Fresh, Newer, Foreign, Damaged, Failed };
 
 struct Check {
     Verdict verdict = Verdict::Failed;
@@ -169,9 +173,9 @@ Check examine(sqlite3* db) {
                                       std::to_string(app) + ")"};
     }
     if (version > kSchemaVersion) {
-        return {Verdict::Foreign, "made by a newer version of the game (schema version " +
-                                      std::to_string(version) + ", this one reads " +
-                                      std::to_string(kSchemaVersion) + ")"};
+        return {Verdict::Newer, "made by a newer version of the game (schema version " +
+                                    std::to_string(version) + ", this one reads " +
+                                    std::to_string(kSchemaVersion) + ")"};
     }
     if (version < kSchemaVersion) {
         return {Verdict::Foreign, "unknown schema version " + std::to_string(version)};
@@ -241,6 +245,12 @@ bool rename_no_replace(const fs::path& from, const fs::path& to, std::error_code
 // broken profile would be moved aside changed and its journal lost. While a journal or WAL is
 // there, the files are copied to "<path>.opening[-journal|-wal]" first, and a broken profile is
 // moved aside from these copies, exactly as it was found.
+//
+// The copy of the profile itself is made last, under a temporary name renamed into place, so
+// "<path>.opening" exists only once every copy is complete. From then on the copies may be all
+// that is left of the journal: an opener killed after SQLite read it leaves them behind, and the
+// next one takes them as its own snapshot instead of deleting them. Copies without
+// "<path>.opening" are a snapshot cut short, made before SQLite touched anything, and dropped.
 struct Snapshot {
     fs::path path;  // the profile
     bool taken = false;
@@ -248,26 +258,38 @@ struct Snapshot {
     fs::path copy_of(std::string_view side) const {
         return with_suffix(path, std::string(".opening") + std::string(side));
     }
+    fs::path part() const { return with_suffix(path, ".opening.part"); }
 
+    // The complete mark first, so that a kill in between leaves a snapshot cut short.
     void remove() const {
         std::error_code ec;
         fs::remove(copy_of(""), ec);
+        fs::remove(part(), ec);
         for (const char* side : kSides)
             fs::remove(copy_of(side), ec);
     }
 
     static Snapshot take(const fs::path& path) {
         Snapshot snap{path, false};
-        snap.remove();  // a copy left by a process killed while opening is stale
+        if (exists_quietly(snap.copy_of(""))) {
+            snap.taken = true;  // left complete by an opener that was killed: as found then
+            return snap;
+        }
+        snap.remove();
         bool any_side = false;
         for (const char* side : kSides)
             any_side = any_side || exists_quietly(with_suffix(path, side));
         if (!any_side || !exists_quietly(path)) return snap;
         std::error_code ec;
-        bool ok = fs::copy_file(path, snap.copy_of(""), ec);
+        bool ok = true;
         for (const char* side : kSides) {
             if (ok && exists_quietly(with_suffix(path, side)))
                 ok = fs::copy_file(with_suffix(path, side), snap.copy_of(side), ec);
+        }
+        if (ok) ok = fs::copy_file(path, snap.part(), ec);
+        if (ok) {
+            fs::rename(snap.part(), snap.copy_of(""), ec);
+            ok = !ec;
         }
         // Without room for copies SQLite cannot replay a journal either; go on without them.
         if (!ok) snap.remove();
@@ -277,7 +299,9 @@ struct Snapshot {
 };
 
 // Moves the profile and its journal or WAL (from the snapshot when one was taken) to a free
-// "<path>.broken-<stamp>[-n]". Nothing is deleted that was not first kept under the new name.
+// "<path>.broken-<stamp>[-n]". Nothing is deleted that was not first kept under the new name:
+// the journal goes first and the profile (the snapshot's complete mark) last, so a kill in
+// between leaves a snapshot that the next opener moves aside in turn.
 bool move_aside(const Snapshot& snap, fs::path* moved_to, std::vector<fs::path>* sides_to,
                 std::string* error) {
     const fs::path& path = snap.path;
@@ -288,25 +312,34 @@ bool move_aside(const Snapshot& snap, fs::path* moved_to, std::vector<fs::path>*
     std::error_code ec;
     for (int n = 0; n < 1000; ++n) {
         fs::path target = n == 0 ? fs::path(base) : fs::path(base + "-" + std::to_string(n));
-        bool taken = false;
+        bool taken = exists_quietly(target);
         for (const char* side : kSides)
             taken = taken || exists_quietly(with_suffix(target, side));
         if (taken) continue;
-        if (!rename_no_replace(source(""), target, ec)) {
-            if (ec.value() == EEXIST) continue;
-            break;
-        }
-        *moved_to = target;
+        sides_to->clear();
+        bool retry = false;
         for (const char* side : kSides) {
             if (!exists_quietly(source(side))) continue;
             fs::path to = with_suffix(target, side);
             if (!rename_no_replace(source(side), to, ec)) {
+                if (ec.value() == EEXIST && sides_to->empty()) {
+                    retry = true;
+                    break;
+                }
                 *error = "could not move " + source(side).string() + " to " + to.string() + ": " +
                          ec.message();
                 return false;
             }
             sides_to->push_back(to);
         }
+        if (retry) continue;
+        if (!rename_no_replace(source(""), target, ec)) {
+            if (ec.value() == EEXIST && sides_to->empty()) continue;
+            *error = "could not move " + source("").string() + " to " + target.string() + ": " +
+                     ec.message();
+            return false;
+        }
+        *moved_to = target;
         if (snap.taken) {
             // What SQLite left at the old names is kept above as it was before SQLite read it.
             fs::remove(path, ec);
@@ -411,7 +444,28 @@ struct Connection {
     bool fresh = false;  // a new, empty profile
     std::string error;
     bool nothing_there = false;  // no file existed: running without one loses nothing
+    std::string newer;           // made by a newer version: why; `rows` hold what it read
 };
+
+bool holds_nothing(const fs::path& path) {
+    std::error_code ec;
+    if (!exists_quietly(path)) return true;
+    auto size = fs::file_size(path, ec);
+    return !ec && size == 0;  // made empty by hold_file(), or a new database never written
+}
+
+// Reads every row with `db`; false (rows cleared) when the read failed, with SQLite's code.
+bool read_rows(sqlite3* db, Prefs::Values& rows, Log& log, const fs::path& path, int* step) {
+    Stmt select;
+    *step = sqlite3_prepare_v2(db, "SELECT key, kind, int_value, text_value FROM profile", -1,
+                               &select.s, nullptr);
+    if (*step != SQLITE_OK) return false;
+    while ((*step = sqlite3_step(select.s)) == SQLITE_ROW)
+        load_row(select.s, rows, log, path);
+    if (*step == SQLITE_DONE) return true;
+    rows.clear();
+    return false;
+}
 
 // Opens the file at `path`: checks it, moves a broken one aside (logged) and starts a fresh one.
 Connection connect(const fs::path& path, Log& log) {
@@ -422,17 +476,18 @@ Connection connect(const fs::path& path, Log& log) {
         if (ec) {
             out.error =
                 "cannot create the folder " + path.parent_path().string() + ": " + ec.message();
-            out.nothing_there = !exists_quietly(path);
+            out.nothing_there = holds_nothing(path);
             return out;
         }
     }
-    out.nothing_there = !exists_quietly(path);
+    out.nothing_there = holds_nothing(path);
     Snapshot snap = Snapshot::take(path);
 
     for (int attempt = 0; attempt < 2; ++attempt) {
         auto storage = std::make_unique<Prefs::Storage>();
         int rc = sqlite3_open_v2(path.c_str(), &storage->db,
-                                 SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
+                                 SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOFOLLOW,
+                                 nullptr);
         if (rc != SQLITE_OK) {
             out.error = "cannot open: " + describe(storage->db);
             return out;
@@ -456,28 +511,32 @@ Connection connect(const fs::path& path, Log& log) {
             out.fresh = true;
             return out;
         }
+        if (check.verdict == Verdict::Newer) {
+            // Kept as it is for the version that made it; what this one can read, it plays on.
+            int step = SQLITE_OK;
+            read_rows(storage->db, out.rows, log, path, &step);
+            snap.remove();
+            out.newer = check.reason;
+            return out;
+        }
         if (check.verdict == Verdict::Ours) {
-            Stmt select;
-            if (!storage->prepare_all() ||
-                !storage->prepare(select, "SELECT key, kind, int_value, text_value FROM profile")) {
+            int step = SQLITE_OK;
+            if (!storage->prepare_all()) {
                 check = {Verdict::Foreign,
                          "no usable profile table (" + describe(storage->db) + ")"};
+            } else if (read_rows(storage->db, out.rows, log, path, &step)) {
+                snap.remove();
+                out.storage = std::move(storage);
+                return out;
+            } else if (step == SQLITE_OK || (step & 0xff) == SQLITE_ERROR) {
+                check = {Verdict::Foreign,
+                         "no usable profile table (" + describe(storage->db) + ")"};
+            } else if (!is_damage(step)) {
+                out.error = "cannot read: " + describe(storage->db);
+                return out;
             } else {
-                int step = SQLITE_OK;
-                while ((step = sqlite3_step(select.s)) == SQLITE_ROW)
-                    load_row(select.s, out.rows, log, path);
-                if (step == SQLITE_DONE) {
-                    snap.remove();
-                    out.storage = std::move(storage);
-                    return out;
-                }
-                if (!is_damage(step)) {
-                    out.error = "cannot read: " + describe(storage->db);
-                    return out;
-                }
                 check = {Verdict::Damaged, std::string("damaged: ") + sqlite3_errstr(step)};
             }
-            out.rows.clear();
         }
 
         // Not ours or damaged: keep it for the player under another name and start again.
@@ -504,6 +563,63 @@ Connection connect(const fs::path& path, Log& log) {
     return out;
 }
 
+// ---- Holding the file ----
+
+// What stands at `p` when it is neither absent nor a regular file; "" when it may be used.
+// Links are refused rather than followed: SQLite would keep its journal beside the link, and
+// moving aside would move the link.
+std::string not_a_file(const fs::path& p) {
+    std::error_code ec;
+    const fs::file_status st = fs::symlink_status(p, ec);
+    switch (st.type()) {
+        case fs::file_type::not_found:
+        case fs::file_type::regular:
+            return "";
+        case fs::file_type::directory:
+            return "a folder";
+        case fs::file_type::symlink:
+            return "a symbolic link";
+        case fs::file_type::block:
+        case fs::file_type::character:
+            return "a device";
+        case fs::file_type::fifo:
+            return "a FIFO";
+        case fs::file_type::socket:
+            return "a socket";
+        default:
+            return ec ? "unusable (" + ec.message() + ")" : "not a regular file";
+    }
+}
+
+// The profile and every file SQLite keeps beside it; "" when all may be used.
+std::string check_place(const fs::path& path) {
+    if (std::string what = not_a_file(path); !what.empty()) return "is " + what + ", not a file";
+    for (const char* side : {"-journal", "-wal", "-shm"}) {
+        const fs::path p = with_suffix(path, side);
+        if (std::string what = not_a_file(p); !what.empty())
+            return "its journal " + p.string() + " is " + what + ", not a file";
+    }
+    return "";
+}
+
+// Rows of a profile this game must not write (another game holds it): opened read-only, never
+// repaired, never moved aside. Empty when they cannot be read.
+Prefs::Values read_only_rows(const fs::path& path, Log& log) {
+    Prefs::Values rows;
+    sqlite3* db = nullptr;
+    if (sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READONLY | SQLITE_OPEN_NOFOLLOW, nullptr) ==
+        SQLITE_OK) {
+        sqlite3_busy_timeout(db, 2000);  // the holder may be committing
+        int64_t app = 0;
+        int step = SQLITE_OK;
+        if (read_int(db, "PRAGMA application_id", &app).verdict == Verdict::Ours &&
+            app == kApplicationId)
+            read_rows(db, rows, log, path, &step);
+    }
+    sqlite3_close_v2(db);
+    return rows;
+}
+
 }  // namespace
 
 // ---- The profile ----
@@ -518,7 +634,54 @@ Prefs::Prefs() : changes_(++last_change) {}
 void Prefs::changed() {
     changes_ = ++last_change;
 }
-Prefs::~Prefs() = default;  // never flushes: see the header
+Prefs::~Prefs() {
+    // Never flushes: see the header. The connection goes first: closing any descriptor of the
+    // file drops every SQLite lock this process has on it.
+    storage_.reset();
+    if (hold_fd_ >= 0) ::close(hold_fd_);
+}
+
+// An flock on the profile itself, taken without waiting. SQLite's own locks last one
+// transaction; this one lasts while a game plays on the profile. It is taken on the file that
+// is there now, so it is taken again when a broken file was moved aside and a fresh one made.
+// A file that cannot be made (a read-only folder) is not held; flush() tries again.
+bool Prefs::hold_file() {
+    struct stat held {};
+    if (hold_fd_ >= 0) {
+        struct stat now {};
+        if (::fstat(hold_fd_, &held) == 0 && ::lstat(path_.c_str(), &now) == 0 &&
+            held.st_dev == now.st_dev && held.st_ino == now.st_ino)
+            return true;
+    }
+    const int flags = O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC;
+    int fd = ::open(path_.c_str(), O_RDWR | O_CREAT | flags, 0644);
+    if (fd < 0 && errno != ENOENT) fd = ::open(path_.c_str(), O_RDONLY | flags);
+    if (fd < 0) return true;  // nothing there to hold
+    if (::fstat(fd, &held) != 0 || !S_ISREG(held.st_mode)) {
+        ::close(fd);
+        return true;  // refused by check_place before SQLite reaches it
+    }
+    if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+        ::close(fd);
+        return errno != EWOULDBLOCK;
+    }
+    // The file held before (moved aside, so no connection is open on it) is let go.
+    if (hold_fd_ >= 0) ::close(hold_fd_);
+    hold_fd_ = fd;
+    return true;
+}
+
+void Prefs::detach(const std::string& why, Values rows) {
+    storage_.reset();
+    detached_ = true;
+    save_error_ = why;
+    values_ = std::move(rows);
+    saved_ = values_;
+    pending_.clear();
+    cleared_ = false;
+    log_->warning("profile " + path_.string() + " " + why +
+                  "; this game plays on a copy in memory and never writes that file");
+}
 
 std::unique_ptr<Prefs> Prefs::in_memory() {
     return std::unique_ptr<Prefs>(new Prefs());
@@ -532,11 +695,21 @@ std::unique_ptr<Prefs> Prefs::open(const fs::path& path, Log& log, std::string* 
     if (path.empty()) return fail("empty path");
     std::error_code ec;
     if (fs::is_directory(path, ec)) return fail("is a directory");
+    if (std::string why = check_place(path); !why.empty()) return fail(why);
 
     std::unique_ptr<Prefs> prefs(new Prefs());
     prefs->path_ = path;
     prefs->log_ = &log;
+    if (path.has_parent_path()) fs::create_directories(path.parent_path(), ec);
+    if (!prefs->hold_file()) {
+        prefs->detach("is open in another game", read_only_rows(path, log));
+        return prefs;
+    }
     Connection c = connect(path, log);
+    if (!c.newer.empty()) {
+        prefs->detach("was " + c.newer, std::move(c.rows));
+        return prefs;
+    }
     if (!c.storage) {
         if (!c.nothing_there) return fail(c.error);
         prefs->unsaved(c.error);
@@ -544,12 +717,19 @@ std::unique_ptr<Prefs> Prefs::open(const fs::path& path, Log& log, std::string* 
     }
     prefs->storage_ = std::move(c.storage);
     prefs->values_ = std::move(c.rows);
+    prefs->saved_ = prefs->values_;
+    if (!prefs->hold_file()) {
+        // Another game took the fresh file in the moment after the broken one was moved aside.
+        prefs->detach("is open in another game", prefs->values_);
+        return prefs;
+    }
     if (sqlite3_db_readonly(prefs->storage_->db, "main") == 1)
         prefs->unsaved("the file is read-only");
     return prefs;
 }
 
 bool Prefs::unsaved(const std::string& why) {
+    save_error_ = why;
     if (!failing_) {
         log_->error("profile " + path_.string() + ": cannot save (" + why +
                     "); the game goes on with its values in memory and saves them when it can");
@@ -615,14 +795,38 @@ bool Prefs::flush() {
     if (path_.empty()) {
         pending_.clear();
         cleared_ = false;
+        saved_ = values_;
         return true;
     }
+    if (detached_) return false;  // said once, when opened
+    if (std::string why = check_place(path_); !why.empty()) return unsaved("the profile " + why);
     if (!storage_ || sqlite3_db_readonly(storage_->db, "main") == 1) {
         // No file could be opened or written before; it may be possible now.
         storage_.reset();
+        if (!hold_file()) {
+            Values mine = values_;
+            detach("is open in another game", read_only_rows(path_, *log_));
+            values_ = std::move(mine);  // this game's values, never written
+            changed();
+            return false;
+        }
         Connection c = connect(path_, *log_);
+        if (!c.newer.empty()) {
+            Values mine = values_;
+            detach("was " + c.newer, std::move(c.rows));
+            values_ = std::move(mine);
+            changed();
+            return false;
+        }
         if (!c.storage) return unsaved(c.error);
         storage_ = std::move(c.storage);
+        if (!hold_file()) {
+            Values mine = values_;
+            detach("is open in another game", {});
+            values_ = std::move(mine);
+            changed();
+            return false;
+        }
         if (sqlite3_db_readonly(storage_->db, "main") == 1) return unsaved("the file is read-only");
         if (c.fresh) {
             for (const auto& [key, value] : values_)
@@ -657,8 +861,12 @@ bool Prefs::flush() {
         return unsaved(std::to_string(pending_.size() + (cleared_ ? 1 : 0)) +
                        " change(s) pending: " + why);
     }
+    if (cleared_) saved_.clear();
+    for (const std::string& key : pending_)
+        saved_.insert_or_assign(key, values_.at(key));
     pending_.clear();
     cleared_ = false;
+    save_error_.clear();
     if (failing_) {
         log_->info("profile " + path_.string() + ": saved again");
         failing_ = false;
@@ -668,6 +876,28 @@ bool Prefs::flush() {
 
 std::vector<std::pair<std::string, Prefs::Value>> Prefs::entries() const {
     return {values_.begin(), values_.end()};
+}
+
+std::vector<std::pair<std::string, Prefs::Value>> Prefs::saved_entries() const {
+    return {saved_.begin(), saved_.end()};
+}
+
+std::vector<std::string> Prefs::unsaved_keys() const {
+    // Both maps are sorted: one walk finds every key that differs.
+    std::vector<std::string> out;
+    auto a = values_.begin(), b = saved_.begin();
+    while (a != values_.end() || b != saved_.end()) {
+        if (b == saved_.end() || (a != values_.end() && a->first < b->first)) {
+            out.push_back((a++)->first);
+        } else if (a == values_.end() || b->first < a->first) {
+            out.push_back((b++)->first);
+        } else {
+            if (a->second != b->second) out.push_back(a->first);
+            ++a;
+            ++b;
+        }
+    }
+    return out;
 }
 
 fs::path default_profile_path() {

@@ -84,6 +84,39 @@ TEST(Culture, TextOfAnotherCultureOrGarbageIsNotParsed) {
     EXPECT_EQ(iso(de->parse("31.02.26, 10:00:00")), "nullopt");
 }
 
+// A saved date's two-digit year belongs to the century around the game's clock, wherever
+// that clock is set and however it moves afterwards, never to the one around the system's.
+TEST(Culture, TwoDigitYearsAreReadAgainstTheGamesClock) {
+    struct Case {
+        const char* now;
+        const char* text;
+        const char* read;
+    } cases[] = {
+        {"2099-12-23T10:00:00", "12/23/99, 9:00:00 AM", "2099-12-23T09:00:00"},
+        {"2099-12-23T10:00:00", "1/1/19, 9:00:00 AM", "2119-01-01T09:00:00"},  // 20 years on
+        {"2099-12-23T10:00:00", "1/1/20, 9:00:00 AM", "2020-01-01T09:00:00"},  // 80 years back
+        {"2026-12-23T10:00:00", "12/23/99, 9:00:00 AM", "1999-12-23T09:00:00"},
+        {"1990-06-01T00:00:00", "12/23/26, 9:00:00 AM", "1926-12-23T09:00:00"},
+        {"2100-02-28T12:00:00", "2/29/96, 1:00:00 PM", "2096-02-29T13:00:00"},
+        {"2024-02-29T12:00:00", "3/1/04, 1:00:00 PM", "2004-03-01T13:00:00"},  // a leap-day now
+    };
+    Clock clock;
+    std::string error;
+    auto en = Culture::make("en-US", clock, &error);
+    ASSERT_TRUE(en) << error;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.now) + " " + c.text);
+        clock.set(at(c.now));
+        EXPECT_EQ(iso(en->parse(c.text)), c.read);
+    }
+    // What the game writes at its now reads back as that now.
+    clock.set(at("2099-12-23T10:00:00"));
+    auto de = Culture::make("de-DE", clock, &error);
+    ASSERT_TRUE(de) << error;
+    for (const Culture* cul : {en.get(), de.get()})
+        EXPECT_EQ(iso(cul->parse(cul->format(clock.now()))), "2099-12-23T10:00:00") << cul->name();
+}
+
 TEST(Culture, UnknownOrMalformedNameIsAnError) {
     for (const char* name : {"xx-YY", "", "@@", "de-XX"}) {
         std::string error;

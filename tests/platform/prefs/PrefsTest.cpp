@@ -4,7 +4,9 @@
 //   fixture           helpers and the PrefsFile fixture
 //   values            flush and reopen, int or text, literal keys, erase all
 //   broken files      not ours, damaged, orphan journals, texts that are not UTF-8, names taken
-//   unusable places   no path, nowhere to write, a read-only folder, a full disk, a locked file
+//   unusable places   no path, no regular file, nowhere to write, a read-only folder, a full
+//                     disk, a locked file
+//   two games         the second plays on a copy; the hold ends with its game
 //   other stores      a killed process (the long version is ProfileKillTest.cpp), in memory,
 //                     the default path
 #include "platform/prefs/Prefs.h"
@@ -15,6 +17,7 @@
 
 #include <signal.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -73,6 +76,60 @@ std::vector<fs::path> broken_files(const fs::path& profile) {
     }
     std::sort(out.begin(), out.end());
     return out;
+}
+
+void make_profile_with_cash(const fs::path& p, int32_t cash) {
+    Log log;
+    log.set_echo(false);
+    std::string error;
+    auto prefs = Prefs::open(p, log, &error);
+    ASSERT_TRUE(prefs) << error;
+    prefs->set_int("p_Cash", cash);
+    ASSERT_TRUE(prefs->flush());
+}
+
+// The names in a folder, sorted.
+std::vector<fs::path> listing(const fs::path& dir) {
+    std::vector<fs::path> out;
+    for (const auto& e : fs::directory_iterator(dir))
+        out.push_back(e.path().filename());
+    std::sort(out.begin(), out.end());
+    return out;
+}
+
+// A child process writes, maybe flushes, tells the parent, and is killed with SIGKILL once
+// `while_alive` has run.
+void run_child_and_kill(const fs::path& path, bool flush_first,
+                        const std::function<void()>& while_alive = {}) {
+    int ready[2];
+    ASSERT_EQ(pipe(ready), 0);
+    pid_t pid = fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+        close(ready[0]);
+        Log log;
+        log.set_echo(false);
+        std::string error;
+        auto prefs = Prefs::open(path, log, &error);
+        if (!prefs) _exit(2);
+        prefs->set_int("p_Cash", 123);
+        prefs->set_string("lastTime", "now");
+        if (flush_first && !prefs->flush()) _exit(3);
+        char ok = 'k';
+        if (write(ready[1], &ok, 1) != 1) _exit(4);
+        for (;;)
+            pause();
+    }
+    close(ready[1]);
+    char got = 0;
+    ssize_t n = read(ready[0], &got, 1);
+    close(ready[0]);
+    if (n == 1 && while_alive) while_alive();
+    kill(pid, SIGKILL);
+    int status = 0;
+    waitpid(pid, &status, 0);
+    ASSERT_EQ(n, 1) << "child failed, exit status " << WEXITSTATUS(status);
+    EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL);
 }
 
 class PrefsFile : public testing::Test {
@@ -230,14 +287,6 @@ TEST_F(PrefsFile, AFileThatIsNotOurProfileIsMovedAsideAndAFreshOneStarts) {
         {"foreign database",
          [](const fs::path& p) { exec_sql(p, "CREATE TABLE contacts(name TEXT);"); },
          "another program"},
-        {"newer version",
-         [](const fs::path& p) {
-             exec_sql(p,
-                      "CREATE TABLE profile(key TEXT PRIMARY KEY, kind INTEGER, int_value "
-                      "INTEGER, text_value TEXT);"
-                      "PRAGMA application_id = 1413763142; PRAGMA user_version = 2;");
-         },
-         "newer version of the game (schema version 2"},
         {"ours without the table",
          [](const fs::path& p) {
              exec_sql(p,
@@ -278,6 +327,64 @@ TEST_F(PrefsFile, AFileThatIsNotOurProfileIsMovedAsideAndAFreshOneStarts) {
         ASSERT_TRUE(prefs) << error;
         EXPECT_EQ(prefs->get_int("p_Cash"), 10000);
         EXPECT_EQ(log.lines().size(), 1u);
+    }
+}
+
+// The player goes back to an older build: the newer profile is played on, and left as it was
+// for the build that made it.
+TEST_F(PrefsFile, AProfileOfANewerVersionIsReadButNeverWritten) {
+    struct Case {
+        const char* what;
+        const char* sql;
+        std::map<std::string, Prefs::Value> read;
+    } cases[] = {
+        {"rows this version can read",
+         "CREATE TABLE profile(key TEXT PRIMARY KEY, kind INTEGER, int_value INTEGER,"
+         " text_value TEXT, extra BLOB);"
+         "INSERT INTO profile VALUES('p_Cash', 0, 125000, NULL, x'01');"
+         "INSERT INTO profile VALUES('AdStatus', 1, NULL, 'true', NULL);"
+         "PRAGMA application_id = 1413763142; PRAGMA user_version = 2;",
+         {{"p_Cash", 125000}, {"AdStatus", std::string("true")}}},
+        {"a table this version cannot read",
+         "CREATE TABLE entries(name TEXT, value ANY);"
+         "INSERT INTO entries VALUES('p_Cash', 125000);"
+         "PRAGMA application_id = 1413763142; PRAGMA user_version = 7;",
+         {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        fs::remove_all(path_.parent_path());
+        fs::create_directories(path_.parent_path());
+        exec_sql(path_, c.sql);
+        const std::string original = slurp(path_);
+        Log log;
+        log.set_echo(false);
+        {
+            std::string error;
+            auto prefs = Prefs::open(path_, log, &error);
+            ASSERT_TRUE(prefs) << error;
+            EXPECT_TRUE(prefs->detached());
+            std::map<std::string, Prefs::Value> read;
+            for (auto& [key, value] : prefs->entries())
+                read.emplace(key, value);
+            EXPECT_EQ(read, c.read);
+            prefs->set_int("p_Cash", 140000);
+            prefs->delete_all();
+            prefs->set_int("level_Unlocked", 2);
+            EXPECT_FALSE(prefs->flush());
+            EXPECT_EQ(prefs->get_int("level_Unlocked"), 2);  // the game plays on
+            EXPECT_FALSE(prefs->unsaved_keys().empty());
+            EXPECT_NE(prefs->save_error().find("newer version"), std::string::npos);
+        }
+        EXPECT_EQ(slurp(path_), original);
+        EXPECT_TRUE(broken_files(path_).empty());
+        ASSERT_EQ(log.lines().size(), 1u);  // one message, not one per flush
+        EXPECT_EQ(log.lines()[0].level, LogLevel::Warning);
+        EXPECT_NE(log.lines()[0].text.find(path_.string() +
+                                           " was made by a newer version of the game (schema"),
+                  std::string::npos)
+            << log.lines()[0].text;
+        EXPECT_NE(log.lines()[0].text.find("never writes"), std::string::npos);
     }
 }
 
@@ -459,6 +566,77 @@ TEST_F(PrefsFile, NoProfileAtAnUnusablePathIsAnError) {
     }
 }
 
+// SQLite would write "<path>-journal" beside a device and copy through a link: a profile, and
+// each file beside it, is a regular file or nothing at all.
+TEST_F(PrefsFile, APathOrJournalThatIsNoRegularFileIsRefused) {
+    const fs::path outside = dir_ / "outside.txt";
+    struct Case {
+        const char* what;
+        std::function<fs::path()> make;  // the profile path to open
+        const char* says;
+    } cases[] = {
+        {"the null device", [] { return fs::path("/dev/null"); }, "is a device, not a file"},
+        {"a link to a file",
+         [&] {
+             fs::create_symlink(outside, path_);
+             return path_;
+         },
+         "is a symbolic link, not a file"},
+        {"a dangling link",
+         [&] {
+             fs::create_symlink(dir_ / "nowhere.sqlite", path_);
+             return path_;
+         },
+         "is a symbolic link, not a file"},
+        {"a FIFO",
+         [&] {
+             mkfifo(path_.c_str(), 0644);
+             return path_;
+         },
+         "is a FIFO, not a file"},
+        {"a journal linking out",
+         [&] {
+             make_profile_with_cash(path_, 5);
+             fs::create_symlink(outside, path_.string() + "-journal");
+             return path_;
+         },
+         "-journal is a symbolic link, not a file"},
+        {"a journal that is a FIFO",
+         [&] {
+             make_profile_with_cash(path_, 5);
+             mkfifo((path_.string() + "-journal").c_str(), 0644);
+             return path_;
+         },
+         "-journal is a FIFO, not a file"},
+        {"a WAL that is a folder",
+         [&] {
+             make_profile_with_cash(path_, 5);
+             fs::create_directory(path_.string() + "-wal");
+             return path_;
+         },
+         "-wal is a folder, not a file"},
+    };
+    const bool null_journal_before = fs::exists(fs::symlink_status("/dev/null-journal"));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        fs::remove_all(path_.parent_path());
+        fs::create_directories(path_.parent_path());
+        write_file(outside, "the player's notes");
+        const fs::path p = c.make();
+        const std::vector<fs::path> before = listing(path_.parent_path());
+        std::string error;
+        EXPECT_FALSE(Prefs::open(p, log_, &error));
+        EXPECT_NE(error.find("profile " + p.string()), std::string::npos) << error;
+        EXPECT_NE(error.find(c.says), std::string::npos) << error;
+        EXPECT_EQ(listing(path_.parent_path()), before);  // nothing made, copied or moved
+        EXPECT_EQ(slurp(outside), "the player's notes");
+    }
+    if (!null_journal_before) {
+        EXPECT_FALSE(fs::exists(fs::symlink_status("/dev/null-journal")));
+    }
+    EXPECT_EQ(listing(dir_).size(), 2u);  // data/ and outside.txt
+}
+
 // The error lines of the log; the player is told once per run of failures.
 std::vector<std::string> errors(const Log& log) {
     std::vector<std::string> out;
@@ -590,17 +768,17 @@ TEST_F(PrefsFile, AFullDiskKeepsChangesPendingAndTheFileIntact) {
     EXPECT_FALSE(second_flush);
     EXPECT_EQ(errors(log_).size(), 1u);
     EXPECT_EQ(prefs->get_int("p_Cash"), 2);
-    {
-        // What was saved before is still there, undamaged.
-        Log other;
-        other.set_echo(false);
-        std::string error;
-        auto reader = Prefs::open(path_, other, &error);
-        ASSERT_TRUE(reader) << error;
-        EXPECT_EQ(reader->get_int("p_Cash"), 1);
-        EXPECT_TRUE(other.lines().empty());
-    }
+    // Told apart: what the file holds, and what is only in memory.
+    EXPECT_EQ(prefs->unsaved_keys(), (std::vector<std::string>{"lastTime", "p_Cash"}));
+    ASSERT_EQ(prefs->saved_entries().size(), 1u);
+    EXPECT_EQ(prefs->saved_entries()[0].second, Prefs::Value(1));
+    EXPECT_NE(prefs->save_error().find("File too large"), std::string::npos) << prefs->save_error();
+    // What was saved before is still there, undamaged.
+    EXPECT_EQ(row_count(path_), 1);
     EXPECT_TRUE(prefs->flush());
+    EXPECT_TRUE(prefs->unsaved_keys().empty());
+    EXPECT_TRUE(prefs->save_error().empty());
+    EXPECT_EQ(prefs->saved_entries().size(), 2u);
     prefs.reset();
     prefs = open();
     ASSERT_TRUE(prefs);
@@ -634,39 +812,62 @@ TEST_F(PrefsFile, AFailedFlushIsLoggedAndRetriedLater) {
     EXPECT_EQ(prefs->get_int("p_Cash"), 500000);
 }
 
-// ---- other stores ----
+// ---- two games ----
 
-// A child process writes, maybe flushes, tells the parent, and is killed with SIGKILL.
-void run_child_and_kill(const fs::path& path, bool flush_first) {
-    int ready[2];
-    ASSERT_EQ(pipe(ready), 0);
-    pid_t pid = fork();
-    ASSERT_GE(pid, 0);
-    if (pid == 0) {
-        close(ready[0]);
-        Log log;
-        log.set_echo(false);
-        std::string error;
-        auto prefs = Prefs::open(path, log, &error);
-        if (!prefs) _exit(2);
-        prefs->set_int("p_Cash", 123);
-        prefs->set_string("lastTime", "now");
-        if (flush_first && !prefs->flush()) _exit(3);
-        char ok = 'k';
-        if (write(ready[1], &ok, 1) != 1) _exit(4);
-        for (;;)
-            pause();
-    }
-    close(ready[1]);
-    char got = 0;
-    ssize_t n = read(ready[0], &got, 1);
-    close(ready[0]);
-    kill(pid, SIGKILL);
-    int status = 0;
-    waitpid(pid, &status, 0);
-    ASSERT_EQ(n, 1) << "child failed, exit status " << WEXITSTATUS(status);
-    EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL);
+// Two games on one profile each complete a mission: the second to open it says so and plays
+// on a copy, and the first one's reward is what the file keeps.
+TEST_F(PrefsFile, ASecondGameOnAProfilePlaysOnACopyAndNeverOverwritesTheFirst) {
+    make_profile_with_cash(path_, 100000);
+    auto first = open();
+    auto second = open();
+    ASSERT_TRUE(first && second);
+    EXPECT_FALSE(first->detached());
+    EXPECT_TRUE(second->detached());
+    EXPECT_EQ(second->get_int("p_Cash"), 100000);
+    ASSERT_EQ(log_.lines().size(), 1u);
+    EXPECT_EQ(log_.lines()[0].level, LogLevel::Warning);
+    EXPECT_NE(log_.lines()[0].text.find("profile " + path_.string() + " is open in another game"),
+              std::string::npos)
+        << log_.lines()[0].text;
+
+    first->set_int("p_Cash", 115000);
+    first->set_int("level_Unlocked", 2);
+    EXPECT_TRUE(first->flush());
+    second->set_int("p_Cash", 125000);
+    second->set_int("level_Unlocked", 3);
+    EXPECT_FALSE(second->flush());
+    EXPECT_EQ(second->get_int("p_Cash"), 125000);  // its player goes on with it
+    EXPECT_EQ(second->unsaved_keys(), (std::vector<std::string>{"level_Unlocked", "p_Cash"}));
+    second->delete_all();
+    EXPECT_FALSE(second->flush());
+    EXPECT_EQ(log_.lines().size(), 1u);  // said once
+    second.reset();
+    first.reset();
+
+    auto after = open();
+    ASSERT_TRUE(after);
+    EXPECT_FALSE(after->detached());
+    EXPECT_EQ(after->get_int("p_Cash"), 115000);
+    EXPECT_EQ(after->get_int("level_Unlocked"), 2);
 }
+
+// The hold dies with the game that had it, killed or not: the next game writes again.
+TEST_F(PrefsFile, AGameThatDiesLetsTheNextOneHaveTheProfile) {
+    run_child_and_kill(path_, true, [&] {
+        auto meanwhile = open();
+        ASSERT_TRUE(meanwhile);
+        EXPECT_TRUE(meanwhile->detached());
+        EXPECT_EQ(meanwhile->get_int("p_Cash"), 123);  // what the other game saved
+    });
+    auto prefs = open();
+    ASSERT_TRUE(prefs);
+    EXPECT_FALSE(prefs->detached());
+    prefs->set_int("p_Cash", 124);
+    EXPECT_TRUE(prefs->flush());
+    EXPECT_EQ(log_.lines().size(), 1u);  // only the one while the other lived
+}
+
+// ---- other stores ----
 
 TEST_F(PrefsFile, AKilledProcessLosesUnflushedChangesOnly) {
     run_child_and_kill(path_, false);
