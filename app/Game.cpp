@@ -66,10 +66,10 @@ std::string Game::init(const GameConfig& cfg) {
     std::string culture_name = !cfg.culture.empty()        ? cfg.culture
                                : !settings.culture.empty() ? settings.culture
                                                            : culture_from_environment();
-    culture = Culture::make(culture_name, &err);
+    culture = Culture::make(culture_name, clock, &err);
     if (!culture) {
         log.warning("culture '" + culture_name + "' is not known (" + err + "); using en-US");
-        culture = Culture::make("en-US", &err);
+        culture = Culture::make("en-US", clock, &err);
     }
     random.seed(cfg.seed);
 

@@ -7,7 +7,7 @@ namespace td {
 
 void Boing_AnimPlay::describe(ClassBuilder<Boing_AnimPlay>& c) {
     c.field("landingClip", &Boing_AnimPlay::landingClip);
-    c.class_value("Landing_anim_check", &Boing_AnimPlay::Landing_anim_check);
+    c.class_value("Landing_anim_check", &Boing_AnimPlay::Landing_anim_check, false);
 }
 
 void Boing_AnimPlay::started() {

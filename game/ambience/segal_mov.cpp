@@ -1,7 +1,7 @@
 #include "game/ambience/segal_mov.h"
 
+#include "game/state/Choices.h"
 #include "game/state/Profile.h"
-#include "game/state/Session.h"
 #include "platform/core/Object.h"
 #include "platform/core/Runtime.h"
 #include "platform/math/Vec.h"

@@ -18,8 +18,8 @@ int toggle_saved(Prefs& prefs, std::string_view key, int current) {
 }  // namespace
 
 void MyAudioSettings::describe(ClassBuilder<MyAudioSettings>& c) {
-    c.class_value("background", &MyAudioSettings::background);
-    c.class_value("soundEffects", &MyAudioSettings::soundEffects);
+    c.class_value("background", &MyAudioSettings::background, 1);
+    c.class_value("soundEffects", &MyAudioSettings::soundEffects, 1);
 }
 
 // The listener is silent while the switches are read, so nothing sounds at the old setting.

@@ -51,8 +51,8 @@ void PlaySound::describe(ClassBuilder<PlaySound>& c) {
     c.field("the_engine_is_almost_to_blow", &PlaySound::the_engine_is_almost_to_blow);
 
     c.instance(&PlaySound::instance);
-    c.unlisted_class_value(&PlaySound::played);
-    c.unlisted_class_value(&PlaySound::played_volume);
+    c.unlisted_class_value(&PlaySound::played, {});
+    c.unlisted_class_value(&PlaySound::played_volume, {});
     c.op("PlayButtonSound", &PlaySound::PlayButtonSound);
     c.op("PlayCrashSound", &PlaySound::PlayCrashSound);
     c.op("PlaysplashSound", &PlaySound::PlaysplashSound);

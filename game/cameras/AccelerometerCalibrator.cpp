@@ -7,8 +7,8 @@ namespace td {
 
 void AccelerometerCalibrator::describe(ClassBuilder<AccelerometerCalibrator>& c) {
     c.op("Calliberate", &AccelerometerCalibrator::Calliberate);
-    c.class_value("FirstInput", &AccelerometerCalibrator::FirstInput);
-    c.class_value("CalliberatedInput", &AccelerometerCalibrator::CalliberatedInput);
+    c.class_value("FirstInput", &AccelerometerCalibrator::FirstInput, {});
+    c.class_value("CalliberatedInput", &AccelerometerCalibrator::CalliberatedInput, {});
 }
 
 Vec3 AccelerometerCalibrator::acceleration() const {

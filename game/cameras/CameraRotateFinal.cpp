@@ -49,7 +49,7 @@ void CameraRotateFinal::describe(ClassBuilder<CameraRotateFinal>& c) {
     c.field("yMinLimit", &CameraRotateFinal::yMinLimit).range(-kPitchLimit, kPitchLimit);
     c.field("yMaxLimit", &CameraRotateFinal::yMaxLimit).range(-kPitchLimit, kPitchLimit);
     c.op("calibrateAccelerometer", &CameraRotateFinal::calibrateAccelerometer);
-    c.class_value("isRotateCamera", &CameraRotateFinal::isRotateCamera);
+    c.class_value("isRotateCamera", &CameraRotateFinal::isRotateCamera, false);
     c.check([](const CameraRotateFinal& k) -> std::string {
         if (k.variant != "orbit" && k.variant != "turn")
             return "variant: expected \"orbit\" or \"turn\", got \"" + k.variant + "\"";

@@ -1,6 +1,6 @@
 #include "game/cameras/SmoothFollowPlane.h"
 
-#include "game/state/Session.h"
+#include "game/state/Choices.h"
 #include "platform/core/Object.h"
 #include "platform/math/Mathf.h"
 #include "platform/math/Quat.h"

@@ -39,10 +39,10 @@ void Aircraft_Handle::describe(ClassBuilder<Aircraft_Handle>& c) {
     c.state("tapCount", &Aircraft_Handle::tapCount);
     c.op("ResetJoystick", &Aircraft_Handle::ResetJoystick);
     c.op("LatchedFinger", &Aircraft_Handle::LatchedFinger);
-    c.class_value("position", &Aircraft_Handle::position);
-    c.class_value("joysticks", &Aircraft_Handle::joysticks);
-    c.class_value("enumeratedJoysticks", &Aircraft_Handle::enumeratedJoysticks);
-    c.class_value("tapTimeDelta", &Aircraft_Handle::tapTimeDelta);
+    c.class_value("position", &Aircraft_Handle::position, {});
+    c.class_value("joysticks", &Aircraft_Handle::joysticks, {});
+    c.class_value("enumeratedJoysticks", &Aircraft_Handle::enumeratedJoysticks, false);
+    c.class_value("tapTimeDelta", &Aircraft_Handle::tapTimeDelta, 0.1f);
     // The normalisation divides by 1 - deadZone.
     c.check([](const Aircraft_Handle& j) -> std::string {
         if (!(j.deadZone.x < 1) || !(j.deadZone.y < 1))

@@ -26,9 +26,9 @@
 #include "game/flight/plane_activator.h"
 #include "game/flight/rayCast.h"
 #include "game/state/Catalogue.h"
+#include "game/state/Choices.h"
 #include "game/state/MissionFlags.h"
 #include "game/state/Profile.h"
-#include "game/state/Choices.h"
 #include "platform/anim/Animation.h"
 #include "platform/audio/Audio.h"
 #include "platform/core/Object.h"
@@ -248,9 +248,9 @@ void HeliController::describe(ClassBuilder<HeliController>& c) {
     c.op("button_click_sound", &HeliController::button_click_sound);
     c.op("stopAnim", &HeliController::stopAnim);
 
-    c.class_value("isGravity", &HeliController::isGravity);
-    c.class_value("isPlane_hitted", &HeliController::isPlane_hitted);
-    c.class_value("islanded_Success", &HeliController::islanded_Success);
+    c.class_value("isGravity", &HeliController::isGravity, false);
+    c.class_value("isPlane_hitted", &HeliController::isPlane_hitted, false);
+    c.class_value("islanded_Success", &HeliController::islanded_Success, true);
 
     // Entry 0 plays the engine loop from the start.
     c.check([](const HeliController& h) -> std::string {
@@ -472,7 +472,7 @@ void HeliController::fall(float amount, float multiplier, bool pitch) {
     // The body is normally fetched 0.1 s after scene start; a stall in the first frames must
     // not find it missing.
     if (!rig) getComponent();
-    if (rig) rig->set_use_gravity(true);
+    if (rig) rig->useGravity = true;
     isGravity = true;
     object().translate(Vec3::forward() * (amount * float(isPlane_Exspeed) * dt() * multiplier),
                        Space::Self);

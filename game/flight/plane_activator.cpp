@@ -4,9 +4,9 @@
 #include <string>
 
 #include "game/flight/HeliController.h"
+#include "game/state/Choices.h"
 #include "game/state/MissionFlags.h"
 #include "game/state/SceneRefs.h"
-#include "game/state/Choices.h"
 #include "platform/core/Object.h"
 #include "platform/core/Runtime.h"
 #include "platform/ui/Widgets.h"
@@ -26,7 +26,7 @@ void plane_activator::describe(ClassBuilder<plane_activator>& c) {
         return a.isTime_Based && !a.Score ? "Score: a timed mission needs its timer label" : "";
     });
     c.instance(&plane_activator::instance);
-    c.class_value("is_missionTimeOver", &plane_activator::is_missionTimeOver);
+    c.class_value("is_missionTimeOver", &plane_activator::is_missionTimeOver, false);
     c.state("score_Text", &plane_activator::score_Text);
     c.state("buttonHold", &plane_activator::buttonHold);
 

@@ -12,7 +12,7 @@ constexpr float kProbePeriod = 0.5f;  // seconds between two probes of the groun
 
 void rayCast::describe(ClassBuilder<rayCast>& c) {
     c.op("raycaster", &rayCast::raycaster);
-    c.class_value("isWater", &rayCast::isWater);
+    c.class_value("isWater", &rayCast::isWater, false);
 }
 
 void rayCast::started() {

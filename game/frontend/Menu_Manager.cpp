@@ -113,7 +113,7 @@ void Menu_Manager::describe(ClassBuilder<Menu_Manager>& c) {
         return "";
     });
 
-    c.class_value("isPlay", &Choices::isPlay);
+    c.class_value("isPlay", &Choices::isPlay, false);
 
     c.op("play", &Menu_Manager::play);
     c.op("store_View", &Menu_Manager::store_View);

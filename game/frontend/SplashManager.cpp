@@ -12,7 +12,7 @@ void SplashManager::describe(ClassBuilder<SplashManager>& c) {
     c.state("tempLoadingTime", &SplashManager::tempLoadingTime);
     c.state("load_requested", &SplashManager::load_requested);
     c.op("load_level", &SplashManager::load_level);
-    c.unlisted_class_value(&SplashManager::keptAd);
+    c.unlisted_class_value(&SplashManager::keptAd, {});
 }
 
 // Runs at scene start, or when the loading slider first switches it on.

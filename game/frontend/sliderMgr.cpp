@@ -13,7 +13,7 @@ void sliderMgr::describe(ClassBuilder<sliderMgr>& c) {
     c.field("loadingSlider", &sliderMgr::loadingSlider).needs<SplashManager>();
     c.field("loading_images", &sliderMgr::loading_images);
     c.state("img_number", &sliderMgr::img_number);
-    c.class_value("levelIndex", &sliderMgr::levelIndex);
+    c.class_value("levelIndex", &sliderMgr::levelIndex, 1);
     c.op("enableSlider", &sliderMgr::enableSlider);
     c.op("change_images", &sliderMgr::change_images);
 }

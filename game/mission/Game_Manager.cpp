@@ -200,15 +200,15 @@ void Game_Manager::describe(ClassBuilder<Game_Manager>& c) {
     c.state("fuel_rest_ticks", &Game_Manager::fuel_rest_ticks);
     c.state("fuel_failure", &Game_Manager::fuel_failure);
 
-    c.class_value("isPause", &Game_Manager::isPause);
-    c.class_value("isComplete", &Game_Manager::isComplete);
-    c.class_value("isFailed", &Game_Manager::isFailed);
-    c.class_value("current_Level_unlocked", &Game_Manager::current_Level_unlocked);
-    c.class_value("score", &Game_Manager::score);
-    c.class_value("index", &Game_Manager::index);
-    c.class_value("sprite_obj_count", &Game_Manager::sprite_obj_count);
-    c.class_value("isLevel_Continue", &Game_Manager::isLevel_Continue);
-    c.class_value("end_fuel_once", &Game_Manager::end_fuel_once);
+    c.class_value("isPause", &Game_Manager::isPause, false);
+    c.class_value("isComplete", &Game_Manager::isComplete, false);
+    c.class_value("isFailed", &Game_Manager::isFailed, false);
+    c.class_value("current_Level_unlocked", &Game_Manager::current_Level_unlocked, 1);
+    c.class_value("score", &Game_Manager::score, 0);
+    c.class_value("index", &Game_Manager::index, 1000000);
+    c.class_value("sprite_obj_count", &Game_Manager::sprite_obj_count, 0);
+    c.class_value("isLevel_Continue", &Game_Manager::isLevel_Continue, false);
+    c.class_value("end_fuel_once", &Game_Manager::end_fuel_once, false);
     c.instance(&Game_Manager::instance);
 
     // Delayed calls by name.

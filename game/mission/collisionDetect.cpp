@@ -41,8 +41,8 @@ void CrashDetection::describe_shared(ClassBuilder<Self>& c) {
     c.op("getColliders", &CrashDetection::getColliders);
     c.op("freez_it", &CrashDetection::freez_it);
 
-    c.class_value("isWaterDetected", &Self::isWaterDetected);
-    c.class_value("environment_collision", &Self::environment_collision);
+    c.class_value("isWaterDetected", &Self::isWaterDetected, false);
+    c.class_value("environment_collision", &Self::environment_collision, false);
 }
 
 void collisionDetect::describe(ClassBuilder<collisionDetect>& c) {
@@ -84,7 +84,7 @@ void CrashDetection::hit(Object& other) {
         prefs.set_int(profile::kFailed, 1);
         water_flag() = false;
         scenery_flag() = true;
-        if (Rigidbody* b = body()) b->set_use_gravity(true);
+        if (Rigidbody* b = body()) b->useGravity = true;
         if (explodeOnce) {
             destroyMessage();
             explodeOnce = false;
@@ -101,7 +101,7 @@ void CrashDetection::hit(Object& other) {
         Game_Manager::isFailed = true;
         prefs.set_int(profile::kFailed, 1);
         water_flag() = true;
-        if (Rigidbody* b = body()) b->set_use_gravity(true);
+        if (Rigidbody* b = body()) b->useGravity = true;
         applyForce(5000);
         place_copy(waterImpact, 0.3f);
         plane_Shadow->set_active(false);

@@ -22,7 +22,7 @@ void destroy_this::describe(ClassBuilder<destroy_this>& c) {
     c.field("clip", &destroy_this::clip);
     c.state("play_once", &destroy_this::play_once);
     c.state("source", &destroy_this::source);
-    c.class_value("CheckPoint_counter", &destroy_this::CheckPoint_counter);
+    c.class_value("CheckPoint_counter", &destroy_this::CheckPoint_counter, 0);
     c.op("destroy_this_obj", &destroy_this::destroy_this_obj);
 }
 

@@ -93,11 +93,11 @@ void Store_Manager::describe(ClassBuilder<Store_Manager>& c) {
         return "";
     });
 
-    c.class_value("plane_number", &Choices::plane_number);
-    c.class_value("coin_reward", &Store_Manager::coin_reward);
-    c.unlisted_class_value(&Store_Manager::thisTime);
-    c.unlisted_class_value(&Store_Manager::lastTime);
-    c.unlisted_class_value(&Store_Manager::diffTime);
+    c.class_value("plane_number", &Choices::plane_number, 0);
+    c.class_value("coin_reward", &Store_Manager::coin_reward, false);
+    c.unlisted_class_value(&Store_Manager::thisTime, {});
+    c.unlisted_class_value(&Store_Manager::lastTime, {});
+    c.unlisted_class_value(&Store_Manager::diffTime, 0);
     c.instance(&Store_Manager::instance);
 
     c.op("plane_price_refresh", &Store_Manager::plane_price_refresh);

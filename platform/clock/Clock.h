@@ -64,8 +64,6 @@ public:
     // was set.
     static std::unique_ptr<Culture> make(std::string_view name, const Clock& clock,
                                          std::string* error);
-    // The same, read against the system's clock (tools with no clock of their own).
-    static std::unique_ptr<Culture> make(std::string_view name, std::string* error);
     ~Culture();
     Culture(const Culture&) = delete;
     Culture& operator=(const Culture&) = delete;

@@ -55,11 +55,6 @@ void prepare(icu::DateFormat& f) {
 
 Culture::~Culture() = default;
 
-std::unique_ptr<Culture> Culture::make(std::string_view name, std::string* error) {
-    static const Clock system_clock;  // never fixed: the system's local time
-    return make(name, system_clock, error);
-}
-
 std::unique_ptr<Culture> Culture::make(std::string_view name, const Clock& clock,
                                        std::string* error) {
     auto fail = [&](const std::string& what) -> std::unique_ptr<Culture> {

@@ -122,15 +122,6 @@ struct ClassInfo {
 
 namespace registry_detail {
 
-// For a class-wide value registered without its declared value: the value it held at its first
-// registration in the process, so that a second registry (a test's) does not take a value a
-// previous run left behind.
-template <class V>
-const V& first_value(V* p) {
-    static std::map<const V*, V> first;
-    return first.try_emplace(p, *p).first->second;
-}
-
 template <class M>
 constexpr bool is_list = false;
 template <class E>
@@ -321,22 +312,12 @@ public:
         info_.class_values.push_back(std::move(v));
         return *this;
     }
-    // Without the declared value, the baseline is what the value holds when its class is first
-    // registered in the process: right only while nothing writes it before that.
-    template <class V>
-    ClassBuilder& class_value(std::string name, V* value) {
-        return class_value(std::move(name), value, registry_detail::first_value(value));
-    }
     // A class-wide value that summaries do not list, reset all the same.
     template <class V>
     ClassBuilder& unlisted_class_value(V* value, std::type_identity_t<V> declared) {
         info_.unlisted_resets.push_back(
             [value, declared = std::move(declared)] { *value = declared; });
         return *this;
-    }
-    template <class V>
-    ClassBuilder& unlisted_class_value(V* value) {
-        return unlisted_class_value(value, registry_detail::first_value(value));
     }
     // The class-wide instance (a static Ref<T> or T*); reset clears it.
     template <class P>

@@ -43,10 +43,6 @@ public:
     void freeze_rotation();
     bool in_world() const;
 
-    // Old spellings of `useGravity`, kept while game code still calls them.
-    bool use_gravity() const { return useGravity; }
-    void set_use_gravity(bool on) { useGravity = on; }
-
     static void describe(ClassBuilder<Rigidbody>& c);
     void enabled() override;
     void disabled() override;

@@ -28,7 +28,7 @@ public:
         c.field("partner", &Winch::partner);
         c.field("spares", &Winch::spares);
         c.state("turns", &Winch::turns);
-        c.class_value("jammed", &Winch::jammed);
+        c.class_value("jammed", &Winch::jammed, false);
         c.op("reel", &Winch::reel);
         c.op("set_pull", &Winch::set_pull);
     }

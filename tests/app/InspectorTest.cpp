@@ -21,7 +21,7 @@ public:
     static inline int readings = 3;
     static void describe(ClassBuilder<Gauge>& c) {
         c.field("needle", &Gauge::needle);
-        c.class_value("readings", &Gauge::readings);
+        c.class_value("readings", &Gauge::readings, 3);
     }
 };
 

@@ -8,7 +8,7 @@ namespace td {
 namespace {
 
 // Needs the game to make its culture on its own clock (Culture::make(name, clock, &error)).
-TEST(ProfileClock, DISABLED_ASavedTwoDigitYearIsReadInTheCenturyOfTheGamesClock) {
+TEST(ProfileClock, ASavedTwoDigitYearIsReadInTheCenturyOfTheGamesClock) {
     struct Case {
         const char* clock;
         const char* last_time;

@@ -86,7 +86,7 @@ inline void Blinker::stop() {
 inline void Receiver::describe(ClassBuilder<Receiver>& c) {
     c.field("pings", &Receiver::pings);
     c.op("ping", &Receiver::ping);
-    c.class_value("total_pings", &Receiver::total_pings);
+    c.class_value("total_pings", &Receiver::total_pings, 0);
 }
 
 inline void Receiver::ping() {
@@ -113,7 +113,7 @@ inline void Sequencer::describe(ClassBuilder<Sequencer>& c) {
     c.field("wait", &Sequencer::wait);
     c.field("nextScene", &Sequencer::nextScene);
     c.field("stage", &Sequencer::stage);
-    c.class_value("finished", &Sequencer::finished);
+    c.class_value("finished", &Sequencer::finished, 0);
 }
 
 inline void Sequencer::started() {

@@ -5,7 +5,7 @@
 
 #include "game/cameras/SmoothFollowPlane.h"
 #include "game/register.h"
-#include "game/state/Session.h"
+#include "game/state/Choices.h"
 #include "platform/core/Object.h"
 #include "platform/math/Quat.h"
 #include "tests/support/ExpectNear.h"
@@ -16,8 +16,8 @@ namespace {
 
 // The airplane chosen in the store for the length of a test.
 struct ChosenAirplane {
-    explicit ChosenAirplane(int n) { Session::plane_number = n; }
-    ~ChosenAirplane() { Session::plane_number = 0; }
+    explicit ChosenAirplane(int n) { Choices::plane_number = n; }
+    ~ChosenAirplane() { Choices::plane_number = 0; }
 };
 
 struct FollowWorld {

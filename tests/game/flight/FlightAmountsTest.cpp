@@ -106,7 +106,7 @@ TEST(FlightAmounts, StallAtATenthOrLessAboveHeightTwoPointThree) {
         cruise(f, c.speed);
         f.step();
         EXPECT_EQ(HeliController::isGravity, c.stalls);
-        EXPECT_EQ(f.body->use_gravity(), c.stalls);
+        EXPECT_EQ(f.body->useGravity, c.stalls);
         EXPECT_EQ(f.cameras[3]->is_enabled(), c.stalls);
     }
 }

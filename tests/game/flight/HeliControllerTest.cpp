@@ -19,7 +19,7 @@ TEST(HeliController, ThrottleClosedFromStartStandsStillAtTheGroundHeight) {
     EXPECT_EQ(f.heli->current_speed(), 0);
     EXPECT_EQ(f.plane->position(), (Vec3{5, 2, 7}));
     EXPECT_FALSE(HeliController::isGravity) << "2 is not above 2.3: no stall";
-    EXPECT_FALSE(f.body->use_gravity());
+    EXPECT_FALSE(f.body->useGravity);
     EXPECT_EQ(f.heli->smoothed_stick(), (Vec2{0, 0}));
     EXPECT_EQ(f.heli->attitude(), (Vec3{0, 0, 0}));
     // The readout at rest.
@@ -69,7 +69,7 @@ TEST(HeliController, SlowAirplaneAboveStallHeightFallsInItsFirstFrame) {
         f.step();
 
         EXPECT_TRUE(HeliController::isGravity);
-        EXPECT_TRUE(f.body->use_gravity()) << "the body is switched before its 0.1 s lookup";
+        EXPECT_TRUE(f.body->useGravity) << "the body is switched before its 0.1 s lookup";
         for (int i = 0; i < 3; ++i)
             EXPECT_FALSE(f.cameras[i]->is_enabled());
         EXPECT_TRUE(f.cameras[3]->is_enabled()) << "the fall camera";
@@ -83,7 +83,7 @@ TEST(HeliController, SlowAirplaneAboveStallHeightFallsInItsFirstFrame) {
 
         f.throttle->set_value(1);
         f.step_seconds(5);
-        EXPECT_TRUE(f.body->use_gravity()) << "gravity, once on, stays on";
+        EXPECT_TRUE(f.body->useGravity) << "gravity, once on, stays on";
         EXPECT_TRUE(HeliController::isGravity);
     }
 }
@@ -287,7 +287,7 @@ TEST(HeliController, FuelEndForceFallsWithoutNosingDown) {
     const Vec3 before = f.plane->position();
     f.w.runtime.send_message(*f.plane, "fuel_end_force");
     EXPECT_TRUE(HeliController::isGravity);
-    EXPECT_TRUE(f.body->use_gravity());
+    EXPECT_TRUE(f.body->useGravity);
     EXPECT_TRUE(f.cameras[3]->is_enabled());
     EXPECT_FALSE(f.cameras[0]->is_enabled());
     EXPECT_NEAR(f.plane->position().z - before.z, 1.5f * 2 * kDt, 1e-5);

@@ -108,7 +108,7 @@ TEST(CrashDetection, ScenerySetsTheCrashAndFreezesTheAirplane) {
         EXPECT_EQ(f.failed_saved(), 1);
         EXPECT_TRUE(collisionDetect::environment_collision);
         EXPECT_FALSE(collisionDetect::isWaterDetected);
-        EXPECT_TRUE(f.rig->use_gravity());
+        EXPECT_TRUE(f.rig->useGravity);
         EXPECT_EQ(times_played("PlayCrashSound"), 1);
         EXPECT_FALSE(f.shadows->active_self());
         EXPECT_FALSE(f.follow->is_enabled());
@@ -145,7 +145,7 @@ TEST(CrashDetection, WaterSplashesAndLeavesTheAirplaneToPhysics) {
 
     EXPECT_EQ(f.failed_saved(), 1);
     EXPECT_TRUE(collisionDetect::isWaterDetected);
-    EXPECT_TRUE(f.rig->use_gravity());
+    EXPECT_TRUE(f.rig->useGravity);
     EXPECT_EQ(times_played("PlayCrashSound"), 0);
     EXPECT_FALSE(f.shadows->active_self());
     EXPECT_FALSE(f.follow->is_enabled());

@@ -19,9 +19,12 @@ LocalDateTime at(const char* text) {
     return t.value_or(LocalDateTime{});
 }
 
+// The clock the cultures read two-digit years against: the system's, never set.
+const Clock kSystemClock;
+
 std::unique_ptr<Culture> culture(const char* name) {
     std::string error;
-    auto c = Culture::make(name, &error);
+    auto c = Culture::make(name, kSystemClock, &error);
     EXPECT_TRUE(c) << error;
     return c;
 }
@@ -120,11 +123,11 @@ TEST(Culture, TwoDigitYearsAreReadAgainstTheGamesClock) {
 TEST(Culture, UnknownOrMalformedNameIsAnError) {
     for (const char* name : {"xx-YY", "", "@@", "de-XX"}) {
         std::string error;
-        EXPECT_FALSE(Culture::make(name, &error)) << name;
+        EXPECT_FALSE(Culture::make(name, kSystemClock, &error)) << name;
         EXPECT_NE(error.find("culture \"" + std::string(name) + "\""), std::string::npos) << error;
     }
     std::string error;
-    auto underscored = Culture::make("de_DE", &error);
+    auto underscored = Culture::make("de_DE", kSystemClock, &error);
     ASSERT_TRUE(underscored) << error;
     EXPECT_EQ(underscored->name(), "de-DE");
 }

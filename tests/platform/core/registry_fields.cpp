@@ -191,26 +191,6 @@ TEST(Registry, ClassValuesGoBackToTheirDeclaredValues) {
     EXPECT_EQ(Pony::ponies, 0);
 }
 
-// Registered without its declared value, a class-wide value goes back to what it held at the
-// class's first registration in the process, not at a later registry's.
-class Foal : public Behaviour {
-public:
-    static inline int foals = 1;
-    static void describe(ClassBuilder<Foal>& c) { c.class_value("foals", &Foal::foals); }
-};
-
-TEST(Registry, AValueGivenNoDeclaredValueKeepsItsFirstRegistrationsValue) {
-    {
-        Registry first;
-        first.add<Foal>("Foal");
-    }
-    Foal::foals = 5;
-    Registry later;
-    later.add<Foal>("Foal");
-    later.reset_class_values();
-    EXPECT_EQ(Foal::foals, 1);
-}
-
 class Keeper : public Behaviour {
 public:
     static inline Ref<Keeper> instance;

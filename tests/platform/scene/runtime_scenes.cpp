@@ -16,7 +16,7 @@ public:
     static inline int loads = 0;  // a class-wide value
     static void describe(ClassBuilder<Counter>& c) {
         c.field("value", &Counter::value);
-        c.class_value("loads", &Counter::loads);
+        c.class_value("loads", &Counter::loads, 0);
     }
 };
 
