@@ -1,6 +1,7 @@
 #include "app/Program.h"
 
 #include <cstdio>
+#include <filesystem>
 #include <iostream>
 
 #include "app/Describe.h"
@@ -19,20 +20,35 @@ int fail(const std::string& msg) {
     return 2;
 }
 
-int run_check(const Options& opt) {
-    Game game;
-    GameConfig cfg;
-    cfg.assets_dir = assets_of(opt);
-    cfg.echo_log = false;
-    if (auto e = game.init(cfg); !e.empty()) return fail(e);
-    auto problems = check_all_assets(*game.runtime);
+int report_problems(const std::vector<std::string>& problems) {
     for (auto& p : problems)
         std::printf("%s\n", p.c_str());
-    if (!problems.empty()) {
-        std::fprintf(stderr, "touchdown: %zu problem(s) in the assets\n", problems.size());
-        return 1;
-    }
-    std::printf("all scenes and prefabs are fine\n");
+    if (problems.empty()) return 0;
+    std::fprintf(stderr, "touchdown: %zu problem(s) in the assets\n", problems.size());
+    return 1;
+}
+
+int run_check(const Options& opt) {
+    // The catalogue first: the game does not start on a broken one, and its problems are the
+    // assets' problems, not the program's.
+    const std::filesystem::path dir = assets_of(opt);
+    const std::string catalogue_file = (dir / "missions.json").string();
+    std::vector<std::string> problems;
+    Catalogue catalogue;
+    if (std::filesystem::exists(dir / "missions.json") &&
+        !Catalogue::read(catalogue_file, catalogue, problems))
+        return report_problems(problems);
+
+    Game game;
+    GameConfig cfg;
+    cfg.assets_dir = dir;
+    cfg.echo_log = false;
+    if (auto e = game.init(cfg); !e.empty()) return fail(e);
+    problems = check_all_assets(*game.runtime);
+    for (auto& p : game.catalogue.check(*game.assets, "missions.json"))
+        problems.push_back(p);
+    if (int status = report_problems(problems); status != 0) return status;
+    std::printf("all scenes, prefabs and the catalogue are fine\n");
     return 0;
 }
 
