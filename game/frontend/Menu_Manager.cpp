@@ -98,10 +98,14 @@ void Menu_Manager::describe(ClassBuilder<Menu_Manager>& c) {
     // Each mission of the catalogue has its two button looks, its briefing label and its text.
     c.check([](const Menu_Manager& m) -> std::string {
         const size_t levels = size_t(Catalogue::get().mission_count());
-        auto count = [](const char* name, size_t have, size_t need) -> std::string {
+        auto count = [levels](const char* name, size_t have, size_t need) -> std::string {
             if (have >= need) return "";
-            return std::string(name) + ": needs " + std::to_string(need) + " entries, has " +
-                   std::to_string(have);
+            std::string e = std::string(name) + ": needs " + std::to_string(need) +
+                            " entries, has " + std::to_string(have);
+            if (need == levels)
+                e += " (one per mission of missions.json: the menu scene is written from the "
+                     "catalogue by tools/world, so add a mission there and run make world)";
+            return e;
         };
         for (std::string e :
              {count("levels_buttons", m.levels_buttons.size(), levels),
