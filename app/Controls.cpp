@@ -3,12 +3,13 @@
 #include <algorithm>
 #include <cctype>
 #include <cmath>
-#include <fstream>
-#include <sstream>
 
 #include <nlohmann/json.hpp>
 
+#include "platform/core/Assets.h"
+#include "platform/core/JsonFile.h"
 #include "platform/core/Object.h"
+#include "platform/core/ReadFile.h"
 #include "platform/core/Runtime.h"
 #include "platform/input/Input.h"
 #include "platform/math/Mathf.h"
@@ -37,16 +38,24 @@ std::string lower(std::string s) {
 }  // namespace
 
 bool load_control_paths(const std::filesystem::path& file, ControlPaths& out, std::string& error) {
-    std::ifstream in(file);
     const std::string name = file.string();
-    if (!in) {
-        error = name + ": cannot be read";
+    // Inside its folder (assets/) even through links, and read as any asset is.
+    std::string why;
+    if (!Assets(file.parent_path()).file(file.filename().string(), &why)) {
+        error = name + ": " + why;
         return false;
     }
-    std::stringstream ss;
-    ss << in.rdbuf();
-    nlohmann::json j = nlohmann::json::parse(ss.str(), nullptr, false);
-    if (j.is_discarded() || !j.is_object()) {
+    std::string text;
+    if (std::string e = read_regular_file(file, text, kMaxSettingsFileBytes); !e.empty()) {
+        error = name + ": " + e;
+        return false;
+    }
+    nlohmann::json j;
+    if (std::string e = parse_json(text, name, j); !e.empty()) {
+        error = e;
+        return false;
+    }
+    if (!j.is_object()) {
         error = name + ": not a JSON object";
         return false;
     }

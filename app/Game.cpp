@@ -1,6 +1,8 @@
 #include "app/Game.h"
 
 #include <cstdlib>
+#include <optional>
+#include <system_error>
 
 #include "app/Links.h"
 #include "game/register.h"
@@ -33,11 +35,43 @@ Game::~Game() {
     if (Catalogue::current == &catalogue) Catalogue::current = nullptr;
 }
 
+namespace {
+
+// The file of an optional asset: true with `file` empty when it is absent, false with `error`
+// set when it is refused (outside assets/, or its place cannot be looked up).
+bool optional_asset(const Assets& assets, const std::string& rel,
+                    std::optional<std::filesystem::path>& file, std::string& error) {
+    file.reset();
+    std::string why;
+    auto f = assets.file(rel, &why);
+    if (!f) {
+        error = why;
+        return false;
+    }
+    std::error_code ec;
+    const auto st = std::filesystem::symlink_status(*f, ec);
+    if (st.type() == std::filesystem::file_type::not_found) return true;
+    if (ec) {
+        error = "'" + rel + "' cannot be looked up: " + ec.message();
+        return false;
+    }
+    file = *f;
+    return true;
+}
+
+}  // namespace
+
 std::string Game::init(const GameConfig& cfg) {
     config = cfg;
     log.set_echo(cfg.echo_log);
-    if (!std::filesystem::is_directory(cfg.assets_dir))
+    // Nothing here may throw: a link loop or an overlong name is a message, not an abort.
+    std::error_code ec;
+    if (!std::filesystem::is_directory(cfg.assets_dir, ec)) {
+        if (ec && ec != std::errc::no_such_file_or_directory)
+            return "the assets folder " + cfg.assets_dir.string() +
+                   " cannot be looked up: " + ec.message();
         return "the assets folder " + cfg.assets_dir.string() + " does not exist";
+    }
     assets = std::make_unique<Assets>(cfg.assets_dir);
 
     if (cfg.profile.empty()) {
@@ -51,15 +85,21 @@ std::string Game::init(const GameConfig& cfg) {
     std::string err;
     std::filesystem::path user_settings =
         cfg.user_settings.empty() ? user_settings_path() : cfg.user_settings;
-    if (std::filesystem::exists(cfg.assets_dir / "settings.json")) {
-        auto loaded = load_settings(cfg.assets_dir / "settings.json", user_settings, log, &err);
+    // The game's own files are assets like any other: inside assets/, links included.
+    std::optional<std::filesystem::path> settings_file;
+    if (!optional_asset(*assets, "settings.json", settings_file, err))
+        return "the settings are broken:\n" + err;
+    if (settings_file) {
+        auto loaded = load_settings(*settings_file, user_settings, log, &err);
         if (!loaded) return "the settings are broken:\n" + err;
         settings = *loaded;
     }  // an assets folder without settings (test fixtures) runs on the built-in defaults
 
     // An assets folder without a catalogue (test fixtures) has no missions and no airplanes.
-    if (std::filesystem::exists(cfg.assets_dir / "missions.json") &&
-        !Catalogue::read((cfg.assets_dir / "missions.json").string(), catalogue, &err))
+    std::optional<std::filesystem::path> catalogue_file;
+    if (!optional_asset(*assets, "missions.json", catalogue_file, err))
+        return "the catalogue is broken:\n" + err;
+    if (catalogue_file && !Catalogue::read(catalogue_file->string(), catalogue, &err))
         return "the catalogue is broken:\n" + err;
     Catalogue::current = &catalogue;
 

@@ -9,6 +9,7 @@
 
 #include "platform/core/FieldCodec.h"
 #include "platform/core/JsonFile.h"
+#include "platform/core/ReadFile.h"
 #include "platform/log/Log.h"
 
 namespace td {
@@ -187,7 +188,12 @@ void apply(const Json& root, const std::string& file, bool all_required, Setting
 std::optional<Json> read_json(const std::filesystem::path& path,
                               std::vector<std::string>& problems) {
     Json j;
-    if (std::string e = read_json_file(path, j); !e.empty()) {
+    std::string text;
+    if (std::string e = read_regular_file(path, text, kMaxSettingsFileBytes); !e.empty()) {
+        problems.push_back(path.string() + ": " + e);
+        return std::nullopt;
+    }
+    if (std::string e = parse_json(text, path.string(), j); !e.empty()) {
         problems.push_back(e);
         return std::nullopt;
     }

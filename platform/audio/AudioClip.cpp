@@ -1,44 +1,28 @@
 #include "platform/audio/AudioClip.h"
 
-#include <sndfile.h>
-
 #include "platform/core/Assets.h"
+#include "platform/core/ReadFile.h"
+#include "platform/core/WavFile.h"
 
 namespace td {
 
 std::shared_ptr<AudioClip> decode_audio(const std::string& file, const std::string& name,
                                         std::string& error) {
-    SF_INFO info{};
-    SNDFILE* f = sf_open(file.c_str(), SFM_READ, &info);
-    if (!f) {
-        error = name + ": cannot decode: " + sf_strerror(nullptr);
+    std::string bytes;
+    if (std::string e = read_regular_file(file, bytes, kMaxSoundFileBytes); !e.empty()) {
+        error = name + ": " + e;
         return nullptr;
     }
-    struct Closer {
-        SNDFILE* f;
-        ~Closer() { sf_close(f); }
-    } closer{f};
-    if (info.channels != 1 && info.channels != 2) {
-        error = name + ": has " + std::to_string(info.channels) +
-                " channels; only mono and stereo sounds are supported";
-        return nullptr;
-    }
-    if (info.samplerate <= 0 || info.frames < 0) {
-        error = name + ": has no valid sample rate";
+    WavSound wav;
+    if (std::string e = decode_wav(bytes, wav); !e.empty()) {
+        error = name + ": " + e;
         return nullptr;
     }
     auto clip = std::make_shared<AudioClip>();
     clip->path = name;
-    clip->channels = info.channels;
-    clip->sample_rate = info.samplerate;
-    clip->samples.resize(size_t(info.frames) * size_t(info.channels));
-    sf_count_t got = sf_readf_float(f, clip->samples.data(), info.frames);
-    if (got < 0) {
-        error = name + ": cannot decode: " + sf_strerror(f);
-        return nullptr;
-    }
-    // A truncated file keeps what could be read.
-    clip->samples.resize(size_t(got) * size_t(info.channels));
+    clip->channels = wav.channels;
+    clip->sample_rate = wav.sample_rate;
+    clip->samples = std::move(wav.samples);
     return clip;
 }
 
@@ -48,11 +32,6 @@ void add_audio_loader(Assets& assets) {
             auto file = a.file(rel);
             if (!file) {
                 if (err) *err = "'" + rel + "' is not a path inside assets/";
-                return nullptr;
-            }
-            std::error_code ec;
-            if (!std::filesystem::is_regular_file(*file, ec)) {
-                if (err) *err = rel + ": no such sound file";
                 return nullptr;
             }
             std::string e;

@@ -1,6 +1,6 @@
 #pragma once
-// A sound as decoded samples: a mono or stereo WAV or OGG file under assets/, decoded once by
-// libsndfile into interleaved floats in -1..1.
+// A sound as decoded samples: a mono or stereo WAV file under assets/ (see WavFile.h for what
+// is accepted), decoded once into interleaved floats in -1..1.
 #include <memory>
 #include <string>
 #include <vector>
@@ -21,7 +21,8 @@ struct AudioClip {
     double length_seconds() const { return sample_rate > 0 ? double(frames()) / sample_rate : 0; }
 };
 
-// Decodes `file`; null with "name: what is wrong" in error. `name` is what messages call it.
+// Decodes `file` (a regular file of at most kMaxSoundFileBytes); null with "name: what is
+// wrong" in error. `name` is what messages call it.
 std::shared_ptr<AudioClip> decode_audio(const std::string& file, const std::string& name,
                                         std::string& error);
 

@@ -56,11 +56,23 @@ std::shared_ptr<void> Assets::get_any(std::type_index t, const std::string& rel,
 std::string Assets::resource_path(const std::string& name) const {
     if (!resources_loaded_) {
         resources_loaded_ = true;
-        nlohmann::json j;
-        if (read_json_file(root_ / "resources.json", j).empty()) {
-            if (j.is_object())
+        // Inside assets/ like every other asset; an absent list simply names nothing.
+        std::string why;
+        if (auto file = this->file("resources.json", &why)) {
+            nlohmann::json j;
+            std::error_code ec;
+            if (fs::symlink_status(*file, ec).type() == fs::file_type::not_found) {
+                // none
+            } else if (std::string e = read_json_file(*file, j, "resources.json"); !e.empty()) {
+                resources_error_ = e;
+            } else if (!j.is_object()) {
+                resources_error_ = "resources.json: expected an object of names and paths";
+            } else {
                 for (auto& [k, v] : j.items())
                     if (v.is_string()) resources_[k] = v.get<std::string>();
+            }
+        } else {
+            resources_error_ = why;
         }
     }
     auto it = resources_.find(name);

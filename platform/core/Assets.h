@@ -47,7 +47,9 @@ public:
     std::shared_ptr<T> resource(const std::string& name, std::string* error = nullptr) {
         std::string rel = resource_path(name);
         if (rel.empty()) {
-            if (error) *error = "no resource named '" + name + "'";
+            if (error)
+                *error = "no resource named '" + name + "'" +
+                         (resources_error_.empty() ? "" : " (" + resources_error_ + ")");
             return nullptr;
         }
         return get<T>(rel, error);
@@ -62,6 +64,7 @@ private:
     std::map<std::pair<std::type_index, std::string>, std::shared_ptr<void>> cache_;
     mutable std::map<std::string, std::string> resources_;
     mutable bool resources_loaded_ = false;
+    mutable std::string resources_error_;  // why resources.json could not be read
 };
 
 }  // namespace td

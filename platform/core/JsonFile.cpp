@@ -1,9 +1,12 @@
 #include "platform/core/JsonFile.h"
 
 #include <cstdio>
-#include <fstream>
-#include <sstream>
-#include <system_error>
+#include <map>
+#include <type_traits>
+#include <unordered_map>
+#include <vector>
+
+#include "platform/core/ReadFile.h"
 
 namespace td {
 
@@ -109,12 +112,89 @@ std::string prescan(std::string_view text) {
     return "";
 }
 
-// The library's document builder, with the place and kind of the first error kept.
+// Builds the document as the parser reports it. The library's own builder finds each key of an
+// ordered object by a linear search, so an object of n keys took n^2/2 comparisons; here every
+// open ordered object keeps an index of its keys. A repeated key keeps its first place and takes
+// the last value, as the library's builder does.
+template <class J>
+class Builder {
+public:
+    explicit Builder(J& root) : root_(root) {}
+
+    bool null() { return put(nullptr); }
+    bool boolean(bool v) { return put(v); }
+    bool number_integer(typename J::number_integer_t v) { return put(v); }
+    bool number_unsigned(typename J::number_unsigned_t v) { return put(v); }
+    bool number_float(typename J::number_float_t v, const typename J::string_t&) { return put(v); }
+    bool string(typename J::string_t& v) { return put(std::move(v)); }
+    bool binary(typename J::binary_t& v) { return put(J::binary(std::move(v))); }
+    bool start_object(std::size_t) {
+        open(put(J::object()));
+        return true;
+    }
+    bool key(typename J::string_t& k) {
+        auto& object = stack_.back()->template get_ref<typename J::object_t&>();
+        if constexpr (std::is_same_v<J, nlohmann::json>) {
+            pending_ = &object[k];  // a tree: logarithmic already
+        } else {
+            // ordered_map is a vector of pairs: append without its linear search.
+            auto& items = static_cast<typename J::object_t::Container&>(object);
+            auto& index = keys_.back();
+            if (auto it = index.find(k); it != index.end()) {
+                pending_ = &items[it->second].second;
+            } else {
+                index.emplace(k, items.size());
+                items.emplace_back(std::move(k), nullptr);
+                pending_ = &items.back().second;
+            }
+        }
+        return true;
+    }
+    bool end_object() { return close(); }
+    bool start_array(std::size_t) {
+        open(put(J::array()));
+        return true;
+    }
+    bool end_array() { return close(); }
+
+private:
+    template <class V>
+    J* put(V&& v) {
+        if (stack_.empty()) {
+            root_ = J(std::forward<V>(v));
+            return &root_;
+        }
+        J& top = *stack_.back();
+        if (top.is_array()) {
+            auto& a = top.template get_ref<typename J::array_t&>();
+            a.emplace_back(std::forward<V>(v));
+            return &a.back();
+        }
+        *pending_ = J(std::forward<V>(v));
+        return pending_;
+    }
+    void open(J* container) {
+        stack_.push_back(container);
+        keys_.emplace_back();
+    }
+    bool close() {
+        stack_.pop_back();
+        keys_.pop_back();
+        return true;
+    }
+
+    J& root_;
+    std::vector<J*> stack_;
+    std::vector<std::unordered_map<std::string, size_t>> keys_;  // ordered objects only
+    J* pending_ = nullptr;
+};
+
+// The builder, with the place and kind of the first error kept.
 template <class J>
 class Sax {
 public:
-    explicit Sax(J& out) : dom_(out, /*allow_exceptions=*/false) {}
-    using Dom = nlohmann::detail::json_sax_dom_parser<J>;
+    explicit Sax(J& out) : dom_(out) {}
+    using Dom = Builder<J>;
 
     bool null() { return dom_.null(); }
     bool boolean(bool v) { return dom_.boolean(v); }
@@ -211,23 +291,7 @@ std::string read_json_file(const fs::path& file, nlohmann::ordered_json& out,
 }
 
 std::string read_file_bytes(const fs::path& file, std::string& out) {
-    out.clear();
-    std::error_code ec;
-    const fs::file_status st = fs::status(file, ec);
-    if (st.type() == fs::file_type::not_found) return "no such file";
-    if (ec) return "cannot be read (" + ec.message() + ")";
-    if (st.type() == fs::file_type::directory) return "is a directory, not a file";
-    try {
-        std::ifstream in(file, std::ios::binary);
-        if (!in) return "cannot be read";
-        std::ostringstream ss;
-        ss << in.rdbuf();
-        if (!in.good() && !in.eof()) return "cannot be read";
-        out = std::move(ss).str();
-    } catch (const std::exception&) {
-        return "cannot be read";  // a device or a pipe that fails while reading
-    }
-    return "";
+    return read_regular_file(file, out, kMaxJsonFileBytes);
 }
 
 }  // namespace td

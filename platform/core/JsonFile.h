@@ -31,8 +31,10 @@ std::string read_json_file(const std::filesystem::path& file, nlohmann::json& ou
 std::string read_json_file(const std::filesystem::path& file, nlohmann::ordered_json& out,
                            const std::string& name = "");
 
-// The whole file, byte for byte. Returns "" or what is wrong, without the name: "no such
-// file", "is a directory, not a file", "cannot be read".
+// The whole file, byte for byte, if it is a regular file of at most kMaxJsonFileBytes (see
+// ReadFile.h). Returns "" or what is wrong, without the name: "no such file", "is a
+// directory, not a file", "is not a regular file (...)", "is N bytes, more than ...",
+// "cannot be read (...)".
 std::string read_file_bytes(const std::filesystem::path& file, std::string& out);
 
 }  // namespace td

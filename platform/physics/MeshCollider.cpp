@@ -1,11 +1,10 @@
 #include "platform/physics/MeshCollider.h"
 
 #include <cmath>
-#include <fstream>
-#include <sstream>
 
 #include "platform/core/AssetPathField.h"
 #include "platform/core/Assets.h"
+#include "platform/core/ReadFile.h"
 #include "platform/physics/PhysicsWorld.h"
 #include "platform/scene/HeightField.h"
 
@@ -91,15 +90,13 @@ void add_physics_loaders(Assets& assets) {
             if (error) *error = "'" + rel + "' is not a path inside assets/";
             return nullptr;
         }
-        std::ifstream in(*file, std::ios::binary);
-        if (!in) {
-            if (error) *error = "collision mesh '" + rel + "': cannot be read";
+        std::string bytes;
+        if (std::string e = read_regular_file(*file, bytes, kMaxMeshFileBytes); !e.empty()) {
+            if (error) *error = "collision mesh '" + rel + "': " + e;
             return nullptr;
         }
-        std::ostringstream ss;
-        ss << in.rdbuf();
         std::string err;
-        auto m = parse_collision_mesh(ss.str(), &err);
+        auto m = parse_collision_mesh(bytes, &err);
         if (!m) {
             if (error) *error = "collision mesh '" + rel + "': " + err;
             return nullptr;

@@ -5,8 +5,10 @@
 
 #include <algorithm>
 #include <cmath>
-#include <fstream>
-#include <iterator>
+#include <filesystem>
+
+#include "platform/core/ReadFile.h"
+#include "platform/render/TrueType.h"
 
 namespace td {
 namespace {
@@ -68,6 +70,8 @@ std::vector<uint32_t> decode_utf8(std::string_view s) {
 struct Font::Impl {
     std::vector<unsigned char> data;
     stbtt_fontinfo info{};
+    std::map<uint32_t, int> glyph_index;  // of the codepoints in kRanges, found once checked
+    std::string note;
     std::map<int, std::unique_ptr<GlyphAtlas>> atlases;
 
     GlyphAtlas bake(int px);
@@ -78,8 +82,11 @@ struct Font::Impl {
     }
     float kern(const GlyphAtlas& a, uint32_t prev, uint32_t cp) const {
         if (!prev) return 0;
+        // Only glyphs the font was checked for: a text's other codepoints have no kerning.
+        auto p = glyph_index.find(prev), c = glyph_index.find(cp);
+        if (p == glyph_index.end() || c == glyph_index.end()) return 0;
         const float scale = stbtt_ScaleForMappingEmToPixels(&info, float(a.pixel_size));
-        return scale * float(stbtt_GetCodepointKernAdvance(&info, int(prev), int(cp)));
+        return scale * float(checked_kern_advance(data, p->second, c->second));
     }
     float advance(const GlyphAtlas& a, uint32_t prev, uint32_t cp) const {
         const GlyphAtlas::Glyph* g = glyph(a, cp);
@@ -181,21 +188,54 @@ std::vector<std::vector<uint32_t>> Font::Impl::lines(const GlyphAtlas& a, std::s
 Font::Font(std::unique_ptr<Impl> impl) : impl_(std::move(impl)) {}
 Font::~Font() = default;
 
+namespace {
+
+// The font at `path`, checked from end to end before the rasterizer sees it; "" or what is
+// wrong (without the path).
+std::string open_font(const std::string& path, std::vector<unsigned char>& data,
+                      stbtt_fontinfo& info, std::map<uint32_t, int>& glyph_index) {
+    std::string bytes;
+    if (std::string e = read_regular_file(path, bytes, kMaxFontFileBytes); !e.empty()) return e;
+    data.assign(bytes.begin(), bytes.end());
+    std::vector<std::pair<uint32_t, uint32_t>> ranges;
+    for (const Range& r : kRanges)
+        ranges.emplace_back(r.first, r.last);
+    ranges.emplace_back(kFallback, kFallback);
+    if (std::string e = check_truetype(data, ranges); !e.empty()) return "not a usable font: " + e;
+    if (!stbtt_InitFont(&info, data.data(), 0)) return "not a TrueType font";
+    for (const Range& r : kRanges)
+        for (uint32_t cp = r.first; cp <= r.last; ++cp)
+            glyph_index[cp] = stbtt_FindGlyphIndex(&info, int(cp));
+    return "";
+}
+
+}  // namespace
+
 std::unique_ptr<Font> Font::load(const std::string& path, std::string& error) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
-        error = path + ": cannot open font file";
-        return nullptr;
-    }
     auto impl = std::make_unique<Impl>();
-    impl->data.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-    const int offset = stbtt_GetFontOffsetForIndex(impl->data.data(), 0);
-    if (impl->data.size() < 12 || offset < 0 ||
-        !stbtt_InitFont(&impl->info, impl->data.data(), offset)) {
-        error = path + ": not a TrueType font";
-        return nullptr;
+    const std::string why = open_font(path, impl->data, impl->info, impl->glyph_index);
+    if (why.empty()) return std::unique_ptr<Font>(new Font(std::move(impl)));
+    error = path + ": " + why;
+    // Text still shows: in another font of the same folder, in name order.
+    const std::filesystem::path wanted(path);
+    std::error_code ec;
+    std::vector<std::filesystem::path> others;
+    for (std::filesystem::directory_iterator it(wanted.parent_path(), ec), end; !ec && it != end;
+         it.increment(ec))
+        if (it->path().extension() == ".ttf" && it->path().filename() != wanted.filename())
+            others.push_back(it->path());
+    std::sort(others.begin(), others.end());
+    for (const auto& other : others) {
+        auto alt = std::make_unique<Impl>();
+        if (!open_font(other.string(), alt->data, alt->info, alt->glyph_index).empty()) continue;
+        alt->note = error + "; drawn with " + other.filename().string() + " instead";
+        return std::unique_ptr<Font>(new Font(std::move(alt)));
     }
-    return std::unique_ptr<Font>(new Font(std::move(impl)));
+    return nullptr;
+}
+
+const std::string& Font::fallback_note() const {
+    return impl_->note;
 }
 
 const GlyphAtlas& Font::atlas(float size) {

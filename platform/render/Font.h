@@ -40,8 +40,12 @@ struct PlacedGlyph {
 
 class Font {
 public:
-    // Nullptr with "path: reason" in error if the file is missing or not a font.
+    // The font at `path`, checked before use (see TrueType.h). A missing, oversized or damaged
+    // file is refused with "path: reason" in error; then the first usable .ttf of the same
+    // folder (by name) is taken instead, and fallback_note() says so. Nullptr if none is.
     static std::unique_ptr<Font> load(const std::string& path, std::string& error);
+    // "" or "path: reason; drawn with other.ttf instead" when load fell back.
+    const std::string& fallback_note() const;
     ~Font();
     Font(const Font&) = delete;
     Font& operator=(const Font&) = delete;

@@ -1,12 +1,11 @@
 #include "platform/render/MeshAsset.h"
 
 #include <algorithm>
-#include <fstream>
-#include <sstream>
 
 #include <nlohmann/json.hpp>
 
 #include "platform/core/Assets.h"
+#include "platform/core/ReadFile.h"
 
 namespace td {
 
@@ -134,12 +133,11 @@ void add_mesh_loader(Assets& assets) {
             };
             auto file = a.file(rel);
             if (!file) return fail("not a path inside assets/");
-            std::ifstream in(*file, std::ios::binary);
-            if (!in) return fail("cannot be read");
-            std::ostringstream ss;
-            ss << in.rdbuf();
+            std::string bytes;
+            if (std::string e = read_regular_file(*file, bytes, kMaxMeshFileBytes); !e.empty())
+                return fail(e);
             std::string err;
-            auto mesh = parse_mesh(ss.str(), err);
+            auto mesh = parse_mesh(bytes, err);
             if (!mesh) return fail(err);
             mesh->path = rel;
             return mesh;

@@ -3,13 +3,12 @@
 #include <algorithm>
 #include <cctype>
 #include <cmath>
-#include <fstream>
 #include <limits>
-#include <sstream>
 
 #include "platform/core/AssetPathField.h"
 #include "platform/core/Assets.h"
 #include "platform/core/JsonFile.h"
+#include "platform/core/ReadFile.h"
 
 namespace td {
 
@@ -165,12 +164,11 @@ std::shared_ptr<HeightField> parse_height_field(const std::string& bytes, std::s
 }
 
 std::shared_ptr<HeightField> load_height_field(const std::string& file, std::string* error) {
-    std::ifstream in(file, std::ios::binary);
-    if (!in) return fail(error, file + ": cannot be read");
-    std::ostringstream ss;
-    ss << in.rdbuf();
+    std::string bytes;
+    if (std::string e = read_regular_file(file, bytes, kMaxMeshFileBytes); !e.empty())
+        return fail(error, file + ": " + e);
     std::string err;
-    auto hf = parse_height_field(ss.str(), &err);
+    auto hf = parse_height_field(bytes, &err);
     if (!hf) return fail(error, file + ": " + err);
     return hf;
 }
@@ -181,7 +179,7 @@ void add_height_field_loader(Assets& assets) {
             auto file = a.file(rel);
             if (!file) return fail(error, "'" + rel + "' is not a path inside assets/");
             std::string bytes;
-            if (std::string e = read_file_bytes(*file, bytes); !e.empty())
+            if (std::string e = read_regular_file(*file, bytes, kMaxMeshFileBytes); !e.empty())
                 return fail(error, "height field '" + rel + "': " + e);
             std::string err;
             auto hf = parse_height_field(bytes, &err);

@@ -312,9 +312,9 @@ TEST(Audio, BadSoundFilesAreNamed) {
     AudioWorld w;
     std::string err;
     EXPECT_FALSE(w.assets.get<AudioClip>("sounds/missing.wav", &err));
-    EXPECT_EQ(err, "sounds/missing.wav: no such sound file");
+    EXPECT_EQ(err, "sounds/missing.wav: no such file");
     EXPECT_FALSE(w.assets.get<AudioClip>("resources.json", &err));
-    EXPECT_NE(err.find("resources.json: cannot decode"), std::string::npos) << err;
+    EXPECT_EQ(err, "resources.json: not a WAV file; only WAV sounds are played");
 }
 
 TEST(Audio, OpenAlWithoutADeviceIsSilentNotFatal) {
