@@ -10,6 +10,7 @@
 #include "app/Monkey.h"
 #include "app/Options.h"
 #include "app/Session.h"
+#include "platform/render/MediaCheck.h"
 
 namespace td {
 
@@ -47,8 +48,10 @@ int run_check(const Options& opt) {
     problems = check_all_assets(*game.runtime);
     for (auto& p : game.catalogue.check(*game.assets, "missions.json"))
         problems.push_back(p);
+    for (auto& p : check_media(*game.assets))
+        problems.push_back(p);
     if (int status = report_problems(problems); status != 0) return status;
-    std::printf("all scenes, prefabs and the catalogue are fine\n");
+    std::printf("all scenes, prefabs, media and the catalogue are fine\n");
     return 0;
 }
 

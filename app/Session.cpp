@@ -24,7 +24,8 @@ Controls make_controls(const std::filesystem::path& assets, Log& log) {
     ControlPaths paths;
     const auto file = assets / "controls.json";
     std::string error;
-    if (!std::filesystem::exists(file))
+    std::error_code ec;  // a link loop or an overlong name is the loader's to report
+    if (std::filesystem::symlink_status(file, ec).type() == std::filesystem::file_type::not_found)
         log.info(file.string() + ": missing; the keys use the standard control paths");
     else if (!load_control_paths(file, paths, error))
         log.error(error + "\n(the keys use the standard control paths)");

@@ -84,7 +84,7 @@ bool GlRenderer::init(const RendererOptions& options, std::string& error) {
 
 TextureHandle GlRenderer::load_texture(const std::string& path, std::string& error) {
     Bitmap img;
-    if (!read_texture_image(path, img, error)) return {};
+    if (!load_image(path, img, error)) return {};
     return create_texture(img, true);
 }
 

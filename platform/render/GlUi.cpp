@@ -33,6 +33,7 @@ Font* GlRenderer::font(const std::string& path, std::string& error) {
     if (it != fonts_.end()) return it->second.get();
     std::unique_ptr<Font> f = Font::load(path, error);
     if (!f) return nullptr;
+    if (!f->fallback_note().empty()) report(f->fallback_note());
     return (fonts_[path] = std::move(f)).get();
 }
 

@@ -42,7 +42,7 @@ std::string check_one(const fs::path& file, const std::string& ext, const std::s
     }
     Bitmap image;
     std::string error;
-    if (!read_texture_image(file.string(), image, error)) return error;
+    if (!load_image(file.string(), image, error)) return error;
     return "";
 }
 

@@ -50,7 +50,7 @@ INSTANTIATE_TEST_SUITE_P(
     Touchdown, Options,
     ::testing::Values(
         OptionCase{{"--help"}, 0, "Usage: touchdown", ""},
-        OptionCase{{"--check"}, 0, "all scenes, prefabs and the catalogue are fine", ""},
+        OptionCase{{"--check"}, 0, "all scenes, prefabs, media and the catalogue are fine", ""},
         OptionCase{{"--frobnicate"}, 2, "", "unknown option '--frobnicate'"},
         OptionCase{{"--headless"}, 2, "", "--headless needs --frames N"},
         OptionCase{{"--headless", "--frames", "1", "--scene", "Atlantis"},

@@ -106,7 +106,7 @@ TEST(DamagedTexture, OversizedHeadersAreRefusedBeforeDecoding) {
         const auto path = d.write("big.png", png_header(c.w, c.h)).string();
         Bitmap img;
         std::string error;
-        EXPECT_FALSE(read_texture_image(path, img, error));
+        EXPECT_FALSE(load_image(path, img, error));
         EXPECT_EQ(error, path + ": " + c.error);
         EXPECT_TRUE(img.empty());
     }
@@ -114,7 +114,7 @@ TEST(DamagedTexture, OversizedHeadersAreRefusedBeforeDecoding) {
     const auto small = d.write("small.png", png_header(4096, 4096)).string();
     Bitmap img;
     std::string error;
-    EXPECT_FALSE(read_texture_image(small, img, error));
+    EXPECT_FALSE(load_image(small, img, error));
     EXPECT_EQ(error.rfind(small + ": cannot read image: ", 0), 0u) << error;
 }
 

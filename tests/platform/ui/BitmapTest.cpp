@@ -75,7 +75,7 @@ TEST(Bitmap, UnreadableFilesAreNamedAndLeaveTheImageAlone) {
         img.rgba = {9, 9, 9, 9};
         std::string error;
         EXPECT_FALSE(load_image(dir.path(name), img, error)) << name;
-        EXPECT_NE(error.find(dir.path(name) + ": cannot read image"), std::string::npos) << error;
+        EXPECT_EQ(error.rfind(dir.path(name) + ": ", 0), 0u) << error;
         EXPECT_EQ(img.rgba, (std::vector<uint8_t>{9, 9, 9, 9})) << name;
     }
 }
