@@ -166,7 +166,7 @@ bool finite(Vec3 v) {
 
 }  // namespace
 
-std::vector<std::string> ProfileInvariants::check(const Prefs& prefs) {
+std::vector<std::string> ProfileInvariants::check(const Prefs& prefs, int missions) {
     std::vector<std::string> out;
     auto value = [&](const char* key) -> std::optional<int32_t> {
         auto v = prefs.get(key);
@@ -190,8 +190,9 @@ std::vector<std::string> ProfileInvariants::check(const Prefs& prefs) {
         out.push_back("p_Cash: " + std::to_string(*cash) + " is below 0");
     never_lowered("health_Index", health_);
     never_lowered("level_played", played_);
-    if (auto u = value("level_Unlocked"); u && (*u < 1 || *u > 9))
-        out.push_back("level_Unlocked: " + std::to_string(*u) + " is outside 1..9");
+    if (auto u = value("level_Unlocked"); u && (*u < 1 || *u > missions))
+        out.push_back("level_Unlocked: " + std::to_string(*u) + " is outside 1.." +
+                      std::to_string(missions));
     std::vector<std::string> flags = {"Failed", "Demo"};
     for (int i = 1; i <= 6; ++i)
         flags.push_back("plane_" + std::to_string(i));
@@ -291,7 +292,7 @@ MonkeyResult run_monkey(const MonkeyOptions& opt) {
                               loads[loads_seen].scene) == result.scenes.end())
                     result.scenes.push_back(loads[loads_seen].scene);
 
-            auto broken = rules.check(*session.game.prefs);
+            auto broken = rules.check(*session.game.prefs, session.game.catalogue.mission_count());
             auto bad = non_finite_transforms(rt);
             broken.insert(broken.end(), bad.begin(), bad.end());
             if (broken.empty()) continue;

@@ -35,12 +35,13 @@ struct MonkeyOptions {
 
 // The profile's rules that hold whatever the player does. Keep one per profile and show it the
 // profile after every frame: "p_Cash" never below 0, "health_Index" never lowered,
-// "level_played" never lowered, "level_Unlocked" within 1..9, the airplane keys ("plane_1" ..
-// "plane_6"), "Failed" and "Demo" 0 or 1. A key that was there and is gone counts as lowered.
+// "level_played" never lowered, "level_Unlocked" within 1 and the number of missions, the
+// airplane keys ("plane_1" .. "plane_6"), "Failed" and "Demo" 0 or 1. A key that was there and
+// is gone counts as lowered.
 class ProfileInvariants {
 public:
-    // The rules broken now, each "key: what is wrong".
-    std::vector<std::string> check(const Prefs& prefs);
+    // The rules broken now, each "key: what is wrong", in a game of `missions` missions.
+    std::vector<std::string> check(const Prefs& prefs, int missions);
 
 private:
     std::optional<int32_t> health_, played_;

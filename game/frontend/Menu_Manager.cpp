@@ -35,9 +35,6 @@ Ref<Animation> player_of(const Ref<Object>& o) {
     return o ? o->get_component<Animation>() : nullptr;
 }
 
-// The level panel's operations "levelN_Button" and "levelN" exist for at least the nine
-// levels the scenes have always bound, and for every mission of the catalogue.
-constexpr int kNamedLevels = 9;
 constexpr int kLevelsPerGroup = 3;      // the level panel's pages
 constexpr size_t kPlaneImages = 3;      // the level panel's airplane images
 constexpr float kFinisherDelay = 1;     // a closing clip's finisher, whatever the clip's length
@@ -154,8 +151,9 @@ void Menu_Manager::describe(ClassBuilder<Menu_Manager>& c) {
     c.op("Onclick_Marvolt", &Menu_Manager::Onclick_Marvolt);
     c.op("Onclick_1", &Menu_Manager::Onclick_1);
     c.op("click_sound", &Menu_Manager::click_sound);
-    const int levels = std::max(kNamedLevels, Catalogue::get().mission_count());
-    for (int n = 1; n <= levels; ++n) {
+    // The level panel's "levelN_Button" and the delayed call "levelN" that loads the scene, one
+    // of each for every mission of the catalogue (read before the classes are registered).
+    for (int n = 1; n <= Catalogue::get().mission_count(); ++n) {
         const std::string level = "level" + std::to_string(n);
         c.op_call(level + "_Button", [n](Menu_Manager& m) { m.select_level(n); });
         c.op_call(level, [n](Menu_Manager& m) { m.load_mission(n); });

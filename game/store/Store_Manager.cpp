@@ -36,9 +36,6 @@ constexpr int kMaxBonusPeriods = 3;  // a long absence pays three periods at mos
 constexpr double kBonusPeriod = 6;   // minutes
 constexpr int kLowLife = 10000;      // below this at scene start the store counts 0
 constexpr float kAlertWait = 0.5f;   // the cash alert's time on screen, and its wait's step
-// The airplanes' select controls "plane0_click" … exist for at least the four the scenes
-// have always bound, and for every airplane of the catalogue.
-constexpr int kNamedPlaneControls = 4;
 
 std::string scene_list_check(const char* name, size_t have, int need, const char* what) {
     if (have >= size_t(need)) return "";
@@ -104,8 +101,8 @@ void Store_Manager::describe(ClassBuilder<Store_Manager>& c) {
     c.op("active_plane_acessaries", &Store_Manager::active_plane_acessaries);
     c.op("select_level_dialogue", &Store_Manager::select_level_dialogue);
     c.op("enable_plane_OnBack", &Store_Manager::enable_plane_OnBack);
-    const int controls = std::max(kNamedPlaneControls, Catalogue::get().airplane_count());
-    for (int p = 0; p < controls; ++p)
+    // The airplanes' select controls "planeN_click", one for every airplane of the catalogue.
+    for (int p = 0; p < Catalogue::get().airplane_count(); ++p)
         c.op_call("plane" + std::to_string(p) + "_click",
                   [p](Store_Manager& s) { s.select_plane(p); });
     c.op("Next_player", &Store_Manager::Next_player);

@@ -170,7 +170,7 @@ TEST(ProfileInvariants, EachRuleIsCaughtOnTheFrameThatBreaksIt) {
                 else
                     prefs->set_string(key, std::get<std::string>(value));
             }
-            broken = rules.check(*prefs);
+            broken = rules.check(*prefs, 9);
             if (i + 1 < c.frames.size()) {
                 EXPECT_TRUE(broken.empty()) << broken.front();
             }
@@ -189,10 +189,10 @@ TEST(ProfileInvariants, AKeyThatDisappearsCountsAsLowered) {
     ProfileInvariants rules;
     prefs->set_int("level_played", 3);
     prefs->set_int("health_Index", 100);
-    EXPECT_TRUE(rules.check(*prefs).empty());
+    EXPECT_TRUE(rules.check(*prefs, 9).empty());
     prefs->delete_all();
-    EXPECT_EQ(rules.check(*prefs), (std::vector<std::string>{"health_Index: was 100, now gone",
-                                                             "level_played: was 3, now gone"}));
+    EXPECT_EQ(rules.check(*prefs, 9), (std::vector<std::string>{"health_Index: was 100, now gone",
+                                                                "level_played: was 3, now gone"}));
 }
 
 }  // namespace
