@@ -9,6 +9,7 @@
 
 #include "app/Options.h"
 #include "app/Session.h"
+#include "game/state/MissionFlags.h"
 #include "platform/input/Input.h"
 #include "platform/math/Random.h"
 #include "platform/prefs/Prefs.h"
@@ -295,6 +296,9 @@ MonkeyResult run_monkey(const MonkeyOptions& opt) {
             auto broken = rules.check(*session.game.prefs, session.game.catalogue.mission_count());
             auto bad = non_finite_transforms(rt);
             broken.insert(broken.end(), bad.begin(), bad.end());
+            // The first outcome decides: a mission never ends both ways.
+            if (MissionFlags::isComplete && MissionFlags::isFailed)
+                broken.push_back("Game_Manager: isComplete and isFailed are both set");
             if (broken.empty()) continue;
             const std::string where = "seed " + std::to_string(opt.seed) + ", frame " +
                                       std::to_string(result.frames - 1) + " (start " +
