@@ -8,10 +8,10 @@
 #include "game/flight/Yoke.h"
 #include "game/flight/indictorDir.h"
 #include "game/flight/speedometer.h"
+#include "game/state/Choices.h"
 #include "game/store/Store_Manager.h"
 #include "platform/ui/Overlay.h"
 #include "tests/game/flight/FlightWorld.h"
-#include "tests/game/mission/ChooseAirplane.h"
 #include "tests/support/HeadlessGame.h"
 
 namespace td::testing {
@@ -69,7 +69,7 @@ TEST(Gear, EachAirplanePlaysItsOwnClipsAndEveryIndexLocks) {
         SCOPED_TRACE("airplane " + std::to_string(c.plane));
         FlightWorld f;
         f.step();
-        choose_airplane(c.plane);
+        Choices::plane_number = c.plane;
         Animation* player = c.second ? f.gear2 : f.gear;
         f.heli->landingDownGear();  // raise
         if (c.raise) {
@@ -88,7 +88,7 @@ TEST(Gear, EachAirplanePlaysItsOwnClipsAndEveryIndexLocks) {
             EXPECT_TRUE(player->is_playing(c.lower));
             EXPECT_EQ(player->state(c.lower).speed, c.lower_speed);
         }
-        choose_airplane(0);
+        Choices::plane_number = 0;
     }
 }
 
@@ -122,7 +122,7 @@ struct ActivatorWorld {
     explicit ActivatorWorld(bool timed, float time = 60, int chosen = 0) {
         register_everything(w.registry);
         w.registry.reset_class_values();
-        choose_airplane(chosen);
+        Choices::plane_number = chosen;
         for (int i = 0; i < 4; ++i)
             planes.push_back(&w.make("Plane" + std::to_string(i)));
         score = &w.make("Score");
@@ -140,7 +140,7 @@ struct ActivatorWorld {
         act->missionTime = time;
         w.runtime.add_root(std::move(o));
     }
-    ~ActivatorWorld() { choose_airplane(0); }
+    ~ActivatorWorld() { Choices::plane_number = 0; }
     void step(int n = 1) { w.step(n); }
 };
 
@@ -222,14 +222,14 @@ TEST(Activator, TheHoldControlFollowsItsPointer) {
 // Level1 as shipped, with airplane 2 chosen in the store: the HUD's controls are bound once,
 // to the activator, and reach airplane 2 only.
 TEST(OneHud, APressOfBoostReachesTheChosenAirplaneOnce) {
-    choose_airplane(2);
+    Choices::plane_number = 2;
     HeadlessGame g;
     GameSetup setup;
     setup.script = {{"profile", {{"health_Index", 30000}, {"level_played", 5}}},
                     {"events", {{{"at", 2}, {"tap", "/HUD/GamePlay/BoostHolder/Boost"}}}}};
     ASSERT_EQ(g.load_file(std::filesystem::path(TD_ASSETS_DIR) / "scenes/Level1.json", setup), "");
     g.step(3 * 60);
-    choose_airplane(0);
+    Choices::plane_number = 0;
     for (int i = 0; i < 4; ++i) {
         Object* plane = g.find("/Airplanes/Plane" + std::to_string(i));
         EXPECT_EQ(plane->active_self(), i == 2) << i;

@@ -174,7 +174,8 @@ TEST(LevelPanel, PriceLineAndStartControlFollowTheProfile) {
                      std::to_string(c.unlocked) + " played " + std::to_string(c.played));
         MenuScene m(nlohmann::json{
             {"profile", {{"level_Unlocked", c.unlocked}, {"level_played", c.played}}}});
-        leave_mission_for_menu(false, 1);
+        Choices::isLevel_Continue = false;
+        Choices::current_Level_unlocked = 1;
         m.store().select_level_dialogue();  // as the store's control would
         m.step_levels_to(c.level);
         EXPECT_EQ(m.text(kPriceLine), c.price);

@@ -11,6 +11,7 @@
 
 #include "game/audio/PlaySound.h"
 #include "game/frontend/Menu_Manager.h"
+#include "game/state/Choices.h"
 #include "game/state/Profile.h"
 #include "game/store/Store_Manager.h"
 #include "platform/ads/Ads.h"
@@ -20,7 +21,6 @@
 #include "platform/prefs/Prefs.h"
 #include "platform/ui/UiSystem.h"
 #include "platform/ui/Widgets.h"
-#include "tests/game/frontend/SessionChoices.h"
 #include "tests/support/HeadlessGame.h"
 
 namespace td::testing {

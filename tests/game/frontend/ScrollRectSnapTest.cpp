@@ -9,8 +9,8 @@
 
 #include "game/audio/PlaySound.h"
 #include "game/frontend/ScrollRectSnap.h"
+#include "game/state/Choices.h"
 #include "platform/ui/ScrollRect.h"
-#include "tests/game/frontend/SessionChoices.h"
 #include "tests/support/HeadlessGame.h"
 
 namespace td::testing {
@@ -51,7 +51,8 @@ struct Carousel {
 
     explicit Carousel(bool continuing = false, int level = 1, const GameSetup& setup = {}) {
         PlaySound::played.clear();
-        leave_mission_for_menu(continuing, level);
+        Choices::isLevel_Continue = continuing;
+        Choices::current_Level_unlocked = level;
         EXPECT_EQ(g.load_text(kCarousel, setup), "");
         Object* o = g.find("/Canvas/Carousel");
         snap = o->get_component<ScrollRectSnap>();
@@ -187,7 +188,8 @@ TEST(ScrollRectSnap, TheMenusLevelPanelOpensOnTheRightPage) {
         PlaySound::played.clear();
         HeadlessGame g;
         // As a mission leaves them when it goes back to the menu.
-        leave_mission_for_menu(continuing, level);
+        Choices::isLevel_Continue = continuing;
+        Choices::current_Level_unlocked = level;
         ASSERT_EQ(g.load_file(std::filesystem::path(TD_ASSETS_DIR) / "scenes/Menu.json"), "");
         g.step();
         if (!continuing) g.find("/Canvas/Levels")->set_active(true);

@@ -7,9 +7,9 @@
 
 #include "game/cameras/SmoothFollowPlane.h"
 #include "game/mission/Game_Manager.h"
+#include "game/state/Choices.h"
 #include "game/store/Store_Manager.h"
 #include "platform/render/SceneComponents.h"
-#include "tests/game/mission/ChooseAirplane.h"
 #include "tests/support/HeadlessGame.h"
 
 namespace td::testing {
@@ -17,7 +17,7 @@ namespace {
 
 TEST(ChosenAirplane, Level4sIntroSwitchesTheCameraThatFollowsAirplaneTwo) {
     HeadlessGame g;
-    choose_airplane(2);  // as the store leaves it
+    Choices::plane_number = 2;  // as the store leaves it
     ASSERT_EQ(g.load_file(std::filesystem::path(TD_ASSETS_DIR) / "scenes/Level4.json"), "");
     Object* follow = g.find("/Airplanes/FollowCamera");
     Object* chosen = g.find("/Airplanes/Plane2");
@@ -41,7 +41,7 @@ TEST(ChosenAirplane, Level4sIntroSwitchesTheCameraThatFollowsAirplaneTwo) {
     EXPECT_LT((follow->position() - chosen->position()).length(), 30.0f)
         << "the gameplay camera is behind airplane 2";
     g.game().registry.reset_class_values();
-    choose_airplane(0);
+    Choices::plane_number = 0;
 }
 
 }  // namespace

@@ -100,7 +100,7 @@ TEST(MissionStart, ResetsTheFlagsOfThePreviousMission) {
 
 TEST(MissionStart, EnablesOnlyTheSelectedAirplane) {
     MissionWorld m;
-    choose_airplane(2);
+    Choices::plane_number = 2;
     Game_Manager& gm = m.build();
     m.step();
     EXPECT_EQ(gm.chosen_player(), m.planes[2]);
@@ -114,7 +114,7 @@ TEST(MissionStart, AnAirplaneIndexOutsideTheCatalogueChoosesNothingAndNothingFai
     for (int number : {-1, 4, 7}) {
         SCOPED_TRACE(number);
         MissionWorld m;
-        choose_airplane(number);
+        Choices::plane_number = number;
         Game_Manager& gm = m.build([&](Game_Manager& g) {
             g.squareCheckPoint = m.square;  // countScore would measure from the airplane
         });

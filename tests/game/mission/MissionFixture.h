@@ -18,6 +18,7 @@
 #include "game/mission/collisionDetect.h"
 #include "game/mission/destroy_this.h"
 #include "game/mission/register.h"
+#include "game/state/Choices.h"
 #include "game/state/Profile.h"
 #include "game/store/Store_Manager.h"
 #include "game/store/register.h"
@@ -31,7 +32,6 @@
 #include "platform/input/Input.h"
 #include "platform/render/SceneComponents.h"
 #include "platform/ui/Widgets.h"
-#include "tests/game/mission/ChooseAirplane.h"
 #include "tests/game/mission/TestCatalogue.h"
 #include "tests/support/TestWorld.h"
 
@@ -132,7 +132,7 @@ struct MissionWorld {
         w.runtime.scene_index = 3;
         // Class-wide values outlive scenes; each test starts from a fresh run.
         w.registry.reset_class_values();
-        choose_airplane(0);
+        Choices::plane_number = 0;
         w.make("PlaySound").add_component<PlaySound>();
     }
 

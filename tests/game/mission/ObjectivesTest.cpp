@@ -11,10 +11,10 @@
 #include "game/flight/HeliController.h"
 #include "game/mission/Game_Manager.h"
 #include "game/mission/destroy_this.h"
+#include "game/state/Choices.h"
 #include "game/store/Store_Manager.h"
 #include "platform/physics/Collider.h"
 #include "platform/render/SceneComponents.h"
-#include "tests/game/mission/ChooseAirplane.h"
 #include "tests/support/HeadlessGame.h"
 
 namespace td::testing {
@@ -226,14 +226,14 @@ const char* kStrikeScene = R"({"objects": [
 struct StrikeGame {
     HeadlessGame g;
     explicit StrikeGame(int life, int plane = 0) {
-        choose_airplane(plane);
+        Choices::plane_number = plane;
         HeliController::isPlane_hitted = false;
         GameSetup setup;
         setup.script = {{"profile", {{"health_Index", life}}}, {"events", nlohmann::json::array()}};
         EXPECT_EQ(g.load_text(kStrikeScene, setup), "");
         g.runtime().time().time_scale = 0.5f;  // the intro's slow motion
         g.step();                              // the seagull starts with this choice
-        choose_airplane(0);
+        Choices::plane_number = 0;
     }
     Object* gull() { return g.find("/Intro/Seagull"); }
 };

@@ -129,14 +129,14 @@ TEST(MissionStart, EachAirplaneOfTheCatalogueIsTheOneFlown) {
     for (int chosen = 0; chosen < 4; ++chosen) {
         SCOPED_TRACE("airplane " + std::to_string(chosen));
         MissionWorld m;
-        choose_airplane(chosen);
+        Choices::plane_number = chosen;
         Game_Manager& gm = m.build();
         m.step();
         EXPECT_EQ(gm.chosen_player(), m.planes[size_t(chosen)]);
         for (int i = 0; i < 4; ++i)
             EXPECT_EQ(m.planes[size_t(i)]->get_component<HeliController>()->is_enabled(),
                       i == chosen);
-        choose_airplane(0);
+        Choices::plane_number = 0;
     }
 }
 

@@ -11,12 +11,12 @@
 #include "game/frontend/Menu_Manager.h"
 #include "game/register.h"
 #include "game/state/Catalogue.h"
+#include "game/state/Choices.h"
 #include "game/state/Profile.h"
 #include "game/store/Store_Manager.h"
 #include "platform/ads/Ads.h"
 #include "platform/ads/ScriptedAdNetwork.h"
 #include "platform/ui/Widgets.h"
-#include "tests/game/frontend/SessionChoices.h"
 #include "tests/support/TestWorld.h"
 
 namespace td::testing {
@@ -196,12 +196,14 @@ TEST(CatalogueStore, ContinueSelectsOnlyTheMissionsThatContinue) {
         SCOPED_TRACE(next);
         CatalogueMenu c;
         c.menu->level_Number_Text->text = "";
-        leave_mission_for_menu(true, next);
+        Choices::isLevel_Continue = true;
+        Choices::current_Level_unlocked = next;
         c.store->select_level_dialogue();
         const bool continues = next >= 2 && next <= 6;
         EXPECT_EQ(c.text(c.menu->level_Number_Text), continues ? std::to_string(next) : "");
         EXPECT_TRUE(c.store->level->active_self());
-        leave_mission_for_menu(false, 1);
+        Choices::isLevel_Continue = false;
+        Choices::current_Level_unlocked = 1;
     }
 }
 

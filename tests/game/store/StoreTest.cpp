@@ -193,9 +193,10 @@ TEST(StoreBonus, ATimeWrittenUnderAnotherCultureRestartsTheBonusFromNow) {
 TEST(StoreContinue, OpensTheLevelPanelAtTheNextMissionItNames) {
     for (int next : {3, 7}) {
         SCOPED_TRACE(next);
-        leave_mission_for_menu(true, next);
+        Choices::isLevel_Continue = true;
+        Choices::current_Level_unlocked = next;
         MenuScene m(nlohmann::json{{"profile", {{"level_Unlocked", 7}, {"level_played", 6}}}});
-        EXPECT_FALSE(menu_continues());
+        EXPECT_FALSE(Choices::isLevel_Continue);
         EXPECT_FALSE(Menu_Manager::isPlay);
         EXPECT_TRUE(m.shown("/Canvas/Levels"));
         EXPECT_FALSE(m.shown("/Canvas/MainMenu"));
