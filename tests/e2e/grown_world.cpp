@@ -12,6 +12,17 @@
 namespace td {
 namespace {
 
+// Runs a shell command without LD_PRELOAD: the sanitizer build preloads its runtime for the test
+// programs, and a shell or python under it fails on its own leaks.
+int run_tool(const std::string& cmd) {
+    const char* kept = std::getenv("LD_PRELOAD");
+    const std::string preload = kept ? kept : "";
+    unsetenv("LD_PRELOAD");
+    const int status = std::system(cmd.c_str());
+    if (kept) setenv("LD_PRELOAD", preload.c_str(), 1);
+    return status;
+}
+
 // The shipped assets with the world grown to `missions` and `airplanes`, in a folder of its own.
 class GrownAssets {
 public:
@@ -21,7 +32,7 @@ public:
         const std::string grow = "python3 '" + (root / "tests/world/grow_world.py").string() +
                                  "' " + std::to_string(missions) + " " + std::to_string(airplanes) +
                                  " --out '" + path().string() + "' > /dev/null";
-        ok_ = std::system(grow.c_str()) == 0;
+        ok_ = run_tool(grow) == 0;
     }
     bool ok() const { return ok_; }
     fs::path path() const { return dir_.path / "assets"; }

@@ -134,6 +134,17 @@ void expect_menu_matches_catalogue(const fs::path& assets) {
         EXPECT_TRUE(fs::is_regular_file(assets / "scenes" / (m.scene + ".json"))) << m.scene;
 }
 
+// Runs a shell command without LD_PRELOAD: the sanitizer build preloads its runtime for the test
+// programs, and a shell or python under it fails on its own leaks.
+int run_tool(const std::string& cmd) {
+    const char* kept = std::getenv("LD_PRELOAD");
+    const std::string preload = kept ? kept : "";
+    unsetenv("LD_PRELOAD");
+    const int status = std::system(cmd.c_str());
+    if (kept) setenv("LD_PRELOAD", preload.c_str(), 1);
+    return status;
+}
+
 TEST(WorldTables, TheShippedMenuShowsTheCataloguesMissionsAndAirplanes) {
     expect_menu_matches_catalogue(TD_ASSETS_DIR);
 }
@@ -143,7 +154,7 @@ TEST(WorldTables, ATenthMissionAndAFifthAirplaneAreTableEntriesOnly) {
     const fs::path script = fs::path(TD_TEST_DATA_DIR).parent_path() / "world" / "grow_world.py";
     const std::string cmd = "python3 '" + script.string() + "' 10 5 --out '" + out.path.string() +
                             "' > '" + (out.path / "log.txt").string() + "' 2>&1";
-    ASSERT_EQ(std::system(cmd.c_str()), 0) << slurp(out.path / "log.txt");
+    ASSERT_EQ(run_tool(cmd), 0) << slurp(out.path / "log.txt");
     Catalogue c;
     std::string error;
     ASSERT_TRUE(Catalogue::read((out.path / "missions.json").string(), c, &error)) << error;
