@@ -191,10 +191,10 @@ def gameplay():
 def life_balance():
     """Life, the balance a mission's first entry asks for, shown after its fixed "CASH: " label:
     the heart and the caption say which balance it is. Wide enough for seven digits."""
-    return ui("LifeBalance", "topleft", LIFE_POS, (330, 40), pivot=(0, 1), children=[
+    return ui("LifeBalance", "topleft", LIFE_POS, (300, 40), pivot=(0, 1), children=[
         ui("Icon", "left", (0, 0), (32, 32), pivot=(0, 0.5), comps=[image(ICON % "life", PINK)]),
         label("Caption", "LIFE", "left", (36, 0), (56, 40), 18, PINK, "MiddleLeft", bold=True, pivot=(0, 0.5)),
-        label("Value", "CASH: ", "left", (94, 0), (236, 40), 22, GOLD, "MiddleLeft", bold=True, pivot=(0, 0.5))])
+        label("Value", "CASH: ", "left", (94, 0), (206, 40), 22, GOLD, "MiddleLeft", bold=True, pivot=(0, 0.5))])
 
 
 def route_guide():
