@@ -1,6 +1,5 @@
 #include "game/flight/speedometer.h"
 
-#include <algorithm>
 #include <cmath>
 #include <cstdio>
 
@@ -50,10 +49,8 @@ void speedometer::overlay(Overlay& o) {
     if (MissionFlags::isPause || MissionFlags::isComplete || MissionFlags::isFailed) return;
     const float w = float(o.screen_width()), h = float(o.screen_height());
     const float size = 0.15f * w;
-    // On wide screens a dial 0.15 W tall at 0.75 H runs off the bottom: it rises to stay whole.
-    const float top = std::min(0.75f * h, h - size);
-    const Vec2 centre{0.45f * w + size / 2, top + size / 2};
-    if (dialTex) o.texture({0.45f * w, top, size, size}, dialTex);
+    const Vec2 centre{0.45f * w + size / 2, 0.75f * h + size / 2};
+    if (dialTex) o.texture({0.45f * w, 0.75f * h, size, size}, dialTex);
     o.set_rotation(lerp(stopAngle, topSpeedAngle, speedMov / topSpeed), centre);
     if (needleTex) {
         const float half = std::floor(float(needleTex->height) / 2);

@@ -3,7 +3,6 @@
 // it to its label and turns a needle over a dial image at the bottom of the screen. The flight
 // model moves the airplane by its transform, not by its body, so the body's speed (and the
 // dial) is 0 in ordinary flight and shows only what physics moves: a fall or a crash push.
-// Where a screen is too wide for the dial to fit below 0.75 H, it rises to stay whole.
 #include <memory>
 
 #include "platform/core/Component.h"
