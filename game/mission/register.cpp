@@ -1,8 +1,11 @@
 #include "game/mission/register.h"
 
+#include "game/mission/Altimeter.h"
+#include "game/mission/AreaGuide.h"
 #include "game/mission/Follow_Checkpoints.h"
 #include "game/mission/Fuel_count_down.h"
 #include "game/mission/Game_Manager.h"
+#include "game/mission/RouteGuide.h"
 #include "game/mission/animateArrow.h"
 #include "game/mission/collisionDetect.h"
 #include "game/mission/destroyThis.h"
@@ -22,6 +25,9 @@ void register_mission(Registry& r) {
     r.add<triggerEnterRing>("triggerEnterRing");
     r.add<animateArrow>("animateArrow");
     r.add<destroyThis>("destroyThis");
+    r.add<RouteGuide>("RouteGuide");
+    r.add<AreaGuide>("AreaGuide");
+    r.add<Altimeter>("Altimeter");
 }
 
 }  // namespace td

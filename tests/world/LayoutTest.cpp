@@ -5,7 +5,8 @@
 // label with text, an image, and an instrument (a group drawn over a face that fills it). Images
 // and groups that hold other controls are backdrops and are not themselves checked; neither are
 // images stretched along their parent (backgrounds, bands that follow the screen's width), nor
-// what a scroll view has scrolled out of sight.
+// what a scroll view has scrolled out of sight. Where a view says so, the house banner (drawn
+// over every canvas) counts as a control too.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -13,6 +14,7 @@
 #include <vector>
 
 #include "app/Game.h"
+#include "app/SceneDrawAds.h"
 #include "platform/scene/Scenes.h"
 #include "platform/ui/Canvas.h"
 #include "platform/ui/ScrollRect.h"
@@ -132,6 +134,8 @@ struct View {
     const char* panel;                // path of the panel whose controls are checked
     std::vector<const char*> show{};  // shown as the game shows them (relative to the panel)
     std::vector<const char*> hide{};
+    bool banner = false;                                       // the house banner is shown
+    std::vector<std::pair<const char*, const char*>> texts{};  // labels as the game fills them
 };
 
 void PrintTo(const View& v, std::ostream* os) {
@@ -155,9 +159,39 @@ const View kViews[] = {
     // over the throttle on purpose.
     {"Level1", "/HUD/GamePlay", {"GearHolder/Gear", "BrakeHolder/Brake"}, {"HandleAnim", "Hand"}},
     {"Level1", "/HUD/GamePlay", {"Timer", "RouteAlert", "AltitudeAlert"}, {"HandleAnim", "Hand"}},
+    // In flight with the banner: the route's arrow, counter and distance, the life balance at
+    // its largest and the controls stay clear of it and of each other.
+    {"Level1",
+     "/HUD/GamePlay",
+     {"GearHolder/Gear", "BrakeHolder/Brake"},
+     {"HandleAnim", "Hand"},
+     true,
+     {{"LifeBalance/Value", "CASH: 1020000"},
+      {"RouteGuide/Markers/Value", "2 / 4"},
+      {"RouteGuide/Distance/Value", "1250 m"}}},
+    {"Level1",
+     "/HUD/GamePlay",
+     {"Timer", "RouteAlert", "AltitudeAlert"},
+     {"HandleAnim", "Hand"},
+     true,
+     {{"RouteGuide/Markers/Value", "2 / 4"}, {"RouteGuide/Distance/Value", "1250 m"}}},
+    // Out of the area: the warning, the way back and its countdown.
+    {"Level1",
+     "/HUD/GamePlay",
+     {"AreaWay/Arrow"},
+     {"HandleAnim", "Hand"},
+     true,
+     {{"AreaWarning", "Mission Will Be Failed In Few Seconds "},
+      {"AreaWay/Countdown", "FAILS IN 24 s - TURN BACK"},
+      {"RouteGuide/Markers/Value", "2 / 4"}}},
     {"Level1", "/HUD/PauseDialog"},
     {"Level1", "/HUD/CompleteDialog"},
-    {"Level1", "/HUD/FailedDialog", {"WrongLanding"}},
+    {"Level1",
+     "/HUD/FailedDialog",
+     {"WrongLanding"},
+     {},
+     false,
+     {{"Reason", "You landed outside the landing zone."}}},
     {"Level1", "/HUD/FuelOffer"},
     {"Level1", "/HUD/FuelCountdown"},
     {"Level1", "/HUD/LifeOffer"},
@@ -205,9 +239,17 @@ TEST_P(MenuAndHud, NoTwoShownControlsOverlapAndAllAreOnScreen) {
         panel->find(p)->set_active(false);
     }
 
+    for (auto [p, text] : v.texts) {
+        Object* o = panel->find(p);
+        ASSERT_TRUE(o && o->get_component<Text>()) << p;
+        o->get_component<Text>()->text = text;
+        o->get_component<Text>()->set_enabled(true);
+    }
+
     for (const Screen& s : kScreens) {
         SCOPED_TRACE(s.name);
         std::vector<Control> cs = Layout(s.width, s.height).controls(*panel);
+        if (v.banner) cs.push_back({"the house banner", ad_banner_rect(s.width, s.height)});
         EXPECT_GE(cs.size(), 1u);
         for (size_t i = 0; i < cs.size(); ++i) {
             const Rect& r = cs[i].rect;

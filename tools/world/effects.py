@@ -84,7 +84,7 @@ def game_manager():
     return comp(
         "Game_Manager",
         current_Level=1, fuel_decrease_rate=10,
-        current_level_text=GP + "LevelLabel/Number", life_Health=GP + "CashLabel",
+        current_level_text=GP + "LevelLabel/Number", life_Health=GP + "LifeBalance/Value",
         Player_Collection=plane_paths("/Airplanes/{}"),
         gamePlay="/HUD/GamePlay", pauseDialogue="/HUD/PauseDialog", completeDialogue="/HUD/CompleteDialog",
         failedDialogue="/HUD/FailedDialog", joyStick="/HUD/Joystick", loading="/HUD/LoadingLayer/Loading",

@@ -9,6 +9,9 @@ GREEN = (0.2, 0.75, 0.3, 1)
 RED_BG = (0.6, 0.08, 0.05, 0.85)
 GOLD = (1, 0.8, 0.2, 1)
 BTN = (0.08, 0.12, 0.2, 0.75)
+PINK = (1, 0.45, 0.45, 1)
+# Dialogs hide what lies behind them.
+DIALOG_BG = (0.06, 0.09, 0.16, 1)
 
 # Where the controls rest (the game_play clip slides them in from off screen). The canvas is
 # 1108 x 831 units on a 4:3 screen and 1467 x 629 on a 21:9 one, so the controls hang from the
@@ -25,6 +28,15 @@ ATTITUDE_ANCHOR = (0.69, 0)
 ATTITUDE_POS = (0, 16)
 FUEL_POS = (20, -20)
 PAD_Y = 300  # lower row of the landing buttons
+# The top centre, below the house banner (at most 58 units tall at 4:3), holds the route: the
+# arrow to the next marker with the marker counter and the distance under it; the timer and the
+# alerts stand below that, the life balance under the level label at the top left.
+ROUTE_Y = -62
+LIFE_POS = (190, -72)
+TIMER_Y = -216
+ROUTE_ALERT_Y = -262
+ALTITUDE_ALERT_Y = -342
+AREA_Y = ROUTE_ALERT_Y
 HINT_FROM, HINT_TO = (85, THROTTLE_POS[1] + 40), (85, THROTTLE_POS[1] + THROTTLE_H - 40)
 
 # Where the mission's behaviours live (prefabs/MissionSystems.json placed as "MissionSystems").
@@ -63,7 +75,9 @@ def throttle():
         # A dark plate keeps the caption readable over the white runway markings.
         ui("LabelPlate", "bottom", (0, -28), (120, 26), comps=[image(None, (0.05, 0.08, 0.12, 0.7))]),
         label("Label", "THROTTLE", "bottom", (0, -26), (140, 24), 16, bold=True),
-        label("Max", "MAX", "top", (0, 18), (80, 20), 14),
+        # Above the handle's highest place, on a plate of its own, so a full throttle leaves it seen.
+        ui("MaxPlate", "top", (0, 30), (70, 24), comps=[image(None, (0.05, 0.08, 0.12, 0.7))]),
+        label("Max", "MAX", "top", (0, 30), (70, 22), 15, bold=True),
     ]
     return ui("Throttle", "bottomleft", THROTTLE_POS, (w, h), pivot=(0, 0), comps=[
         image(None, (0, 0, 0, 0.01), raycast=True),
@@ -87,8 +101,11 @@ def speedometer():
         # Both inside the ring of marks (its long marks reach in to about 66 below the centre).
         label("SpeedText", "000", "center", (0, -32), (120, 34), 26, bold=True),
         label("Unit", "KM/H", "center", (0, -55), (100, 16), 13),
-        # The overlay dial's own readout: the body speed the physics gives the airplane.
-        label("DialReadout", "0.000", "center", (0, 34), (110, 20), 14, (0.8, 0.85, 0.95, 1))])
+        # The overlay dial's readout (the body speed physics gives the airplane, 0 in flight)
+        # is kept but not drawn; the altimeter stands in its place.
+        label("DialReadout", "0.000", "center", (0, 34), (110, 20), 14, (0.8, 0.85, 0.95, 1), enabled=False),
+        label("Altitude", "ALT 0 m", "center", (0, 36), (130, 24), 18, (0.8, 0.9, 1, 1), bold=True)],
+        comps=[comp("Altimeter", readout="Altitude")])
 
 
 def attitude():
@@ -120,21 +137,22 @@ def gameplay():
     right = dict(anchor="bottomright", pivot=(1, 0))
     pad = [(-20, PAD_Y + 106), (-126, PAD_Y + 106), (-20, PAD_Y), (-126, PAD_Y)]  # boost, hold, brake, gear
     kids = [throttle()] + throttle_hint() + [
-        speedometer(), attitude(), fuel_gauge(),
-        label("CashLabel", "CASH: ", "top", (0, -16), (300, 40), 26, GOLD, bold=True),
+        speedometer(), attitude(), fuel_gauge(), life_balance(), route_guide(), edge_pointer(),
         ui("LevelLabel", "topleft", (190, -24), (220, 40), pivot=(0, 1), children=[
             label("Caption", "LEVEL", "left", (0, 0), (100, 40), 24, bold=True, pivot=(0, 0.5)),
             label("Number", "1", "left", (104, 0), (60, 40), 28, GOLD, "MiddleLeft", bold=True, pivot=(0, 0.5))]),
-        label("Timer", "Time Left : ", "top", (0, -58), (360, 40), 30, (1, 1, 1, 1), bold=True, active=False),
+        label("Timer", "Time Left : ", "top", (0, TIMER_Y), (360, 40), 30, (1, 1, 1, 1), bold=True, active=False),
         label("TimeEnd", "TIME IS OVER", "center", (0, 140), (600, 60), 44, (1, 0.3, 0.2, 1), bold=True,
               active=False),
-        ui("RouteAlert", "top", (0, -110), (600, 74), pivot=(0.5, 1), active=False,
+        ui("RouteAlert", "top", (0, ROUTE_ALERT_Y), (600, 74), pivot=(0.5, 1), active=False,
            comps=[image(None, RED_BG)], children=[
                label("Message", "YOU ARE OUT OF ROUTE!", "center", (0, 12), (580, 36), 28, bold=True),
                label("Counter", "", "center", (0, -20), (200, 30), 24, GOLD, bold=True)]),
-        label("AreaWarning", "", "center", (0, 70), (900, 60), 34, (1, 0.35, 0.2, 1), bold=True,
-              enabled=False),
-        ui("AltitudeAlert", "top", (0, -196), (520, 60), pivot=(0.5, 1), active=False,
+        # Above the airplane (which the chase view keeps at the centre), with the way back under it.
+        label("AreaWarning", "", "top", (0, AREA_Y), (760, 44), 30, (1, 0.35, 0.2, 1), bold=True,
+              enabled=False, pivot=(0.5, 1)),
+        area_way(),
+        ui("AltitudeAlert", "top", (0, ALTITUDE_ALERT_Y), (520, 60), pivot=(0.5, 1), active=False,
            comps=[image(None, (0.7, 0.4, 0.05, 0.85))], children=[
                label("Message", "TOO HIGH! BRING IT DOWN", "center", (0, 0), (500, 50), 26, bold=True)]),
         on_click(button("Pause", "topright", (-20, -20), (80, 80), ICON % "pause", pivot=(1, 1)), "onPauseClick"),
@@ -170,6 +188,44 @@ def gameplay():
               comps=[animation(["game_play", "throttle_slide"])], children=kids)
 
 
+def life_balance():
+    """Life, the balance a mission's first entry asks for, shown after its fixed "CASH: " label:
+    the heart and the caption say which balance it is. Wide enough for seven digits."""
+    return ui("LifeBalance", "topleft", LIFE_POS, (300, 40), pivot=(0, 1), children=[
+        ui("Icon", "left", (0, 0), (32, 32), pivot=(0, 0.5), comps=[image(ICON % "life", PINK)]),
+        label("Caption", "LIFE", "left", (36, 0), (56, 40), 18, PINK, "MiddleLeft", bold=True, pivot=(0, 0.5)),
+        label("Value", "CASH: ", "left", (94, 0), (206, 40), 22, GOLD, "MiddleLeft", bold=True, pivot=(0, 0.5))])
+
+
+def route_guide():
+    """The arrow to the next marker (then to the landing zone), how many markers are collected
+    and how far the next one is. The RouteGuide also moves the edge pointer."""
+    def readout(name, caption, x):
+        return ui(name, "top", (x, -100), (150, 50), pivot=(0.5, 1), children=[
+            label("Caption", caption, "top", (0, 0), (150, 16), 14, (0.85, 0.9, 1, 1), bold=True, pivot=(0.5, 1)),
+            label("Value", "", "top", (0, -16), (150, 34), 26, GOLD, bold=True, pivot=(0.5, 1))])
+    return ui("RouteGuide", "top", (0, ROUTE_Y), (320, 150), pivot=(0.5, 1), comps=[
+        comp("RouteGuide", route="/Route", landing="/LandingZone", counter="Markers/Value",
+             distance="Distance/Value", arrow="Arrow", pointer="../EdgePointer", top=-ROUTE_Y + 160)], children=[
+        ui("Arrow", "top", (0, -48), (96, 96), pivot=(0.5, 0.5), comps=[image(ICON % "arrow_up", (0.3, 1, 0.4, 1))]),
+        readout("Markers", "MARKERS", -80), readout("Distance", "NEXT", 80)])
+
+
+def area_way():
+    """While the airplane is outside the mission area: the way back and the seconds left."""
+    return ui("AreaWay", "top", (0, AREA_Y - 48), (520, 56), pivot=(0.5, 1), comps=[
+        comp("AreaGuide", arrow="Arrow", countdown="Countdown")], children=[
+        ui("Arrow", "left", (28, 0), (56, 56), pivot=(0.5, 0.5), active=False,
+           comps=[image(ICON % "arrow_up", (1, 0.35, 0.2, 1))]),
+        label("Countdown", "", "left", (64, 0), (456, 44), 26, GOLD, "MiddleLeft", bold=True, pivot=(0, 0.5))])
+
+
+def edge_pointer():
+    """Where the next marker is when it is off the screen or far: moved by the RouteGuide."""
+    return ui("EdgePointer", "bottomleft", (0, 0), (84, 84), pivot=(0.5, 0.5), active=False,
+              comps=[image(ICON % "arrow_up", (1, 0.72, 0.1, 1))])
+
+
 def hold_button(btn):
     """The hold control brakes while a finger is on it: pointer down and up go to the activator."""
     for c in btn["components"]:
@@ -184,7 +240,7 @@ def dialog_title(t, color=(1, 1, 1, 1)):
 
 
 def dialogs():
-    pause = panel("PauseDialog", (560, 360), active=False, children=[
+    pause = panel("PauseDialog", (560, 360), DIALOG_BG, active=False, children=[
         dialog_title("PAUSED"),
         on_click(button("Resume", "center", (0, 20), (260, 80), ICON % "play", "RESUME", back=(0.15, 0.55, 0.25, 0.95)), "onResumeClick"),
         on_click(button("Menu", "center", (-90, -100), (150, 80), ICON % "menu", "MENU"), "onMenuClick"),
@@ -199,16 +255,16 @@ def dialogs():
         y = 10 if i == 1 else -10
         stars.append(ui("Star%d" % (i + 1), "center", (x, y), (96, 96), active=False,
                         comps=[image(ICON % "star", GOLD)]))
-    complete = panel("CompleteDialog", (680, 560), active=False, children=[
+    complete = panel("CompleteDialog", (680, 560), DIALOG_BG, active=False, children=[
         dialog_title("MISSION COMPLETE", GOLD),
         ui("Stars", "top", (0, -90), (400, 120), children=stars),
         ui("Rewards", "center", (0, 0), (600, 90), children=[
             ui("CashIcon", "center", (-230, 18), (40, 40), comps=[image(ICON % "cash", GOLD)]),
-            label("CashTitle", "CASH", "center", (-140, 18), (120, 40), 24, bold=True),
-            label("CashEarned", "0", "center", (10, 18), (160, 40), 30, GOLD, bold=True),
+            label("CashTitle", "CASH EARNED", "center", (-125, 18), (150, 40), 19, bold=True),
+            label("CashEarned", "0", "center", (40, 18), (160, 40), 30, GOLD, bold=True),
             ui("LifeIcon", "center", (-230, -26), (40, 40), comps=[image(ICON % "life", (1, 0.4, 0.4, 1))]),
-            label("LifeTitle", "LIFE", "center", (-140, -26), (120, 40), 24, bold=True),
-            label("LifeCash", "0", "center", (10, -26), (160, 40), 30, (1, 0.5, 0.5, 1), bold=True),
+            label("LifeTitle", "LIFE EARNED", "center", (-125, -26), (150, 40), 19, bold=True),
+            label("LifeCash", "0", "center", (40, -26), (160, 40), 30, (1, 0.5, 0.5, 1), bold=True),
             on_click(button("Share", "center", (220, 0), (72, 72), ICON % "share"), "fbShare")]),
         on_click(button("Continue", "bottom", (0, 140), (300, 76), ICON % "play", "CONTINUE",
                         back=(0.15, 0.55, 0.25, 0.95), pivot=(0.5, 0.5)), "Continue"),
@@ -218,10 +274,12 @@ def dialogs():
                  "onNextClick"),
         on_click(button("Restart", "bottom", (210, 50), (130, 70), ICON % "restart", "RESTART", pivot=(0.5, 0.5)),
                  "onRestartClick")])
-    failed = panel("FailedDialog", (640, 440), active=False, children=[
+    failed = panel("FailedDialog", (640, 440), DIALOG_BG, active=False, children=[
         dialog_title("MISSION FAILED", (1, 0.35, 0.25, 1)),
         ui("WrongLanding", "center", (0, 40), (560, 80), active=False, comps=[image(None, RED_BG)], children=[
             label("Text", "WRONG LANDING!", "center", (0, 0), (540, 70), 34, bold=True)]),
+        # What ended the flight, in a sentence the mission manager writes.
+        label("Reason", "", "center", (0, -40), (600, 40), 24, (1, 0.85, 0.8, 1)),
         ui("FuelEnd", "center", (0, 40), (560, 80), active=False, comps=[image(None, (0.65, 0.4, 0.05, 0.9))],
            children=[ui("Icon", "left", (20, 0), (56, 56), pivot=(0, 0.5), comps=[image(ICON % "fuel")]),
                      label("Text", "OUT OF FUEL!", "center", (20, 0), (460, 70), 34, bold=True)]),
@@ -229,7 +287,7 @@ def dialogs():
                  "onMenuClick"),
         on_click(button("Restart", "bottom", (110, 70), (180, 80), ICON % "restart", "RESTART",
                         back=(0.15, 0.55, 0.25, 0.95), pivot=(0.5, 0.5)), "onRestartClick")])
-    fuel_offer = panel("FuelOffer", (600, 380), active=False, children=[
+    fuel_offer = panel("FuelOffer", (600, 380), DIALOG_BG, active=False, children=[
         dialog_title("LOW FUEL!", (1, 0.75, 0.2, 1)),
         ui("Icon", "center", (0, 40), (90, 90), comps=[image(ICON % "fuel", (1, 0.75, 0.2, 1))]),
         label("Text", "Watch a video for a full tank?", "center", (0, -30), (560, 40), 26),
@@ -240,7 +298,7 @@ def dialogs():
     countdown = panel("FuelCountdown", (320, 240), (0.05, 0.08, 0.12, 0.8), active=False, children=[
         label("Caption", "RESUMING IN", "top", (0, -20), (300, 40), 26, bold=True, pivot=(0.5, 1)),
         label("Count", "3", "center", (0, -20), (200, 120), 96, GOLD, bold=True)])
-    life_offer = panel("LifeOffer", (620, 400), active=False, children=[
+    life_offer = panel("LifeOffer", (620, 400), DIALOG_BG, active=False, children=[
         dialog_title("NOT ENOUGH LIFE"),
         ui("Icon", "center", (0, 50), (90, 90), comps=[image(ICON % "life", (1, 0.4, 0.4, 1))]),
         label("Text", "Watch a video to get the life this mission needs.", "center", (0, -25), (580, 60), 24),
