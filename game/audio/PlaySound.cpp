@@ -109,6 +109,21 @@ void PlaySound::started() {
     invoke(&PlaySound::startDelay, kStartDelay);
 }
 
+void PlaySound::frame() {
+    if (voices_waiting_.empty() || real_now() < voice_ends_) return;
+    // Switched off while waiting: the lines are dropped, as they would not have played.
+    if (!effects_on()) {
+        voices_waiting_.clear();
+        return;
+    }
+    // Held while nobody can hear it (paused, a dialog's silence), so the line is not wasted.
+    Audio* audio = runtime().module<Audio>();
+    if (!audio || audio->listener_volume() <= 0) return;
+    Clip next = std::move(voices_waiting_.front());
+    voices_waiting_.pop_front();
+    start_voice(next);
+}
+
 void PlaySound::destroyed() {
     if (instance == this) instance = nullptr;
 }
@@ -129,6 +144,32 @@ void PlaySound::named(const char* name, const Clip& clip, float volume) {
     if (audio && clip && effects_on()) audio->play_clip_at_point(clip, object().position(), volume);
 }
 
+// Speech is timed in real time: the clips play at their own speed whatever the time scale.
+double PlaySound::real_now() const {
+    return runtime().time().real_time;
+}
+
+void PlaySound::voice(const char* name, const Clip& clip) {
+    Audio* audio = runtime().module<Audio>();
+    played.emplace_back(name);
+    played_volume.push_back(audio ? audio->listener_volume() : 1.0f);
+    if (!audio || !clip || !effects_on()) return;
+    if (real_now() >= voice_ends_ && voices_waiting_.empty()) {
+        start_voice(clip);
+        return;
+    }
+    // Two lines at once cannot be understood: this one waits its turn. The same line asked
+    // for again while it waits would only say it twice.
+    for (const Clip& c : voices_waiting_)
+        if (c == clip) return;
+    voices_waiting_.push_back(clip);
+}
+
+void PlaySound::start_voice(const Clip& clip) {
+    runtime().module<Audio>()->play_clip_at_point(clip, object().position(), 1);
+    voice_ends_ = real_now() + clip->length_seconds();
+}
+
 void PlaySound::PlayButtonSound() {
     named("PlayButtonSound", buttonClickSound);
 }
@@ -145,7 +186,7 @@ void PlaySound::PlayStarSound() {
     named("PlayStarSound", star_Sound);
 }
 void PlaySound::PlayWelldoneSound() {
-    named("PlayWelldoneSound", Welldone);
+    voice("PlayWelldoneSound", Welldone);
 }
 void PlaySound::PlayFailedSound() {
     named("PlayFailedSound", mission_failed);
@@ -160,37 +201,37 @@ void PlaySound::PlayGearOutSound() {
     named("PlayGearOutSound", landing_out);
 }
 void PlaySound::PlayFollowRouteSound() {
-    named("PlayFollowRouteSound", follow_route_line);
+    voice("PlayFollowRouteSound", follow_route_line);
 }
 void PlaySound::PlayOutOfRouteSound() {
-    named("PlayOutOfRouteSound", out_of_route);
+    voice("PlayOutOfRouteSound", out_of_route);
 }
 void PlaySound::PlayPassThroughSound() {
-    named("PlayPassThroughSound", pass_through_squares);
+    voice("PlayPassThroughSound", pass_through_squares);
 }
 void PlaySound::PlayIncreaseSpeedSound() {
-    named("PlayIncreaseSpeedSound", increase_speed);
+    voice("PlayIncreaseSpeedSound", increase_speed);
 }
 void PlaySound::PlayLandedSuccessfullySound() {
-    named("PlayLandedSuccessfullySound", LandedSuccessfully);
+    voice("PlayLandedSuccessfullySound", LandedSuccessfully);
 }
 void PlaySound::PlaySlowSpeedSound() {
-    named("PlaySlowSpeedSound", slow_speed_down);
+    voice("PlaySlowSpeedSound", slow_speed_down);
 }
 void PlaySound::PlayBrakeSound() {
     named("PlayBrakeSound", brake, kBrakeVolume);
 }
 void PlaySound::PlayLovely_seaside_Sound() {
-    named("PlayLovely_seaside_Sound", lovely_seaside);
+    voice("PlayLovely_seaside_Sound", lovely_seaside);
 }
 void PlaySound::PlayDont_WorrySound() {
-    named("PlayDont_WorrySound", dont_worry);
+    voice("PlayDont_WorrySound", dont_worry);
 }
 void PlaySound::PlayO_myGoshSound() {
-    named("PlayO_myGoshSound", oh_my_gosh);
+    voice("PlayO_myGoshSound", oh_my_gosh);
 }
 void PlaySound::PlayThe_Engine_blownSound() {
-    named("PlayThe_Engine_blownSound", the_engine_is_almost_to_blow);
+    voice("PlayThe_Engine_blownSound", the_engine_is_almost_to_blow);
 }
 void PlaySound::play_Typing_Sound1() {
     // Drawn on every call, so a typed line does not tick at one flat level.

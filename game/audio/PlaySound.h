@@ -3,8 +3,12 @@
 // its long-running sources. One per scene that makes sound; the last one created is `instance`.
 // Each named sound is a positional one-shot at the manager's object, heard only while the
 // sound-effects switch is 1; the three source arrays follow the music and effects switches.
+// Voice cues (the spoken lines) take turns: one asked for while another is still being spoken
+// waits, in call order, for the one before to end, then plays with its own clip and volume at
+// the manager; a line already waiting is not queued a second time. Other sounds never wait.
 // Every named operation also records its name in `played` (and the listener volume at that
 // moment in `played_volume`), so callers and tests see what was asked for, heard or not.
+#include <deque>
 #include <memory>
 #include <string>
 #include <vector>
@@ -64,6 +68,7 @@ public:
     static void describe(ClassBuilder<PlaySound>& c);
     void created() override;
     void started() override;
+    void frame() override;  // starts the next waiting voice cue once the one before has ended
     void destroyed() override;
 
     // Named sounds.
@@ -112,6 +117,13 @@ private:
     static bool effects_on();
 
     void named(const char* name, const Clip& clip, float volume = 1);
+    // A spoken line: played now when no other line is being spoken, else queued.
+    void voice(const char* name, const Clip& clip);
+    void start_voice(const Clip& clip);
+    double real_now() const;
+
+    std::deque<Clip> voices_waiting_;
+    double voice_ends_ = 0;  // real time at which the line being spoken ends
     static void play_all(const std::vector<Ref<AudioSource>>& sources, bool on);
 };
 

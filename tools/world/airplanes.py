@@ -4,6 +4,7 @@ shadows, probe and cockpit. Wheel bottoms are at local y = -1.0: on the ground r
 y = 2) they touch a runway top at y = 1.0, while the solid collider stays clear above them."""
 import math
 
+import wlib
 from wlib import (audio, box_collider, camera, clip, clip_file, comp, obj, part, particles, place, sound_manager,
                   track)
 
@@ -230,9 +231,144 @@ def gear_clips():
 
 # ---- the airplanes prefab -------------------------------------------------------------------
 
-def shadow(name, sx, sz, active=False):
-    return obj(name, (0, -0.97, 0), None, (sx, 1, sz), [
-        comp("MeshRenderer", mesh="plane", color=[0, 0, 0, 0.35], unlit=True, transparent=True)],
+# ---- shadows --------------------------------------------------------------------------------
+# An airplane's shadow on the ground is its outline seen from above, soft at the edges: the
+# model's parts are laid onto a grid of SHADOW_STEP, blurred, and written as a mesh whose vertex
+# alpha is the blurred cover (the darkness itself is the renderer's colour). One mesh with the
+# wings spread, one with them folded as the airplane starts.
+
+SHADOW_STEP = 0.25  # grid spacing in metres: fine enough for a tail, coarse enough to stay small
+SHADOW_SOFT = 0.2   # blur radius (sigma) in metres: the soft edge of a shadow in daylight
+SHADOW_DARK = 0.4   # alpha where the airplane covers the ground fully
+# The primitives' unit shapes, as the renderer makes them: half extents along x, y, z.
+_UNIT = {"box": (0.5, 0.5, 0.5), "wedge": (0.5, 0.5, 0.5), "sphere": (0.5, 0.5, 0.5),
+         "cylinder": (0.5, 0.5, 0.5), "cone": (0.5, 0.5, 0.5), "capsule": (0.5, 1.0, 0.5)}
+
+
+def _inside(kind, x, y, z):
+    """Whether a point of the unit primitive `kind` is inside it."""
+    if kind in ("box", "wedge"):
+        return True
+    if kind == "sphere":
+        return x * x + y * y + z * z <= 0.25
+    if kind == "cylinder":
+        return x * x + z * z <= 0.25
+    if kind == "cone":  # base radius 0.5 at y = -0.5, tip at y = 0.5
+        r = 0.5 * (0.5 - y)
+        return x * x + z * z <= r * r
+    if kind == "capsule":  # radius 0.5, caps centred at y = +-0.5
+        c = max(0.0, abs(y) - 0.5)
+        return x * x + z * z + c * c <= 0.25
+    return False
+
+
+def _rotate(rot, v):
+    """v turned by Euler angles `rot` (degrees): roll z, then pitch x, then heading y."""
+    ax, ay, az = (math.radians(a) for a in rot)
+    x, y, z = v
+    x, y = x * math.cos(az) - y * math.sin(az), x * math.sin(az) + y * math.cos(az)
+    y, z = y * math.cos(ax) - z * math.sin(ax), y * math.sin(ax) + z * math.cos(ax)
+    x, z = x * math.cos(ay) + z * math.sin(ay), -x * math.sin(ay) + z * math.cos(ay)
+    return x, y, z
+
+
+def _footprint_points(o, chain, rot_of, skip, out):
+    """Adds to `out` the (x, z) of sample points inside every part under `o`, in the model's
+    frame. `chain` holds the transforms from `o`'s parent up to the model."""
+    name = o.get("name", "")
+    if name in skip:
+        return
+    here = [(o.get("position", (0, 0, 0)), rot_of.get(name, o.get("rotation", (0, 0, 0))),
+             o.get("scale", (1, 1, 1)))] + chain
+    for c in o.get("components", []):
+        if c.get("class") != "MeshRenderer" or c["mesh"] not in _UNIT:
+            continue
+        hx, hy, hz = _UNIT[c["mesh"]]
+        sx, sy, sz = here[0][2]
+        # Enough samples along each axis that no grid cell under the part is missed.
+        n = [max(2, int(math.ceil(2 * h * abs(s) / (SHADOW_STEP / 2))) + 1)
+             for h, s in ((hx, sx), (hy, sy), (hz, sz))]
+        for i in range(n[0]):
+            for j in range(n[1]):
+                for k in range(n[2]):
+                    p = (-hx + 2 * hx * i / (n[0] - 1), -hy + 2 * hy * j / (n[1] - 1),
+                         -hz + 2 * hz * k / (n[2] - 1))
+                    if not _inside(c["mesh"], *p):
+                        continue
+                    for pos, rot, scale in here:
+                        p = _rotate(rot, (p[0] * scale[0], p[1] * scale[1], p[2] * scale[2]))
+                        p = (p[0] + pos[0], p[1] + pos[1], p[2] + pos[2])
+                    out.append((p[0], p[2]))
+    for child in o.get("children", []):
+        _footprint_points(child, here, rot_of, skip, out)
+
+
+def shadow_mesh(model, rot_of=None, skip=("Propeller",)):
+    """The soft shadow mesh of `model` (an object tree) on its local ground plane y = 0.
+    `rot_of`: rotations that replace those of the named objects (the folded wings); `skip`:
+    objects that cast none (the propeller spins into a blur)."""
+    pts = []
+    _footprint_points(model, [], rot_of or {}, set(skip), pts)
+    pad = int(math.ceil(3 * SHADOW_SOFT / SHADOW_STEP)) + 1
+    x0 = math.floor(min(p[0] for p in pts) / SHADOW_STEP) - pad
+    z0 = math.floor(min(p[1] for p in pts) / SHADOW_STEP) - pad
+    cols = int(math.ceil(max(p[0] for p in pts) / SHADOW_STEP)) + pad - x0 + 1
+    rows = int(math.ceil(max(p[1] for p in pts) / SHADOW_STEP)) + pad - z0 + 1
+    cover = [[0.0] * cols for _ in range(rows)]
+    for x, z in pts:
+        cover[int(round(z / SHADOW_STEP)) - z0][int(round(x / SHADOW_STEP)) - x0] = 1.0
+    # A separable Gaussian blur: the soft edge.
+    r = pad - 1
+    w = [math.exp(-0.5 * (i * SHADOW_STEP / SHADOW_SOFT) ** 2) for i in range(-r, r + 1)]
+    total = sum(w)
+    w = [v / total for v in w]
+
+    def blur(g, rs, cs, along_rows):
+        out = [[0.0] * cs for _ in range(rs)]
+        for a in range(rs):
+            for b in range(cs):
+                acc = 0.0
+                for i, wi in enumerate(w):
+                    aa, bb = (a, b + i - r) if along_rows else (a + i - r, b)
+                    if 0 <= aa < rs and 0 <= bb < cs:
+                        acc += wi * g[aa][bb]
+                out[a][b] = acc
+        return out
+    cover = blur(blur(cover, rows, cols, True), rows, cols, False)
+    # Cells with any cover become two triangles, wound to face up.
+    index, positions, colors, indices = {}, [], [], []
+
+    def vertex(a, b):
+        if (a, b) not in index:
+            index[(a, b)] = len(positions)
+            positions.append([(b + x0) * SHADOW_STEP, 0, (a + z0) * SHADOW_STEP])
+            colors.append([0, 0, 0, round(min(1.0, cover[a][b] * 1.15) * SHADOW_DARK, 2)])
+        return index[(a, b)]
+    for a in range(rows - 1):
+        for b in range(cols - 1):
+            if max(cover[a][b], cover[a][b + 1], cover[a + 1][b], cover[a + 1][b + 1]) < 0.01:
+                continue
+            p00, p10, p01, p11 = vertex(a, b), vertex(a, b + 1), vertex(a + 1, b), vertex(a + 1, b + 1)
+            indices += [p00, p01, p10, p10, p01, p11]
+    return {"positions": positions, "colors": colors, "indices": indices}
+
+
+def shadow_file(i, folded_wings):
+    return "meshes/shadows/%s%s.json" % (plane_name(i), "Folded" if folded_wings else "")
+
+
+def write_shadow_meshes():
+    """Writes each airplane's two shadow meshes (called with the airplanes prefab)."""
+    for i, spec in enumerate(AIRPLANES):
+        model = spec["make"]()
+        wlib.write(shadow_file(i, False), shadow_mesh(model))
+        wlib.write(shadow_file(i, True), shadow_mesh(model, {"WingL": folded("L"), "WingR": folded("R")}))
+
+
+def shadow(name, mesh_file, active=False):
+    # The mesh carries the shape and the soft edge; black, its alpha is the darkness.
+    return obj(name, (0, -0.97, 0), comps=[
+        comp("MeshRenderer", mesh=mesh_file, color=[1, 1, 1, 1], unlit=True, transparent=True)],
         active=active)
 
 
@@ -301,8 +437,8 @@ def airplane(i):
         place(spec["model"], "Model", overrides={
             "WingL": {"rotation": folded("L")}, "WingR": {"rotation": folded("R")}}),
         # One parent, so that the crash detection hides both shapes at once.
-        obj("Shadows", children=[shadow("ShadowWithWings", spec["span"], L),
-                                 shadow("ShadowWithoutWings", 1.3, L)]),
+        obj("Shadows", children=[shadow("ShadowWithWings", shadow_file(i, False)),
+                                 shadow("ShadowWithoutWings", shadow_file(i, True))]),
         obj("SpeedParticles", (0, 0.3, -L / 2), (0, 180, 0), active=False, comps=[
             particles(emitting=True, rate=40, lifetime=0.35, speed=14, spread=25, sizeStart=0.12,
                       sizeEnd=0.05, colorStart=[1, 1, 1, 0.7], colorEnd=[1, 1, 1, 0], worldSpace=True)]),
@@ -389,4 +525,5 @@ def follow_camera():
 
 
 def airplanes_prefab():
+    write_shadow_meshes()
     return {"root": obj("Airplanes", children=[airplane(i) for i in range(len(AIRPLANES))] + [follow_camera()])}

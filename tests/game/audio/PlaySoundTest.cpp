@@ -1,5 +1,5 @@
 // The sound manager heard through the recording backend: the effects switch, the music
-// toggle, the fixed and drawn volumes, the source arrays.
+// toggle, the fixed and drawn volumes, the source arrays, voice cues taking turns.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -111,8 +111,9 @@ TEST(PlaySound, NamedSoundsPlayTheirClipAtTheManagerAtTheirVolume) {
     SoundWorld s;
     s.sound->PlayBrakeSound();
     s.sound->PlayIncreaseSpeedSound();
-    s.sound->PlaySlowSpeedSound();
-    s.sound->PlayStarSound();  // no clip assigned: silent
+    s.sound->PlaySlowSpeedSound();  // a voice cue: waits for "increase speed" to end
+    s.sound->PlayStarSound();       // no clip assigned: silent
+    s.w.step_seconds(0.6);
     ASSERT_EQ(s.point_plays(), 3u);
     const auto& plays = s.rec->plays();
     const PlayRecord& brake = plays[plays.size() - 3];
@@ -170,6 +171,7 @@ TEST(PlaySound, EveryNamedSoundPlaysItsOwnClip) {
     for (const Row& r : rows) {
         SCOPED_TRACE(r.op);
         for (bool by_name : {false, true}) {
+            s.w.step_seconds(0.6);  // past the voice cue before, which this one would wait for
             const size_t before = s.rec->plays().size();
             if (by_name)
                 s.w.runtime.send_message(manager, r.op);
@@ -187,6 +189,104 @@ TEST(PlaySound, EveryNamedSoundPlaysItsOwnClip) {
                 EXPECT_LE(p.volume, 0.3f);
             }
         }
+    }
+}
+
+// ---- voice cues take turns ----
+
+// When each recorded play of `path` started, in game time.
+std::vector<double> starts(const SoundWorld& s, const std::string& path) {
+    std::vector<double> t;
+    for (const PlayRecord& p : s.rec->plays())
+        if (p.clip == path) t.push_back(p.t);
+    return t;
+}
+
+// Mission start asks for "increase speed" and, a moment later, "follow the route line": the
+// second is heard when the first has been said, whole, at the manager and at its volume.
+TEST(PlaySound, AVoiceCueWaitsForTheOneBeingSpoken) {
+    struct Case {
+        const char* what;
+        float time_scale;  // the seagull intro runs at half speed; speech does not
+        double gap;        // real seconds between the two asks
+    };
+    const Case cases[] = {
+        {"asked at once", 1, 0}, {"asked mid-line", 1, 0.25}, {"intro", 0.5, 0.25}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        SoundWorld s;
+        s.sound->follow_route_line = clip("sounds/route.wav", 1.0f);
+        s.w.runtime.time().time_scale = c.time_scale;
+        const double t0 = s.w.runtime.time().game_time;
+        s.sound->PlayIncreaseSpeedSound();  // 0.5 s long
+        s.w.step_seconds(c.gap);
+        s.sound->PlayFollowRouteSound();
+        s.w.step_seconds(2);
+        const auto increase = starts(s, "sounds/increase.wav");
+        const auto route = starts(s, "sounds/route.wav");
+        ASSERT_EQ(increase.size(), 1u);
+        ASSERT_EQ(route.size(), 1u);
+        const double real_gap = (route[0] - t0) / c.time_scale;
+        EXPECT_GE(real_gap, 0.5 - 1e-6) << "not over the first line";
+        EXPECT_LE(real_gap, 0.5 + 1.5 / 60) << "as soon as it ends";
+        const PlayRecord& p = s.rec->plays().back();
+        EXPECT_EQ(p.clip, "sounds/route.wav");
+        EXPECT_FLOAT_EQ(p.volume, 1);
+        EXPECT_EQ(p.point, (Vec3{1, 2, 3}));
+        // Asked for in call order, whenever heard.
+        EXPECT_EQ(PlaySound::played.back(), "PlayFollowRouteSound");
+    }
+}
+
+TEST(PlaySound, OtherSoundsDoNotWaitForAVoiceNorAVoiceForThem) {
+    SoundWorld s;
+    s.sound->PlayBrakeSound();
+    s.sound->PlayIncreaseSpeedSound();
+    s.sound->PlayButtonSound();
+    s.sound->PlayCrashSound();
+    EXPECT_EQ(s.point_plays(), 4u) << "all at once";
+}
+
+TEST(PlaySound, WaitingVoiceCuesAreSaidInTurnAndEachOnce) {
+    SoundWorld s;
+    s.sound->out_of_route = clip("sounds/out.wav");
+    s.sound->PlayIncreaseSpeedSound();
+    s.sound->PlayOutOfRouteSound();
+    s.sound->PlaySlowSpeedSound();
+    s.sound->PlayOutOfRouteSound();  // already waiting: not said twice
+    s.w.step_seconds(3);
+    std::vector<std::string> heard;
+    for (const PlayRecord& p : s.rec->plays())
+        if (p.at_point) heard.push_back(p.clip);
+    const std::vector<std::string> want = {"sounds/increase.wav", "sounds/out.wav",
+                                           "sounds/slow.wav"};
+    EXPECT_EQ(heard, want);
+    EXPECT_NEAR(starts(s, "sounds/slow.wav")[0] - starts(s, "sounds/out.wav")[0], 0.5, 1.0 / 60)
+        << "one after the other";
+}
+
+TEST(PlaySound, AWaitingVoiceCueIsDroppedWhenEffectsGoOffAndHeldWhileSilent) {
+    {
+        SoundWorld s;
+        s.sound->PlayIncreaseSpeedSound();
+        s.sound->PlaySlowSpeedSound();
+        MyAudioSettings::soundEffects = 0;
+        s.w.step_seconds(0.6);
+        MyAudioSettings::soundEffects = 1;
+        s.w.step_seconds(1);
+        EXPECT_TRUE(starts(s, "sounds/slow.wav").empty()) << "dropped, not heard later";
+    }
+    {
+        SoundWorld s;
+        Audio& audio = *s.w.runtime.module<Audio>();
+        s.sound->PlayIncreaseSpeedSound();
+        s.sound->PlaySlowSpeedSound();
+        audio.set_listener_volume(0);  // the pause's silence
+        s.w.step_seconds(2);
+        EXPECT_TRUE(starts(s, "sounds/slow.wav").empty()) << "not spent on a silent game";
+        audio.set_listener_volume(1);
+        s.w.step();
+        EXPECT_EQ(starts(s, "sounds/slow.wav").size(), 1u) << "heard on resume";
     }
 }
 
