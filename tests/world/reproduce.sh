@@ -26,7 +26,7 @@ while IFS= read -r -d '' f; do
     fi
 done < <(find "$tmp/world" -type f -print0 | sort -z)
 
-for dir in clips prefabs textures terrain; do
+for dir in clips prefabs textures terrain meshes; do
     [ -d "$src/assets/$dir" ] || continue
     while IFS= read -r -d '' f; do
         rel="${f#"$src/assets/"}"

@@ -358,7 +358,7 @@ def shadow_file(i, folded_wings):
 
 
 def write_shadow_meshes():
-    """Writes each airplane's two shadow meshes (called with the airplanes prefab)."""
+    """Writes each airplane's two shadow meshes (make_world calls it beside the airplanes prefab)."""
     for i, spec in enumerate(AIRPLANES):
         model = spec["make"]()
         wlib.write(shadow_file(i, False), shadow_mesh(model))
@@ -525,5 +525,4 @@ def follow_camera():
 
 
 def airplanes_prefab():
-    write_shadow_meshes()
     return {"root": obj("Airplanes", children=[airplane(i) for i in range(len(AIRPLANES))] + [follow_camera()])}

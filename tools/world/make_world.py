@@ -26,6 +26,7 @@ def main():
 
     for plane in airplanes.AIRPLANES:
         wlib.write(plane["model"], ambience.dress_model(airplanes.model_prefab(plane)))
+    airplanes.write_shadow_meshes()
     wlib.write("prefabs/Airplanes.json", ambience.dress_airplanes(airplanes.airplanes_prefab()))
     wlib.write("prefabs/HUD.json", hud.hud_prefab())
     wlib.write("prefabs/Loading.json", hud.loading_prefab())
