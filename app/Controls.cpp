@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cmath>
+#include <utility>
 
 #include <nlohmann/json.hpp>
 
@@ -24,7 +25,7 @@ constexpr float kStickDeadZone = 0.15f;
 constexpr float kTriggerDeadZone = 0.05f;
 // Keys push the handle to the edge over this long, as a thumb would, not in one jump.
 constexpr float kKeyRampSeconds = 0.12f;
-// Full trigger moves the throttle over its whole range in this long.
+// A full trigger, or a held throttle key, moves the throttle over its whole range in this long.
 constexpr float kTriggerFullRangeSeconds = 1.5f;
 // The throttle finger lifts after this long without a step.
 constexpr float kThrottleLiftSeconds = 0.3f;
@@ -118,15 +119,27 @@ bool Controls::key(const std::string& name, bool down, bool repeat) {
         return true;
     }
     if (kThrottleKeys.count(k)) {
-        if (down) throttle_steps_ += (k == "pageup" || k == "r") ? 1 : -1;
+        // The system's key repeat says nothing a held key does not say already.
+        if (repeat) return true;
+        const float sign = (k == "pageup" || k == "r") ? 1.0f : -1.0f;
+        if (down) {
+            // A press moves the throttle at least one step, however short.
+            // Presses quicker than a step add up rather than cut each other short.
+            if (thr_keys_.insert(k).second)
+                thr_owed_ = (thr_owed_ * sign > 0 ? thr_owed_ : 0) + sign * paths_.throttle_step;
+        } else {
+            thr_keys_.erase(k);
+        }
         return true;
     }
     if (auto it = kButtonKeys.find(k); it != kButtonKeys.end()) {
         if (repeat) return true;
-        if (down)
+        if (down) {
             button_sources_[it->second].insert("key:" + k);
-        else
+            button_tapped_[it->second] = true;
+        } else {
             button_sources_[it->second].erase("key:" + k);
+        }
         return true;
     }
     return false;
@@ -144,10 +157,12 @@ void Controls::gamepad_button(const std::string& button, bool down) {
         {"A", Gear}, {"B", Boost}, {"X", Hold}, {"Y", CameraButton}};
     auto it = kPad.find(button);
     if (it == kPad.end()) return;
-    if (down)
+    if (down) {
         button_sources_[it->second].insert("pad:" + button);
-    else
+        button_tapped_[it->second] = true;
+    } else {
         button_sources_[it->second].erase("pad:" + button);
+    }
 }
 
 // ---- fingers ------------------------------------------------------------------------------
@@ -231,9 +246,21 @@ void Controls::update_joystick(Runtime& rt, Input& input, float dt) {
 void Controls::update_throttle(Runtime& rt, Input& input, float dt) {
     const float trigger = (trigger_up_ > kTriggerDeadZone ? trigger_up_ : 0.0f) -
                           (trigger_down_ > kTriggerDeadZone ? trigger_down_ : 0.0f);
-    const int steps = throttle_steps_;
-    throttle_steps_ = 0;
-    const bool active = steps != 0 || trigger != 0;
+    const float rate = 1 / kTriggerFullRangeSeconds;  // shares of the range per second
+    float keys = 0;
+    if (thr_keys_.count("pageup") || thr_keys_.count("r")) keys += 1;
+    if (thr_keys_.count("pagedown") || thr_keys_.count("f")) keys -= 1;
+    // A held key drives the throttle every frame at a steady rate; what a press is still owed
+    // of its first step comes after its release.
+    float share = keys * rate * std::max(dt, 0.0f);
+    if (keys != 0 && thr_owed_ * keys > 0)
+        thr_owed_ =
+            thr_owed_ > 0 ? std::max(thr_owed_ - share, 0.0f) : std::min(thr_owed_ - share, 0.0f);
+    else if (keys != 0)
+        thr_owed_ = 0;
+    else
+        share = std::exchange(thr_owed_, 0.0f);
+    const bool active = share != 0 || trigger != 0;
 
     Object* o = shown_control(rt, paths_.throttle);
     Slider* slider = nullptr;
@@ -241,6 +268,8 @@ void Controls::update_throttle(Runtime& rt, Input& input, float dt) {
         for (Slider* s : o->get_components<Slider>())
             if (s->is_enabled()) slider = s;
     if (!slider) {
+        // A key held over a hidden slider owes it nothing once it shows.
+        thr_owed_ = 0;
         if (thr_down_) input.release_finger(kThrottleFinger);
         thr_down_ = false;
         return;
@@ -260,8 +289,7 @@ void Controls::update_throttle(Runtime& rt, Input& input, float dt) {
         input.press_finger(kThrottleFinger, slider->point_for(thr_value_));
         thr_down_ = true;
     }
-    thr_value_ += float(steps) * paths_.throttle_step * range +
-                  trigger * range / kTriggerFullRangeSeconds * std::max(dt, 0.0f);
+    thr_value_ += share * range + trigger * range * rate * std::max(dt, 0.0f);
     thr_value_ = clamp(thr_value_, std::min(slider->minValue, slider->maxValue),
                        std::max(slider->minValue, slider->maxValue));
     input.move_finger(kThrottleFinger, slider->point_for(thr_value_));
@@ -270,7 +298,9 @@ void Controls::update_throttle(Runtime& rt, Input& input, float dt) {
 void Controls::update_buttons(Runtime& rt, Input& input) {
     for (int b = 0; b < kButtons; ++b) {
         const int finger = kFirstButtonFinger + b;
-        const bool held = !button_sources_[b].empty();
+        // A press and release within one frame still presses for that frame.
+        const bool held = !button_sources_[b].empty() || button_tapped_[b];
+        button_tapped_[b] = false;
         if (held && !button_down_[b] && !button_missed_[b]) {
             Object* o = shown_control(rt, button_path(b));
             std::optional<Rect> r = o ? UiSystem::rect_of(*o) : std::nullopt;
@@ -299,11 +329,13 @@ void Controls::release_all(Input& input) {
         button_down_[b] = false;
         button_missed_[b] = false;
         button_sources_[b].clear();
+        button_tapped_[b] = false;
     }
     held_.clear();
     stick_ = {};
     trigger_up_ = trigger_down_ = 0;
-    throttle_steps_ = 0;
+    thr_keys_.clear();
+    thr_owed_ = 0;
 }
 
 }  // namespace td

@@ -4,7 +4,8 @@
 // shown, exactly as a finger would.
 //   arrows / WASD, left stick     the joystick handle: a finger pressed on it and moved
 //                                 towards the edge of its travel
-//   Page Up/Down, R/F, triggers   the throttle slider: a finger dragging it by steps
+//   Page Up/Down, R/F, triggers   the throttle slider: a finger dragging it, full travel in
+//                                 1.5 s while held; a short press moves it one step
 //   G / A gear, B / B boost, Space / X hold, C / Y camera, P pause: a finger on the
 //                                 control's centre while the key is held
 // Escape, and the pad's Start and Back, are the back key (Input key "Escape"); the program
@@ -31,7 +32,7 @@ struct ControlPaths {
     std::string hold = "/HUD/GamePlay/Hold";
     std::string camera = "/HUD/GamePlay/Camera";
     std::string pause = "/HUD/GamePlay/Pause";
-    float throttle_step = 0.1f;    // a key press moves the throttle by this share of its range
+    float throttle_step = 0.1f;  // a key press moves the throttle at least this share of its range
     float joystick_travel = 0.5f;  // the handle's travel as a share of its size (full stick)
 };
 
@@ -76,7 +77,8 @@ private:
     std::set<std::string> held_;  // lower-case key names of held direction keys
     Vec2 stick_;                  // the pad's left stick, y up
     float trigger_up_ = 0, trigger_down_ = 0;
-    int throttle_steps_ = 0;  // key presses not yet applied
+    std::set<std::string> thr_keys_;  // lower-case names of held throttle keys
+    float thr_owed_ = 0;  // what the last press is still owed of its first step (signed share)
 
     // Joystick finger.
     bool joy_down_ = false;
@@ -90,6 +92,7 @@ private:
     std::set<std::string> button_sources_[kButtons];
     bool button_down_[kButtons] = {};
     bool button_missed_[kButtons] = {};  // held while the control was hidden
+    bool button_tapped_[kButtons] = {};  // pressed since the last frame, even if released
 };
 
 }  // namespace td

@@ -22,6 +22,7 @@
 
 #include "game/audio/PlaySound.h"
 #include "game/flight/Aircraft_Handle.h"
+#include "game/flight/FailureCause.h"
 #include "game/flight/MissionView.h"
 #include "game/flight/plane_activator.h"
 #include "game/flight/rayCast.h"
@@ -534,7 +535,7 @@ void HeliController::exceedLimit() {
     boundry_alarming += dt();
     if (boundry_alarming > kOutsideAreaLimit) {
         counter_val->text = "Mission Failed ";
-        MissionFlags::isFailed = true;
+        FailureCause::fail(FailureCause::kArea);
         return;
     }
     switch (int(boundry_alarming)) {
@@ -560,7 +561,7 @@ void HeliController::boundry_timer() {
     if (count_down <= 0) {
         alert_for_route->set_active(false);
         count_down = 0;
-        MissionFlags::isFailed = true;
+        FailureCause::fail(FailureCause::kArea);
     }
 }
 
@@ -761,6 +762,9 @@ void HeliController::brakeObj_false() {
 
 void HeliController::landingDownGear() {
     player_numb = chosen_airplane();
+    // Fixed gear stays down: the button does nothing the player could mistake for a raise.
+    if (const AirplaneEntry* a = Catalogue::get().airplane(player_numb); a && !a->retractable_gear)
+        return;
     // Locked while the last toggle's clip runs.
     if (!gear_anim) return;
     isLandingGear = !isLandingGear;

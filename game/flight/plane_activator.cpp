@@ -3,6 +3,7 @@
 #include <cmath>
 #include <string>
 
+#include "game/flight/FailureCause.h"
 #include "game/flight/HeliController.h"
 #include "game/state/Choices.h"
 #include "game/state/MissionFlags.h"
@@ -84,7 +85,7 @@ void plane_activator::run_clock() {
     } else if (!MissionFlags::isComplete && !MissionFlags::isFailed && !MissionFlags::isPause) {
         is_missionTimeOver = true;
         show(time_end_text, true);
-        MissionFlags::isFailed = true;
+        FailureCause::fail(FailureCause::kTime);
     }
 }
 

@@ -19,6 +19,7 @@
 #include "game/ads/AdsManager.h"
 #include "game/audio/PlaySound.h"
 #include "game/cameras/SmoothFollowPlane.h"
+#include "game/flight/FailureCause.h"
 #include "game/flight/HeliController.h"
 #include "game/flight/MissionView.h"
 #include "game/flight/plane_activator.h"
@@ -135,6 +136,7 @@ void Game_Manager::describe(ClassBuilder<Game_Manager>& c) {
     c.field("hand", &Game_Manager::hand).required();
     c.field("squareCheckPoint", &Game_Manager::squareCheckPoint);  // may be unset
     c.field("Wrong_Landing", &Game_Manager::Wrong_Landing);        // may be unset
+    c.field("reason_text", &Game_Manager::reason_text);            // may be unset
     c.field("alert_fuel", &Game_Manager::alert_fuel).required();
     c.field("fuel_Counter_bg", &Game_Manager::fuel_Counter_bg).required();
     c.field("fuel_end_text", &Game_Manager::fuel_end_text).required();
@@ -191,6 +193,8 @@ void Game_Manager::describe(ClassBuilder<Game_Manager>& c) {
     c.state("player_number", &Game_Manager::player_number);
     c.state("hel", &Game_Manager::hel);
     c.state("isPlaying", &Game_Manager::isPlaying);
+    c.state("outcome", &Game_Manager::outcome);
+    c.state("reason", &Game_Manager::reason);
     c.state("add_health_val", &Game_Manager::add_health_val);
     c.state("level_played", &Game_Manager::level_played);
     c.state("alert_fuel_once", &Game_Manager::alert_fuel_once);
@@ -199,6 +203,8 @@ void Game_Manager::describe(ClassBuilder<Game_Manager>& c) {
     c.state("paused_time_scale", &Game_Manager::paused_time_scale);
     c.state("fuel_rest_ticks", &Game_Manager::fuel_rest_ticks);
     c.state("fuel_failure", &Game_Manager::fuel_failure);
+    c.state("landed_off_zone", &Game_Manager::landed_off_zone);
+    c.state("hint_dismissed", &Game_Manager::hint_dismissed);
 
     c.class_value("isPause", &Game_Manager::isPause, false);
     c.class_value("isComplete", &Game_Manager::isComplete, false);
@@ -277,6 +283,13 @@ void Game_Manager::started() {
     isFailedOnce = true;
     onFailedCallOnce = true;
     isCompleteOnce = true;
+    outcome.clear();
+    reason.clear();
+    FailureCause::clear();
+    fuel_failure = false;
+    landed_off_zone = false;
+    hint_dismissed = false;
+    fuel_rest_ticks = 0;
     isConsumeFuel = false;
     end_fuel_once = false;
     alert_fuel_once = true;
@@ -384,15 +397,20 @@ void Game_Manager::game_Play_Sound() {
     play_sound(&PlaySound::PlayFollowRouteSound);
 }
 
+// The hint goes for this mission as soon as the throttle moves (the player has understood it);
+// it goes for good once the throttle is above half.
 void Game_Manager::play_throtle_animation() {
     Prefs& prefs = runtime().prefs();
     if (prefs.get_int(profile::kDemo) != 0) return;
-    if (!clip_playing("game_play") && play_anim) {
+    const float throttle = th_Slider ? th_Slider->value : 0;
+    if (throttle > 0) hint_dismissed = true;
+    if (!hint_dismissed && !clip_playing("game_play") && play_anim) {
         if (AnimationState* st = play_anim->find_state("throttle_slide")) st->speed = 1;
         play_clip("throttle_slide", false);
     }
-    if (th_Slider && th_Slider->value > kHintThrottle) {
-        prefs.set_int(profile::kDemo, 1);
+    if (throttle > kHintThrottle) prefs.set_int(profile::kDemo, 1);
+    if (hint_dismissed) {
+        if (play_anim) play_anim->stop("throttle_slide");
         if (handle_anim)
             if (auto* img = handle_anim->get_component<Image>()) img->set_enabled(false);
         show(handle_anim, false);
@@ -443,9 +461,10 @@ void Game_Manager::decide_outcome() {
         isCompleteOnce = false;
         // A mission that asks for marker entries counts the landing only after enough of them.
         const MissionEntry* m = mission();
-        if (m && m->entries_to_land > 0 && destroy_this::CheckPoint_counter < m->entries_to_land)
+        if (m && m->entries_to_land > 0 && destroy_this::CheckPoint_counter < m->entries_to_land) {
+            landed_off_zone = true;
             mission_Failed();
-        else
+        } else
             mission_complete();
     }
     if (!isCompleteOnce) isFailed = false;
@@ -487,6 +506,8 @@ void Game_Manager::resume_mission() {
 
 void Game_Manager::mission_complete() {
     log().game("LEVEL COMPLETED!");
+    outcome = "complete";
+    reason.clear();
     end_offers();
     request_interstitial();
     if (AdsManager* ads = AdsManager::instance.get()) ads->showRewarededAD();
@@ -548,7 +569,35 @@ void Game_Manager::mission_complete_Welldone() {
     play_sound(&PlaySound::PlayWelldoneSound);
 }
 
+// What ended the flight, as the player would put it: a crash with the tank empty came from the
+// fuel end's push, not from the pilot.
+std::string Game_Manager::failure_reason() const {
+    if (landed_off_zone) return FailureCause::kOffZone;
+    if (fuel_failure) return FailureCause::kFuel;
+    const std::string& first = FailureCause::first;
+    if ((first == FailureCause::kTerrain || first == FailureCause::kSea) && fuel_index < 0)
+        return FailureCause::kFuel;
+    return first;
+}
+
+std::string Game_Manager::reason_sentence(const std::string& why) {
+    static const std::pair<const char*, const char*> kSentences[] = {
+        {FailureCause::kTerrain, "You crashed into the terrain."},
+        {FailureCause::kSea, "You crashed into the sea."},
+        {FailureCause::kArea, "You left the mission area."},
+        {FailureCause::kFuel, "You ran out of fuel."},
+        {FailureCause::kTime, "You ran out of time."},
+        {FailureCause::kOffZone, "You landed outside the landing zone."},
+    };
+    for (auto& [name, sentence] : kSentences)
+        if (why == name) return sentence;
+    return "";
+}
+
 void Game_Manager::mission_Failed() {
+    outcome = "failed";
+    reason = failure_reason();
+    set_text(reason_text, reason_sentence(reason));
     end_offers();
     const bool fuel_left = fuel_index >= 0;
     const bool time_over = plane_activator::is_missionTimeOver;
@@ -719,7 +768,7 @@ void Game_Manager::check_fuel_rest() {
     fuel_rest_ticks = h->current_speed() <= kRestSpeed ? fuel_rest_ticks + 1 : 0;
     if (fuel_rest_ticks < kRestTicks) return;
     fuel_failure = true;
-    isFailed = true;
+    FailureCause::fail(FailureCause::kFuel);
 }
 
 // One step before the end the mission holds once and offers a full tank.

@@ -56,6 +56,7 @@ public:
     Ref<Object> hand;
     Ref<Object> squareCheckPoint;  // may be unset: its approach plays the pass-through sound
     Ref<Object> Wrong_Landing;     // may be unset: the failed dialog's wrong-landing banner
+    Ref<Text> reason_text;         // may be unset: the failed dialog's line saying what happened
     // The fuel gauge and the offers. `fuel` has one entry per fuel step; the code only counts
     // them and compares them, it never shows or hides them.
     Ref<Object> Fuel_needle;  // turned about its local z axis
@@ -89,7 +90,11 @@ public:
 
     // Run-time state.
     bool isPlaying = false;  // play has started: the airplane may fly (shown to it below)
-    AdClient Ad;             // the manager's own, for interstitial requests
+    // Set as the result dialog shows: "complete" or "failed", and for a failure what ended the
+    // flight ("terrain", "sea", "area", "fuel", "time" or "off_zone"); "" before.
+    std::string outcome;
+    std::string reason;
+    AdClient Ad;  // the manager's own, for interstitial requests
 
     static void describe(ClassBuilder<Game_Manager>& c);
     void created() override;
@@ -142,6 +147,8 @@ public:
     void mission_complete();
     void mission_Failed();
     void button_click_sound();
+    // The player's sentence for a failure reason; "" for an unknown one.
+    static std::string reason_sentence(const std::string& why);
 
     // Read-only views for tests and the inspector.
     bool intro_controls_hidden() const { return intro_hides_controls; }
@@ -160,6 +167,7 @@ private:
     void resume_mission();
     void end_offers();
     void decide_outcome();
+    std::string failure_reason() const;
     void check_fuel_rest();
     void play_sound(void (PlaySound::*op)());
     void request_interstitial();
@@ -192,8 +200,10 @@ private:
     bool isConsumeFuel = false;         // the throttle was opened at a tick
     bool intro_hides_controls = false;  // the seagull intro holds the controls hidden
     float paused_time_scale = 1;        // the time scale a pause found, given back on resume
-    int fuel_rest_ticks = 0;    // ticks in a row with an empty tank and the airplane at rest
-    bool fuel_failure = false;  // the mission failed because the tank ran dry at rest
+    int fuel_rest_ticks = 0;       // ticks in a row with an empty tank and the airplane at rest
+    bool fuel_failure = false;     // the mission failed because the tank ran dry at rest
+    bool landed_off_zone = false;  // the landing came before the entries the mission asks for
+    bool hint_dismissed = false;   // the throttle moved: the hint is gone for this mission
 
     const Input* input_ = nullptr;  // the runtime's input module, once found
 };

@@ -2,6 +2,7 @@
 
 #include "game/audio/PlaySound.h"
 #include "game/cameras/SmoothFollowPlane.h"
+#include "game/flight/FailureCause.h"
 #include "game/mission/Game_Manager.h"
 #include "game/state/Profile.h"
 #include "platform/core/Object.h"
@@ -98,7 +99,7 @@ void CrashDetection::hit(Object& other) {
         destroyMessage();
         planeCrash = true;
         getColliders();
-        Game_Manager::isFailed = true;
+        FailureCause::fail(FailureCause::kSea);
         prefs.set_int(profile::kFailed, 1);
         water_flag() = true;
         if (Rigidbody* b = body()) b->useGravity = true;
@@ -109,7 +110,7 @@ void CrashDetection::hit(Object& other) {
 }
 
 void CrashDetection::fail_step() {
-    Game_Manager::isFailed = true;
+    FailureCause::fail(FailureCause::kTerrain);
     if (auto* box = planeObj->get_component<BoxCollider>()) box->isTrigger = false;
     invoke(&CrashDetection::freez_it, kFreezeDelay);
 }

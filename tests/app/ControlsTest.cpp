@@ -2,6 +2,8 @@
 // the HUD's controls, and only on controls that are shown.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <fstream>
 
 #include "app/Controls.h"
@@ -135,7 +137,7 @@ TEST(Controls, TheLeftStickMovesTheHandleInProportion) {
     EXPECT_FALSE(h.finger(Controls::kJoystickFinger));
 }
 
-TEST(Controls, ThrottleKeysDragTheSliderByStepsOnlyWhileShown) {
+TEST(Controls, AThrottleKeyTappedMovesTheSliderOneStepOnlyWhileShown) {
     Hud h;
     for (int i = 0; i < 3; ++i) {
         h.controls.key("PageUp", true);
@@ -145,7 +147,8 @@ TEST(Controls, ThrottleKeysDragTheSliderByStepsOnlyWhileShown) {
     h.frames(3);
     EXPECT_NEAR(h.throttle->value, 0.3f, 0.02f);
     h.controls.key("F", true);
-    h.frames(30);  // the finger lifts once the steps stop
+    h.controls.key("F", false);  // within one frame
+    h.frames(30);                // the finger lifts once the steps stop
     EXPECT_NEAR(h.throttle->value, 0.2f, 0.02f);
     EXPECT_FALSE(h.finger(Controls::kThrottleFinger));
 
@@ -153,8 +156,50 @@ TEST(Controls, ThrottleKeysDragTheSliderByStepsOnlyWhileShown) {
     h.controls.key("R", true);
     h.frames(5);
     h.throttle->object().set_active(true);
+    h.controls.key("R", false);
     h.frames(5);
     EXPECT_NEAR(h.throttle->value, 0.2f, 0.02f);
+}
+
+// Full travel in 1.5 s of holding, at a steady rate whatever the system's key repeat sends.
+TEST(Controls, AHeldThrottleKeyDrivesTheSliderAtASteadyRate) {
+    const struct {
+        float seconds;
+        bool repeats;
+        float expected;
+    } cases[] = {{0.75f, false, 0.5f}, {0.75f, true, 0.5f}, {1.5f, false, 1.0f}, {3, true, 1.0f}};
+    for (auto c : cases) {
+        SCOPED_TRACE(::testing::Message() << c.seconds << " s, repeats " << c.repeats);
+        Hud h;
+        h.controls.key("PageUp", true);
+        const int frames = int(c.seconds * 60 + 0.5f);
+        for (int i = 0; i < frames; ++i) {
+            if (c.repeats && i > 30) h.controls.key("PageUp", true, true);
+            h.frames(1);
+        }
+        EXPECT_NEAR(h.throttle->value, c.expected, 0.02f);
+        // Held down again, the other way: the same rate back.
+        h.controls.key("PageUp", false);
+        h.controls.key("PageDown", true);
+        h.frames(frames);
+        EXPECT_NEAR(h.throttle->value, std::max(0.0f, c.expected - c.seconds / 1.5f), 0.02f);
+    }
+}
+
+// A press and a release that fall between two frames still press the control once.
+TEST(Controls, AButtonTapWithinOneFrameIsNotLost) {
+    Hud h;
+    h.controls.key("G", true);
+    h.controls.key("G", false);
+    h.frames(1);
+    EXPECT_EQ(h.gear->presses, 1);
+    EXPECT_TRUE(h.finger(Controls::kFirstButtonFinger)) << "down for that frame";
+    h.frames(2);
+    EXPECT_FALSE(h.finger(Controls::kFirstButtonFinger));
+    h.controls.gamepad_button("A", true);
+    h.controls.gamepad_button("A", false);
+    h.frames(2);
+    EXPECT_EQ(h.gear->presses, 2);
 }
 
 TEST(Controls, ButtonKeysHoldAFingerOnTheControlCentre) {

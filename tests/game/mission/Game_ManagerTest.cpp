@@ -233,13 +233,24 @@ TEST(ThrottleHint, OpeningTheThrottleEndsTheHintForEveryLaterMission) {
     EXPECT_EQ(m.prefs().get_int(profile::kDemo), 1);
 }
 
-TEST(ThrottleHint, AThrottleAtHalfIsNotEnough) {
+// Any move of the throttle dismisses the hint for this mission; only above half for good.
+TEST(ThrottleHint, AThrottleAtHalfDismissesItForThisMissionOnly) {
     MissionWorld m;
     m.build([](Game_Manager& g) { g.isDemo_level = true; });
+    m.step_seconds(2);
+    ASSERT_TRUE(m.gamePlayAnim->is_playing("throttle_slide"));
     m.throttle->value = 0.5f;
-    m.step_seconds(3);
+    m.step_seconds(1);
     EXPECT_FALSE(m.prefs().has_key(profile::kDemo));
-    EXPECT_TRUE(m.handle->active_self());
+    EXPECT_FALSE(m.handle->active_self());
+    EXPECT_FALSE(m.hand->active_self());
+    EXPECT_FALSE(m.gamePlayAnim->is_playing("throttle_slide"));
+    // The next mission shows it again.
+    MissionWorld next;
+    next.build([](Game_Manager& g) { g.isDemo_level = true; });
+    next.step_seconds(2);
+    EXPECT_TRUE(next.handle->active_self());
+    EXPECT_TRUE(next.gamePlayAnim->is_playing("throttle_slide"));
 }
 
 // ---- pass-through sound ----

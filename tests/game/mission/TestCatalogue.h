@@ -1,7 +1,7 @@
 #pragma once
 // A catalogue built in code for scenes built in code: the shipped missions' values (the ones
 // the mission and the airplane read) and four airplanes, set as the game's catalogue for the
-// fixture's life and the previous one given back after.
+// fixture's life and the previous one given back after. Every airplane's gear retracts.
 #include <string>
 
 #include "game/state/Catalogue.h"
@@ -41,6 +41,7 @@ struct TestCatalogue {
         for (const char* name : {"Trainer", "Sport", "Utility", "Jet"}) {
             AirplaneEntry a;
             a.name = name;
+            a.retractable_gear = true;  // the gear toggle as the cockpit has it; fixed gear by test
             catalogue.airplanes.push_back(a);
         }
         Catalogue::current = &catalogue;
