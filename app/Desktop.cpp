@@ -173,7 +173,7 @@ private:
     // The back key closes the advert card once it may be closed; the game behind it does not
     // see the key.
     void back_on_card(bool down) {
-        if (down && ads_->close_available()) ads_->close();
+        if (down && ads_->close_available()) ads_->close(AdClosedBy::BackKey);
     }
 
     void key(const WindowEvent& e, bool down) {
@@ -255,7 +255,6 @@ private:
         rt_.time().screen_width = width_;
         rt_.time().screen_height = height_;
         session_.step(dt_, run_time(now));
-        if (ads_) ad_card_tick(*ads_);
     }
 
     void draw() {

@@ -84,7 +84,7 @@ void ad_commands(const Ads& ads, int width, int height, std::vector<UiCommand>& 
 
 void ad_card_tick(Ads& ads) {
     if (const AdCard* c = ads.card(); c && ads.now() >= c->closable_at + kAdCardAutoCloseSeconds)
-        ads.close();
+        ads.close(AdClosedBy::Timeout);
 }
 
 bool ad_card_press(Ads& ads, Vec2 point, int width, int height) {
