@@ -259,7 +259,7 @@ private:
 
     void draw() {
         std::vector<UiCommand> extra;
-        if (ads_) ad_commands(*ads_, width_, height_, extra);
+        if (ads_) ad_commands(*ads_, rt_, width_, height_, extra);
         InspectorFrame info;
         info.frame_ms = frame_ms_;
         info.smooth_ms = smooth_ms_;
@@ -395,7 +395,7 @@ int run_screenshot(const Options& opt) {
 
     SceneDrawer drawer(*renderer);
     std::vector<UiCommand> extra;
-    if (Ads* ads = rt.module<Ads>()) ad_commands(*ads, opt.width, opt.height, extra);
+    if (Ads* ads = rt.module<Ads>()) ad_commands(*ads, rt, opt.width, opt.height, extra);
     drawer.draw(rt, opt.width, opt.height, extra);
     const Bitmap shot = renderer->read_pixels();
     renderer->end_frame();
