@@ -173,7 +173,7 @@ private:
     // The back key closes the advert card once it may be closed; the game behind it does not
     // see the key.
     void back_on_card(bool down) {
-        if (down && ads_->close_available()) ads_->close();
+        if (down && ads_->close_available()) ads_->close(AdClosedBy::BackKey);
     }
 
     void key(const WindowEvent& e, bool down) {
@@ -255,12 +255,11 @@ private:
         rt_.time().screen_width = width_;
         rt_.time().screen_height = height_;
         session_.step(dt_, run_time(now));
-        if (ads_) ad_card_tick(*ads_);
     }
 
     void draw() {
         std::vector<UiCommand> extra;
-        if (ads_) ad_commands(*ads_, width_, height_, extra);
+        if (ads_) ad_commands(*ads_, rt_, width_, height_, extra);
         InspectorFrame info;
         info.frame_ms = frame_ms_;
         info.smooth_ms = smooth_ms_;
@@ -396,7 +395,7 @@ int run_screenshot(const Options& opt) {
 
     SceneDrawer drawer(*renderer);
     std::vector<UiCommand> extra;
-    if (Ads* ads = rt.module<Ads>()) ad_commands(*ads, opt.width, opt.height, extra);
+    if (Ads* ads = rt.module<Ads>()) ad_commands(*ads, rt, opt.width, opt.height, extra);
     drawer.draw(rt, opt.width, opt.height, extra);
     const Bitmap shot = renderer->read_pixels();
     renderer->end_frame();

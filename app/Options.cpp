@@ -27,6 +27,8 @@ In the window, the headless run and the screenshot:
   --autopilot           the bot plays through the touch controls: the --scene mission to its
                         result, or from the first scene the whole campaign through the menu
   --autopilot-trace     the same, logging the bot's flight twice a second
+  --no-ads              no advert reaches the screen (the game still asks for them), so
+                        screenshots show the store, the level panel and the result dialog
 
 Headless only:
   --headless            run without a window, on a fixed 1/60 s clock, and print a JSON
@@ -93,6 +95,8 @@ std::string parse_options(int argc, char** argv, Options& o) {
             if (!value(o.describe)) return "--describe needs a class name";
         } else if (a == "--headless") {
             o.headless = true;
+        } else if (a == "--no-ads") {
+            o.no_ads = true;
         } else if (a == "--autopilot") {
             o.autopilot = true;
         } else if (a == "--autopilot-trace") {

@@ -24,6 +24,7 @@ struct Options {
     std::string record_audio;        // WAV of what a player would have heard (headless)
     std::string assets;              // assets folder (default: the build's)
     std::optional<uint64_t> monkey;  // the seed of a monkey soak (headless only)
+    bool no_ads = false;             // no advert reaches the screen
     int width = 1280;
     int height = 720;
 };

@@ -61,6 +61,7 @@ int run_headless(const Options& opt) {
     if (!r.summary.is_null()) std::cout << r.summary.dump(2) << std::endl;
     for (auto& e : r.errors)
         std::fprintf(stderr, "touchdown: %s\n", e.c_str());
+    if (!r.closing_line.empty()) std::fprintf(stderr, "%s\n", r.closing_line.c_str());
     return r.exit_code;
 }
 

@@ -4,9 +4,14 @@
 #include <cmath>
 #include <cstdio>
 
+#include <chrono>
+
 #include "app/Options.h"
 #include "app/Recorder.h"
+#include "app/SceneDrawAds.h"
 #include "app/Summary.h"
+#include "game/mission/Game_Manager.h"
+#include "platform/ads/Ads.h"
 #include "platform/audio/RecordingAudioBackend.h"
 #include "platform/core/JsonFile.h"
 #include "platform/input/Input.h"
@@ -34,6 +39,22 @@ Controls make_controls(const std::filesystem::path& assets, Log& log) {
 
 int64_t frames_of(double seconds) {
     return int64_t(seconds * 60.0 + 0.5);
+}
+
+bool shown(const Ref<Object>& o) {
+    return o && o->shown();
+}
+
+// A mission's result dialog is up (complete or failed).
+bool result_shown(const Game_Manager& gm) {
+    return shown(gm.completeDialogue) || shown(gm.failedDialogue);
+}
+
+// Where an interstitial may cover the game, as a real integration places them: outside a
+// mission, or over its pause or result dialog. A crash is seen whole before any card.
+bool at_a_break() {
+    const Game_Manager* gm = Game_Manager::instance.get();
+    return !gm || shown(gm->pauseDialogue) || result_shown(*gm);
 }
 
 }  // namespace
@@ -122,6 +143,10 @@ std::string Session::open(const Options& opt, const SessionSetup& setup) {
             game.prefs->set_string(key, std::get<std::string>(value));
     }
     game.flush();
+    if (Ads* ads = game.runtime->module<Ads>()) {
+        ads->set_off(opt.no_ads);
+        ads->set_break_test(at_a_break);
+    }
     if (auto e = game.start(opt.scene.empty() ? script.scene : opt.scene); !e.empty()) return e;
 
     Runtime& rt = *game.runtime;
@@ -154,8 +179,26 @@ void Session::step(float dt, double now) {
     if (autopilot) autopilot->update(dt);
     controls.update(runtime(), *input, dt);
     game.step(dt);
+    // A card left alone closes by itself, in the window as headless.
+    if (Ads* ads = runtime().module<Ads>()) ad_card_tick(*ads);
     ++frames_;
+    note_result();
     if (checks) checks->after_frame(frames_, game);
+}
+
+void Session::note_result() {
+    const size_t loads = game.loads().size();
+    if (result_ && result_->load == loads) return;
+    result_.reset();
+    const Game_Manager* gm = Game_Manager::instance.get();
+    if (!gm || !result_shown(*gm) || loads == 0) return;
+    const int64_t started = game.loads().back().frame;
+    result_ = ResultSeen{loads, double(runtime().time().frame - started) / 60.0};
+}
+
+std::optional<double> Session::mission_result_seconds() const {
+    if (result_ && result_->load == game.loads().size()) return result_->seconds;
+    return std::nullopt;
 }
 
 bool Session::until_scene_reached() const {
@@ -210,6 +253,7 @@ HeadlessResult run_headless_session(const Options& opt, SessionSetup setup) {
     if (session.max_frames()) max_frames = *session.max_frames();
     if (session.max_seconds()) max_frames = std::min(max_frames, frames_of(*session.max_seconds()));
 
+    const auto wall_start = std::chrono::steady_clock::now();
     bool reached_scene = false;
     while (session.frames() < max_frames && !rt.quit_requested) {
         session.step(kHeadlessStep, double(session.frames()) / 60.0);
@@ -235,6 +279,17 @@ HeadlessResult run_headless_session(const Options& opt, SessionSetup setup) {
         if (session.autopilot->hidden_presses() > 0)
             out.errors.push_back("the autopilot pressed a control that was not shown");
     }
+    RunEnd end;
+    end.mission_seconds = session.mission_result_seconds();
+    end.wall_seconds =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - wall_start).count();
+    if (const Game_Manager* gm = Game_Manager::instance.get()) {
+        end.mission = true;
+        for (auto& star : gm->stars_on_Complete)
+            if (shown(star)) ++end.stars;
+    }
+    end.missions_total = game.catalogue.mission_count();
+    out.closing_line = closing_line(out.summary, end);
     if (session.player && session.player->error_count() > 0)
         out.errors.push_back(session.script_file + ": " +
                              std::to_string(session.player->error_count()) +

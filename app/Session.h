@@ -69,6 +69,10 @@ public:
 
     Runtime& runtime() { return *game.runtime; }
 
+    // Seconds of the fixed clock from the mission scene's start to its result dialog, once one
+    // has shown in the scene loaded now.
+    std::optional<double> mission_result_seconds() const;
+
     Game game;
     Script script;
     std::string script_file;  // "" without a script
@@ -83,6 +87,12 @@ private:
     std::optional<int64_t> max_frames_;
     std::optional<double> max_seconds_;
     int64_t frames_ = 0;
+    struct ResultSeen {
+        size_t load = 0;  // the number of scene loads when it showed
+        double seconds = 0;
+    };
+    std::optional<ResultSeen> result_;
+    void note_result();
 };
 
 // A headless run to its end: what the program prints and its exit status.
@@ -90,6 +100,7 @@ struct HeadlessResult {
     int exit_code = 0;
     nlohmann::json summary;           // null when the run could not start
     std::vector<std::string> errors;  // for stderr, one problem a line
+    std::string closing_line;         // for stderr, last: how the run ended, for a person
 };
 
 // Runs the options' headless run on the fixed 1/60 s clock (with --record, writes the replay).

@@ -1,8 +1,10 @@
 #include "app/Summary.h"
 
 #include <cmath>
+#include <cstdio>
 
 #include "app/Game.h"
+#include "platform/ads/Ads.h"
 #include "platform/audio/RecordingAudioBackend.h"
 #include "platform/prefs/Prefs.h"
 
@@ -45,6 +47,77 @@ static Json degrees(float a) {
     j = FieldCodec<float>::write(float(d));
     if (j.get<double>() >= 360.0) j = 0.0;
     return j.get<double>() == 0.0 ? Json(0.0) : j;  // no -0
+}
+
+// The mission's outcome and its reason, as the mission manager keeps them; null without a
+// mission manager (or one that keeps no outcome).
+static Json mission_result(const Json& flags) {
+    const Json* inst = nullptr;
+    if (auto gm = flags.find("Game_Manager"); gm != flags.end() && gm->is_object())
+        if (auto i = gm->find("instance"); i != gm->end() && i->is_object()) inst = &*i;
+    if (!inst || !inst->contains("outcome")) return nullptr;
+    return {{"outcome", inst->value("outcome", "")}, {"reason", inst->value("reason", "")}};
+}
+
+// The full-screen adverts the player saw, with how each went.
+static Json ads_shown(const Ads* ads) {
+    Json list = Json::array();
+    if (!ads) return list;
+    for (const AdShown& a : ads->shown())
+        list.push_back({{"kind", to_string(a.format)},
+                        {"t", FieldCodec<float>::write(float(a.game_time))},
+                        {"closed", to_string(a.closed)}});
+    return list;
+}
+
+static std::string fixed1(double v) {
+    char buf[32];
+    std::snprintf(buf, sizeof buf, "%.1f", v);
+    return buf;
+}
+
+std::string closing_line(const Json& summary, const RunEnd& end) {
+    auto number = [](const Json& j, const char* key) -> long long {
+        auto it = j.find(key);
+        return it != j.end() && it->is_number() ? it->get<long long>() : 0;
+    };
+    const Json empty = Json::object();
+    const Json& profile = summary.value("profile", empty).is_object() ? summary["profile"] : empty;
+    const std::string scene =
+        summary.contains("scene") ? summary["scene"].value("name", std::string("?")) : "?";
+    const double seconds = summary.value("seconds", 0.0);
+
+    if (auto bot = summary.find("autopilot");
+        bot != summary.end() && bot->value("mode", "") == "campaign")
+        return "campaign: " + std::to_string(number(*bot, "missions_completed")) + "/" +
+               std::to_string(end.missions_total) + " missions, " +
+               std::to_string(number(profile, "p_Cash")) + " cash, " +
+               std::to_string(number(profile, "health_Index")) + " life, " +
+               fixed1(end.wall_seconds) + " s";
+
+    if (end.mission && end.mission_seconds) {
+        const Json result = summary.value("result", Json(nullptr));
+        const Json& flags = summary.value("flags", empty);
+        std::string outcome = result.is_object() ? result.value("outcome", "") : "";
+        if (outcome.empty()) {
+            // A mission manager that keeps no outcome: the dialog tells.
+            const Json& gm = flags.contains("Game_Manager") ? flags["Game_Manager"] : empty;
+            outcome = gm.value("isComplete", false) ? "complete" : "failed";
+        }
+        const std::string head =
+            scene + " " + outcome + " in " + fixed1(*end.mission_seconds) + " s";
+        if (outcome == "complete") {
+            long long cash = 0;
+            if (auto gm = flags.find("Game_Manager"); gm != flags.end() && gm->contains("instance"))
+                cash = number((*gm)["instance"], "current_score");
+            return head + ": " + std::to_string(end.stars) + (end.stars == 1 ? " star" : " stars") +
+                   ", +" + std::to_string(cash) + " cash";
+        }
+        const std::string reason = result.is_object() ? result.value("reason", "") : "";
+        return reason.empty() ? head : head + ": " + reason;
+    }
+    if (end.mission) return scene + ": no result after " + fixed1(seconds) + " s";
+    return scene + " after " + fixed1(seconds) + " s";
 }
 
 Json object_state(Game&, Object& o) {
@@ -138,6 +211,9 @@ Json make_summary(Game& game, const RunInfo& run, std::vector<std::string>* prob
             sounds.push_back(std::move(j));
         }
     s["sounds"] = std::move(sounds);
+    s["ads"] = ads_shown(rt.module<Ads>());
+    if (Json result = mission_result(s["flags"]); !result.is_null())
+        s["result"] = std::move(result);
     return s;
 }
 

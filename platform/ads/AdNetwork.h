@@ -21,12 +21,19 @@ struct AdAnswer {
     std::string headline;      // what a loaded advert says (house ads draw it)
 };
 
+// A network's frequency cap on interstitials, in seconds of the run's real time.
+struct AdPacing {
+    double first_after = 0;  // none before this long into the run
+    double every = 0;        // at least this long from one to the next
+};
+
 class AdNetwork {
 public:
     virtual ~AdNetwork() = default;
     virtual AdAnswer answer(AdFormat format, const std::string& unit) = 0;
     // How long a full-screen advert shows before its close control appears.
     virtual double close_after_seconds(AdFormat) const { return 0; }
+    virtual AdPacing interstitial_pacing() const { return {}; }
 };
 
 }  // namespace td

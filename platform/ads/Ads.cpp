@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <deque>
+#include <optional>
 #include <vector>
 
 #include "platform/log/Log.h"
@@ -18,6 +19,20 @@ const char* to_string(AdFormat f) {
             return "rewarded video";
     }
     return "advert";
+}
+
+const char* to_string(AdClosedBy c) {
+    switch (c) {
+        case AdClosedBy::StillOpen:
+            return "open";
+        case AdClosedBy::CloseControl:
+            return "close_button";
+        case AdClosedBy::BackKey:
+            return "back_key";
+        case AdClosedBy::Timeout:
+            return "timeout";
+    }
+    return "open";
 }
 
 namespace detail {
@@ -46,14 +61,34 @@ struct AdsCore {
     struct Card {
         AdCard card;
         std::weak_ptr<AdSlot> slot;
+        size_t record = 0;  // its entry in `shown` once on screen
     };
     std::deque<Card> cards;  // front is on screen
+    std::vector<AdShown> shown;
+    double game_time = 0;
+
+    bool off = false;
+    std::function<bool()> at_break;
+    std::vector<std::weak_ptr<AdSlot>> held;  // interstitials shown outside a break
+    std::optional<double> last_interstitial;  // real time one was last let through
+
+    bool at_a_break() const { return !at_break || at_break(); }
+
+    // The frequency cap: no interstitial early in the run, nor two within the interval.
+    bool cap_allows() const {
+        const AdPacing p = network->interstitial_pacing();
+        if (now < p.first_after) return false;
+        return !last_interstitial || now - *last_interstitial >= p.every;
+    }
 
     void start_front() {
         if (cards.empty()) return;
-        auto& c = cards.front().card;
+        auto& front = cards.front();
+        auto& c = front.card;
         c.shown_at = now;
         c.closable_at = now + network->close_after_seconds(c.format);
+        front.record = shown.size();
+        shown.push_back({c.format, c.unit, game_time, AdClosedBy::StillOpen});
     }
 };
 
@@ -99,9 +134,14 @@ void AdBase::load(const AdRequest&) {
         return;
     }
     slot_->status = Status::Loading;
-    ++core->waiting;
     slot_->requested_frame = core->frame;
     slot_->requested_at = core->now;
+    if (core->off) {
+        slot_->answer = AdAnswer{};
+        slot_->answer.outcome = AdAnswer::Outcome::Never;
+        return;
+    }
+    ++core->waiting;
     slot_->answer = core->network->answer(slot_->format, slot_->unit);
 }
 
@@ -130,6 +170,19 @@ static void show_full_screen(const std::shared_ptr<AdSlot>& slot,
                              const std::weak_ptr<detail::AdsCore>& weak) {
     auto core = weak.lock();
     if (!core || slot->status != Status::Loaded) return;
+    if (slot->format == AdFormat::Interstitial) {
+        if (!core->at_a_break()) {
+            if (std::none_of(core->held.begin(), core->held.end(),
+                             [&](const std::weak_ptr<AdSlot>& h) { return h.lock() == slot; }))
+                core->held.push_back(slot);
+            return;
+        }
+        if (!core->cap_allows()) {
+            slot->status = Status::Used;  // dropped: a capped advert is not kept for later
+            return;
+        }
+        core->last_interstitial = core->now;
+    }
     slot->status = Status::Used;  // an advert shows once
     detail::AdsCore::Card c;
     c.card.format = slot->format;
@@ -178,10 +231,11 @@ bool Ads::close_available() const {
     return c && core_->now >= c->closable_at;
 }
 
-bool Ads::close() {
+bool Ads::close(AdClosedBy how) {
     if (!close_available()) return false;
     auto entry = std::move(core_->cards.front());
     core_->cards.pop_front();
+    core_->shown[entry.record].closed = how;
     core_->start_front();
     auto slot = entry.slot.lock();
     if (!slot || !slot->owner) return true;
@@ -204,6 +258,22 @@ bool Ads::close() {
     return true;
 }
 
+const std::vector<AdShown>& Ads::shown() const {
+    return core_->shown;
+}
+
+void Ads::set_off(bool off) {
+    core_->off = off;
+}
+
+bool Ads::off() const {
+    return core_->off;
+}
+
+void Ads::set_break_test(std::function<bool()> at_break) {
+    core_->at_break = std::move(at_break);
+}
+
 bool Ads::showing_banner() const {
     return !banner_unit().empty();
 }
@@ -216,6 +286,18 @@ std::string Ads::banner_unit() const {
     return "";
 }
 
+// At a break, the interstitials held through play are shown (the cap still applies), unless
+// their advert object has gone or moved on to another advert.
+void Ads::release_held() {
+    auto& core = *core_;
+    if (core.held.empty() || !core.at_a_break()) return;
+    auto held = std::move(core.held);
+    core.held.clear();
+    for (auto& w : held)
+        if (auto s = w.lock(); s && s->owner && s->status == Status::Loaded)
+            show_full_screen(s, core_);
+}
+
 double Ads::now() const {
     return core_->now;
 }
@@ -224,7 +306,9 @@ void Ads::input_phase(Runtime& rt) {
     auto& core = *core_;
     core.frame += 1;
     core.now = rt.time().real_time;
+    core.game_time = rt.time().game_time;
     core.log = &rt.log();
+    release_held();
     if (core.waiting == 0) return;  // no advert is loading: nothing can answer
 
     std::vector<std::shared_ptr<AdSlot>> live;

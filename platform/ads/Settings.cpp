@@ -59,6 +59,15 @@ const std::vector<Key>& keys() {
         n(
             "advertising.house_ads.close_after_seconds", 0, 600,
             [](Settings & s) -> auto& { return s.advertising.house_ads.close_after_seconds; });
+        n(
+            "advertising.house_ads.first_interstitial_after_seconds", 0, 3600,
+            [](Settings & s) -> auto& {
+                return s.advertising.house_ads.first_interstitial_after_seconds;
+            });
+        n(
+            "advertising.house_ads.interstitial_every_seconds", 0, 3600, [](Settings & s) -> auto& {
+                return s.advertising.house_ads.interstitial_every_seconds;
+            });
         t(
             "store_links.more_games", Kind::Link,
             [](Settings & s) -> auto& { return s.store_links.more_games; });

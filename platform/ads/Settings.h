@@ -6,7 +6,9 @@
 //   {"advertising": {"app_id": "...", "banner_unit": "...", "interstitial_unit": "...",
 //                    "rewarded_unit": "...",
 //                    "house_ads": {"latency_seconds": 1.5, "fill_rate": 0.8,
-//                                  "close_after_seconds": 3}},
+//                                  "close_after_seconds": 3,
+//                                  "first_interstitial_after_seconds": 60,
+//                                  "interstitial_every_seconds": 90}},
 //    "store_links": {"more_games": "https://...", "developer": "https://...",
 //                    "airplane_game": "https://...", "sibling_game": "https://..."},
 //    "culture": "", "audio_device": ""}
@@ -22,6 +24,10 @@ struct HouseAdsSettings {
     double latency_seconds = 1.5;    // from a load request to its answer
     double fill_rate = 0.8;          // share of requests that get an advert, 0..1
     double close_after_seconds = 3;  // a full-screen card can be closed after this long
+    // The frequency cap, as real networks keep one: no interstitial in the first minute of a
+    // run, and at most one in this long after that.
+    double first_interstitial_after_seconds = 60;
+    double interstitial_every_seconds = 90;
 };
 
 struct AdvertisingSettings {

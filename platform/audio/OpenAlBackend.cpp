@@ -4,8 +4,11 @@
 #include <AL/al.h>
 #include <AL/alc.h>
 
+#include <dlfcn.h>
+
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <map>
 #include <vector>
 
@@ -15,6 +18,36 @@
 namespace td {
 
 namespace {
+
+// ---- a quiet device search ----
+// On a machine without sound, OpenAL Soft and the ALSA library it loads each print their
+// failed tries to stderr. The player gets our one warning instead: OpenAL Soft's log is off
+// unless the developer asks for it (ALSOFT_LOGLEVEL), and ALSA's error handler, in the same
+// library OpenAL Soft loads, says nothing while the device is searched for.
+using AlsaErrorHandler = void (*)(const char* file, int line, const char* function, int err,
+                                  const char* fmt, ...);
+using AlsaSetHandler = int (*)(AlsaErrorHandler);
+
+void alsa_says_nothing(const char*, int, const char*, int, const char*, ...) {}
+
+class QuietDeviceSearch {
+public:
+    QuietDeviceSearch() {
+        setenv("ALSOFT_LOGLEVEL", "0", 0);  // a developer's own level wins
+        // Kept loaded: the handler must outlive every ALSA call OpenAL Soft makes.
+        static void* alsa = dlopen("libasound.so.2", RTLD_NOW | RTLD_LOCAL);
+        if (alsa) set_ = reinterpret_cast<AlsaSetHandler>(dlsym(alsa, "snd_lib_error_set_handler"));
+        if (set_) set_(&alsa_says_nothing);
+    }
+    // A device that opened speaks again: its errors from now on are real ones.
+    void device_opened() {
+        if (set_) set_(nullptr);
+        set_ = nullptr;
+    }
+
+private:
+    AlsaSetHandler set_ = nullptr;
+};
 
 // Our world is left-handed (z forward), OpenAL's right-handed (-z forward).
 void to_al(Vec3 v, ALfloat out[3]) {
@@ -169,6 +202,7 @@ private:
 
 std::unique_ptr<AudioBackend> make_openal_backend(const std::string& device_name, Log& log) {
     const char* name = device_name.empty() ? nullptr : device_name.c_str();
+    QuietDeviceSearch quiet;
     ALCdevice* device = alcOpenDevice(name);
     if (!device) {
         log.warning(device_name.empty()
@@ -184,6 +218,7 @@ std::unique_ptr<AudioBackend> make_openal_backend(const std::string& device_name
         log.warning("audio: the sound device cannot be used; playing no sound");
         return std::make_unique<NullAudioBackend>();
     }
+    quiet.device_opened();
     return std::make_unique<OpenAlBackend>(device, context, log);
 }
 

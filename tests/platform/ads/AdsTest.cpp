@@ -181,6 +181,7 @@ TEST(Ads, HouseAdsFillRateIsSeededAndLatencyHolds) {
     s.fill_rate = 1;
     s.latency_seconds = 1.5;
     s.close_after_seconds = 3;
+    s.first_interstitial_after_seconds = 0;  // the cap has tests of its own
     Ads& ads = w.runtime.add_module(std::make_unique<Ads>(std::make_unique<HouseAdNetwork>(s, 7)));
     InterstitialAd ad(&ads, "inter");
     ad.load(AdRequest{});
@@ -192,6 +193,134 @@ TEST(Ads, HouseAdsFillRateIsSeededAndLatencyHolds) {
     ASSERT_NE(ads.card(), nullptr);
     EXPECT_FALSE(ads.card()->headline.empty());
     EXPECT_NEAR(ads.card()->closable_at - ads.card()->shown_at, 3.0, 1e-9);
+}
+
+// ---- interstitials as a real network paces them ----
+
+struct PacedWorld : AdsWorld {
+    std::unique_ptr<InterstitialAd> ad;
+    PacedWorld() { net->set_interstitial_pacing({60, 90}); }
+    // An interstitial asked for now, shown when it loads (as the game's own client does);
+    // true when it reached the screen.
+    bool request() {
+        ad = std::make_unique<InterstitialAd>(ads, "inter");
+        ad->on_loaded = [a = ad.get()] { a->show(); };
+        ad->load(AdRequest{});
+        const size_t before = ads->shown().size();
+        step(2);
+        while (ads->close()) {
+        }
+        return ads->shown().size() > before;
+    }
+};
+
+TEST(Ads, InterstitialsKeepTheFrequencyCap) {
+    PacedWorld w;
+    struct Step {
+        double at;  // seconds into the run
+        bool shows;
+    } steps[] = {
+        {1, false},                     // the first minute is free of them
+        {59.5, false},                  // still within it
+        {61, true},     {100, false},   // 39 s after the last one
+        {150.5, false}, {151.5, true},  // 90 s after the last
+        {300, true},
+    };
+    for (const auto& s : steps) {
+        w.step_seconds(s.at - w.runtime.time().real_time);
+        EXPECT_EQ(w.request(), s.shows) << "at " << s.at << " s";
+        if (!s.shows) {
+            EXPECT_FALSE(w.ad->is_loaded()) << "a capped advert is used up";
+        }
+    }
+    // Rewarded videos are the player's choice: no cap.
+    RewardedVideoAd video(w.ads, "video");
+    video.load(AdRequest{});
+    w.step(2);
+    video.show();
+    EXPECT_NE(w.ads->card(), nullptr);
+}
+
+TEST(Ads, AnInterstitialShownDuringPlayWaitsForTheBreak) {
+    PacedWorld w;
+    w.net->set_interstitial_pacing({});
+    bool playing = true;
+    w.ads->set_break_test([&] { return !playing; });
+    EXPECT_FALSE(w.request());
+    w.step_seconds(5);
+    EXPECT_EQ(w.ads->card(), nullptr) << "nothing covers the flight";
+    EXPECT_TRUE(w.ad->is_loaded());
+    playing = false;
+    w.step();
+    ASSERT_NE(w.ads->card(), nullptr) << "it shows at the break";
+    EXPECT_NEAR(w.ads->shown().back().game_time, w.runtime.time().game_time, 0.02);
+
+    // One held through play and replaced by a newer request is forgotten; the newer one shows.
+    w.ads->close();
+    playing = true;
+    EXPECT_FALSE(w.request());
+    auto older = std::move(w.ad);
+    older->destroy();
+    EXPECT_FALSE(w.request());
+    older.reset();
+    playing = false;
+    w.step();
+    EXPECT_EQ(w.ads->shown().size(), 2u);
+    w.ads->close();
+    w.step(2);
+    EXPECT_EQ(w.ads->card(), nullptr);
+
+    // One whose advert object went with its scene never shows.
+    playing = true;
+    EXPECT_FALSE(w.request());
+    w.ad.reset();
+    playing = false;
+    w.step(2);
+    EXPECT_EQ(w.ads->shown().size(), 2u);
+}
+
+TEST(Ads, TheShownListSaysHowEachCardClosed) {
+    AdsWorld w;
+    w.net->set_close_after_seconds(1);
+    InterstitialAd a(w.ads, "a"), b(w.ads, "b"), c(w.ads, "c");
+    for (auto* ad : {&a, &b, &c})
+        ad->load(AdRequest{});
+    w.step(2);
+    for (auto* ad : {&a, &b, &c})
+        ad->show();
+    ASSERT_EQ(w.ads->shown().size(), 1u) << "only the front card is on screen";
+    EXPECT_FALSE(w.ads->close()) << "its close control is not there yet";
+    w.step_seconds(1.1);
+    EXPECT_TRUE(w.ads->close(AdClosedBy::BackKey));
+    w.step_seconds(1.1);
+    EXPECT_TRUE(w.ads->close(AdClosedBy::Timeout));
+    const auto& shown = w.ads->shown();
+    ASSERT_EQ(shown.size(), 3u);
+    EXPECT_EQ(shown[0].unit, "a");
+    EXPECT_STREQ(to_string(shown[0].closed), "back_key");
+    EXPECT_STREQ(to_string(shown[1].closed), "timeout");
+    EXPECT_STREQ(to_string(shown[2].closed), "open");
+    EXPECT_LT(shown[0].game_time, shown[1].game_time);
+}
+
+TEST(Ads, WithAdvertsOffNothingLoadsOrShows) {
+    AdsWorld w;
+    w.ads->set_off(true);
+    InterstitialAd inter(w.ads, "inter");
+    BannerView banner(w.ads, "banner");
+    std::vector<std::string> events;
+    inter.on_loaded = [&] { events.push_back("loaded"); };
+    banner.on_failed_to_load = [&](std::string m) { events.push_back("failed: " + m); };
+    inter.load(AdRequest{});
+    banner.load(AdRequest{});
+    w.ads->shared_rewarded_video().load(AdRequest{}, "video");
+    w.step(200);
+    inter.show();
+    w.ads->shared_rewarded_video().show();
+    EXPECT_TRUE(events.empty()) << "no answer, as from a network that never fills";
+    EXPECT_FALSE(w.ads->showing_banner());
+    EXPECT_EQ(w.ads->card(), nullptr);
+    EXPECT_TRUE(w.net->requests().empty());
 }
 
 }  // namespace

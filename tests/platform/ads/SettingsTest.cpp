@@ -21,6 +21,8 @@ TEST(Settings, DefaultsLoadAndTheUserFileOverridesKeyByKey) {
     EXPECT_DOUBLE_EQ(d->advertising.house_ads.latency_seconds, 1.5);
     EXPECT_DOUBLE_EQ(d->advertising.house_ads.fill_rate, 0.8);
     EXPECT_DOUBLE_EQ(d->advertising.house_ads.close_after_seconds, 3);
+    EXPECT_DOUBLE_EQ(d->advertising.house_ads.first_interstitial_after_seconds, 60);
+    EXPECT_DOUBLE_EQ(d->advertising.house_ads.interstitial_every_seconds, 90);
     EXPECT_FALSE(d->advertising.interstitial_unit.empty());
     EXPECT_EQ(d->store_links.more_games.rfind("https://", 0), 0u);
     EXPECT_EQ(d->culture, "");
