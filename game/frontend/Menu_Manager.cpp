@@ -82,8 +82,13 @@ void Menu_Manager::describe(ClassBuilder<Menu_Manager>& c) {
     c.field("locked_level1", &Menu_Manager::locked_level1);
     c.field("locked_level2", &Menu_Manager::locked_level2);
     c.field("mission", &Menu_Manager::mission);
+    c.field("levels_highlight", &Menu_Manager::levels_highlight);
+    c.field("levels_locked", &Menu_Manager::levels_locked);
+    c.field("toast", &Menu_Manager::toast);
+    c.field("toast_Text", &Menu_Manager::toast_Text);
     c.field("all_objective_text", &Menu_Manager::all_objective_text);
     c.field("letterPause", &Menu_Manager::letterPause).range(0, 10);
+    c.field("toastTime", &Menu_Manager::toastTime).range(0.1f, 60);
     c.state("isEscape", &Menu_Manager::isEscape);
     c.state("anim_played", &Menu_Manager::anim_played);
     c.state("isSound", &Menu_Manager::isSound);
@@ -151,6 +156,7 @@ void Menu_Manager::describe(ClassBuilder<Menu_Manager>& c) {
     c.op("Onclick_Marvolt", &Menu_Manager::Onclick_Marvolt);
     c.op("Onclick_1", &Menu_Manager::Onclick_1);
     c.op("click_sound", &Menu_Manager::click_sound);
+    c.op("hide_toast", &Menu_Manager::hide_toast);
     // The level panel's "levelN_Button" and the delayed call "levelN" that loads the scene, one
     // of each for every mission of the catalogue (read before the classes are registered).
     for (int n = 1; n <= Catalogue::get().mission_count(); ++n) {
@@ -220,6 +226,8 @@ void Menu_Manager::started() {
         if (Store_Manager::instance) Store_Manager::instance->plane_price_refresh();
     }
     show(More_obj, false);
+    show(toast, false);
+    show_level_looks();
 }
 
 // ---- the back key ----
@@ -392,6 +400,11 @@ void Menu_Manager::level_2_menu_activation() {
     show(levelsDialogue, false);
     show(store_obj, true);
     reset_clip(level_ani, kLevelsClip);
+    // The hangar reached from the level panel leads on to it again, whichever way the panel
+    // was left and however the menu was entered: it is in play mode, SELECT MISSION shown for
+    // an owned airplane.
+    isPlay = true;
+    if (Store_Manager::instance) Store_Manager::instance->plane_price_refresh();
 }
 
 void Menu_Manager::back_2_menu_anim() {
@@ -470,6 +483,7 @@ void Menu_Manager::MenuMusic_click(bool status) {
 
 void Menu_Manager::share() {
     click_sound();
+    show_toast("sharing is not available here");
 }
 
 void Menu_Manager::fbShare() {
@@ -480,9 +494,25 @@ void Menu_Manager::open_store_link(const std::string& url) {
     Links* links = runtime().service<Links>();
     if (!links) {
         log().warning("no way to open links here; not opening '" + url + "'");
+        show_toast("no browser found");
         return;
     }
-    links->open(url, log());
+    const bool opened = links->open(url, log());
+    const bool accepted = !links->requests().empty() && links->requests().back().accepted;
+    show_toast(opened     ? "opened in your browser"
+               : accepted ? "no browser found"
+                          : "link not available");
+}
+
+void Menu_Manager::show_toast(const std::string& text) {
+    set_text(toast_Text, text);
+    show(toast, true);
+    cancel_invoke(&Menu_Manager::hide_toast);
+    invoke(&Menu_Manager::hide_toast, toastTime);
+}
+
+void Menu_Manager::hide_toast() {
+    show(toast, false);
 }
 
 namespace {
@@ -536,7 +566,22 @@ void Menu_Manager::select_level(int n) {
     print_text();
 
     set_start_control(n);
+    show_level_looks();
     click_sound();
+}
+
+bool Menu_Manager::level_open(int n) const {
+    const MissionEntry* m = Catalogue::get().mission(n);
+    return m && (m->always_open || level_unlocked >= n || n == 1);
+}
+
+// The highlight is the chosen mission's alone, on every page; a mission not yet open is
+// greyed with its padlock wherever it is.
+void Menu_Manager::show_level_looks() {
+    for (size_t i = 0; i < levels_highlight.size(); ++i)
+        show(levels_highlight[i], int(i) == level_number - 1);
+    for (size_t i = 0; i < levels_locked.size(); ++i)
+        show(levels_locked[i], !level_open(int(i) + 1));
 }
 
 // The start control of level n: open where the catalogue says it always is, or once the

@@ -46,12 +46,20 @@ public:
     Ref<Object> locked_level1;       // lock overlays, a mission's
     Ref<Object> locked_level2;       // `lock_overlay` 0 and 1
     std::vector<Ref<Text>> mission;  // a label per briefing
+    // Optional looks, one per mission: the chosen mission's highlight, on whichever page it
+    // is, and the greyed, padlocked look of a mission whose start is not open yet.
+    std::vector<Ref<Object>> levels_highlight;
+    std::vector<Ref<Object>> levels_locked;
+    // Optional: a passing notice of what a link or SHARE did, and its text.
+    Ref<Object> toast;
+    Ref<Text> toast_Text;
 
     // Scene values.
     bool deletePrefs = false;        // developer switch: the profile is wiped every frame
     bool unlock_All_levels = false;  // developer switch: every mission open at creation
     std::vector<std::string> all_objective_text;  // the briefings, one per mission
     float letterPause = 0.2f;  // seconds after each typed character of a briefing
+    float toastTime = 2.5f;    // seconds a notice stays
 
     // Class-wide values (kept across scene loads).
     // The store was opened to start a game (game/state/Choices.h).
@@ -106,6 +114,7 @@ public:
     void Onclick_Marvolt();
     void Onclick_1();
     void click_sound();
+    void hide_toast();  // delayed call: the notice goes
 
     // The level panel. The level buttons' operations "level1_Button" … and the delayed loads
     // "level1" … are registered for every mission of the catalogue (at least nine).
@@ -136,6 +145,9 @@ private:
     void reset_clip(const Ref<Animation>& player, const char* clip);
     void request_interstitial();
     void open_store_link(const std::string& url);
+    void show_toast(const std::string& text);
+    bool level_open(int n) const;  // its start control is enabled
+    void show_level_looks();
     void set_sound_switch(bool music, bool status);
     int sound_switch(bool music) const;
 

@@ -22,6 +22,7 @@ void ScrollRectSnap::describe(ClassBuilder<ScrollRectSnap>& c) {
     c.field("next_btn", &ScrollRectSnap::next_btn);
     c.field("previous_btn", &ScrollRectSnap::previous_btn);
     c.field("levelsPerPage", &ScrollRectSnap::levelsPerPage).range(1, 100);
+    c.field("fromRightEnd", &ScrollRectSnap::fromRightEnd);
     c.state("index", &ScrollRectSnap::index);
     c.state("index1", &ScrollRectSnap::index1);
     c.state("targetH", &ScrollRectSnap::targetH);
@@ -39,7 +40,13 @@ void ScrollRectSnap::describe(ClassBuilder<ScrollRectSnap>& c) {
 }
 
 float ScrollRectSnap::position() const {
-    return scroll ? scroll->horizontal_normalized_position() : 0.0f;
+    if (!scroll) return 0.0f;
+    const float p = scroll->horizontal_normalized_position();
+    return fromRightEnd ? 1.0f - p : p;
+}
+
+void ScrollRectSnap::set_position(float p) {
+    if (scroll) scroll->set_horizontal_normalized_position(fromRightEnd ? 1.0f - p : p);
 }
 
 void ScrollRectSnap::set_up() {
@@ -61,7 +68,7 @@ void ScrollRectSnap::enabled() {
     set_up();
     if (scrol_cash != -1) {
         targetH = scrol_cash;
-        if (scroll) scroll->set_horizontal_normalized_position(scrol_cash);
+        set_position(scrol_cash);
     }
 }
 
@@ -97,7 +104,7 @@ void ScrollRectSnap::frame() {
     if (LerpH) {
         const float p =
             clamp01(lerp(position(), targetH, scrollSpeed * scrollSpeedLst * elasticity));
-        scroll->set_horizontal_normalized_position(p);
+        set_position(p);
         if (approx_equal(position(), targetH)) {
             LerpH = false;
             scrollSpeedLst = 1;

@@ -24,6 +24,9 @@ public:
     Ref<Object> previous_btn;
     // Levels on one page: a continued mission opens on the page of its level.
     int levelsPerPage = 3;
+    // Positions are read from the view's right end: position 1 is then its left end, so page 0
+    // lies on the left and the later pages follow to its right, as a reader expects.
+    bool fromRightEnd = false;
     int index = 1;
     float index1 = 1;
 
@@ -44,6 +47,7 @@ public:
 private:
     void set_up();
     float position() const;
+    void set_position(float p);
 
     float scrollSpeedLst = 1;
     float stepSize = 1;

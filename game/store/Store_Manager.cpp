@@ -232,6 +232,13 @@ void Store_Manager::select_plane(int p) {
     click_sound();
     plane_number = p;
     plane_selection();
+    // The arrows follow the airplane chosen by its number: only the ends hide one, so an
+    // arrow hidden at one end comes back when a number picks an airplane further in.
+    const int count = std::min(airplanes(), int(players.size()));
+    if (p >= 0 && p < count) {
+        show(previous, p > 0);
+        show(next, p < count - 1);
+    }
 }
 
 void Store_Manager::Next_player() {

@@ -159,13 +159,26 @@ def button_x(n):
     return 640 + ((n - 1) % LEVELS_PER_PAGE - 1) * 230
 
 
+TILE = (0.1, 0.16, 0.28, 0.9)
+LOCKED_GREY = (0.32, 0.33, 0.36, 0.88)
+
+
+def padlock(name):
+    """A padlock badge in a tile's upper right corner, drawn the same wherever a lock shows."""
+    return ui(name, "topright", (-10, -10), (56, 56), pivot=(1, 1), comps=[image(ICON % "lock", (0.95, 0.95, 0.95, 1))])
+
+
 def level_button(n, title):
+    # The two looks the menu marks within a page are one tile colour; the gold highlight is the
+    # chosen mission's, on whichever page it is, and a locked mission is greyed with a padlock.
     return button("Level%d" % n, "left", (button_x(n), 0), (210, 240), pivot=(0.5, 0.5),
                   back=(0, 0, 0, 0.01), children=[
-        ui("Unselected", stretch=True, active=(n != 1), comps=[image(None, (0.1, 0.16, 0.28, 0.9))]),
-        ui("Selected", stretch=True, active=(n == 1), comps=[image(None, (0.75, 0.55, 0.1, 0.95))]),
+        ui("Unselected", stretch=True, active=(n != 1), comps=[image(None, TILE)]),
+        ui("Selected", stretch=True, active=(n == 1), comps=[image(None, TILE)]),
+        ui("Highlight", stretch=True, active=(n == 1), comps=[image(None, (0.75, 0.55, 0.1, 0.95))]),
         label("Number", str(n), "center", (0, 30), (200, 110), 86, bold=True),
-        label("Title", title.upper(), "bottom", (0, 30), (205, 40), 17, bold=True, pivot=(0.5, 0))])
+        label("Title", title.upper(), "bottom", (0, 30), (205, 40), 17, bold=True, pivot=(0.5, 0)),
+        ui("Locked", stretch=True, active=False, comps=[image(None, LOCKED_GREY)], children=[padlock("Padlock")])])
 
 
 def lock_name(m):
@@ -180,16 +193,18 @@ def levels_panel(missions):
         on_page = [(n, m) for n, m in enumerate(missions, 1) if page_of(n) == p + 1]
         kids = [level_button(n, m["title"]) for n, m in on_page]
         # Over the level it guards, centred on it as the level buttons are.
+        # Its padlock lies exactly on the tile's own, so a lock reads the same on every page.
         kids += [ui(lock_name(m), "left", (button_x(n), 0), (210, 240), pivot=(0.5, 0.5),
-                    comps=[image(None, (0, 0, 0, 0.6))],
-                    children=[ui("Lock", "center", (0, 0), (90, 90), comps=[image(ICON % "lock")])])
+                    comps=[image(None, (0, 0, 0, 0))], children=[padlock("Lock")])
                  for n, m in on_page if m["lock_overlay"] >= 0]
-        # The carousel counts pages from the right end of its content (position 1 = page 0).
-        slot = count - 1 - p
+        # The carousel reads its position from the content's right end, so page 0 (position 1)
+        # is the left end and the later pages follow to the right.
+        slot = p
         pages.append(ui("Page%d" % (p + 1), "left", (slot * PAGE + PAGE / 2, 0), (PAGE, 260), pivot=(0.5, 0.5),
                         children=kids))
-    # It starts at position 0: the carousel's start-up steps (1, 0.5, 0, 1) then end on page 0.
-    content = ui("Content", "left", (0, 0), (count * PAGE, 260), pivot=(0, 0.5), children=pages)
+    # It starts at the carousel's position 0 (the right end): the start-up steps (1, 0.5, 0, 1)
+    # then end on page 0.
+    content = ui("Content", "right", (0, 0), (count * PAGE, 260), pivot=(1, 0.5), children=pages)
     carousel = ui("Carousel", "top", (0, -110), (PAGE, 270), pivot=(0.5, 1), comps=[
         image(None, (0, 0, 0, 0.01), raycast=True),
         comp("ScrollRect", content="Content", horizontal=True, vertical=False, movementType="Elastic",
@@ -216,10 +231,10 @@ def levels_panel(missions):
     return ui("Levels", stretch=True, active=False, comps=[animation(["levels_anim"], auto=True)], children=[
         ui("Backdrop", stretch=True, comps=[image(None, (0.03, 0.06, 0.12, 0.75))]),
         header, carousel,
-        # PrevPage steps towards position 0 (the pages of higher levels, further left).
-        # Clear of the current page, which the carousel enlarges 1.2 times.
-        button("PrevPage", "top", (-470, -245), (70, 100), ICON % "arrow_left"),
-        button("NextPage", "top", (470, -245), (70, 100), ICON % "arrow_right", active=False),
+        # Clear of the current page, which the carousel enlarges 1.2 times. ">" shows the next
+        # page, "<" the one before; the first page shows no "<".
+        button("PrevPage", "top", (-470, -245), (70, 100), ICON % "arrow_left", active=False),
+        button("NextPage", "top", (470, -245), (70, 100), ICON % "arrow_right"),
         briefing])
 
 
@@ -232,7 +247,11 @@ def child(o, name):
 
 def snapping_carousel(levels, missions):
     """The level pages as a snapping carousel: the scroll view's drags and the page arrows call
-    its ScrollRectSnap, which enlarges the current page and shows only the arrows that step."""
+    its ScrollRectSnap, which enlarges the current page and shows only the arrows that step.
+
+    The carousel's NextItem steps towards page 0 and PreviousItem towards the last page, and it
+    hides its next control on page 0 and its previous control on the last page: so ">" (on to
+    the later missions) is its previous control and "<" its next one."""
     def bind(op):
         return {"target": CAROUSEL, "class": "ScrollRectSnap", "op": op}
     carousel = child(levels, "Carousel")
@@ -242,9 +261,10 @@ def snapping_carousel(levels, missions):
             c["onEndDrag"].append(bind("DragEnd"))
     carousel["components"].append(comp(
         "ScrollRectSnap", screens=page_count(missions), snapInH=True, enableScaling=True, scrollSpeed=2,
-        levelsPerPage=LEVELS_PER_PAGE, items=["Content/Page%d" % n for n in range(1, page_count(missions) + 1)],
-        next_btn="../NextPage", previous_btn="../PrevPage"))
-    for name, op in (("PrevPage", "PreviousItem"), ("NextPage", "NextItem")):
+        levelsPerPage=LEVELS_PER_PAGE, fromRightEnd=True,
+        items=["Content/Page%d" % n for n in range(1, page_count(missions) + 1)],
+        next_btn="../PrevPage", previous_btn="../NextPage"))
+    for name, op in (("PrevPage", "NextItem"), ("NextPage", "PreviousItem")):
         for c in child(levels, name)["components"]:
             if c["class"] == "Button":
                 c["onClick"].append(bind(op))
@@ -281,15 +301,27 @@ def quit_panel():
         button("No", "bottom", (110, 70), (180, 80), None, "NO", back=GREEN_BTN, pivot=(0.5, 0.5))])
 
 
+def link_row(name, y, icon, title):
+    """A link: its icon at the left and its title beside it."""
+    return button(name, "center", (0, y), (440, 64), None, None, children=[
+        ui("Icon", "left", (14, 0), (44, 44), pivot=(0, 0.5), comps=[image(ICON % icon)]),
+        label("Text", title, "left", (74, 0), (350, 56), 24, align="MiddleLeft", bold=True, pivot=(0, 0.5))])
+
+
+def toast():
+    """What a link or SHARE did, for a moment at the foot of the screen, over every panel."""
+    return ui("Toast", "bottom", (0, 40), (620, 64), pivot=(0.5, 0), active=False,
+              comps=[image(None, (0, 0, 0, 0.8))],
+              children=[label("Text", "", "center", (0, 0), (600, 56), 26, bold=True)])
+
+
 def more_panel():
-    return dialog("MoreGames", None, (600, 420), [
+    return dialog("MoreGames", None, (600, 460), [
         label("Title", "MORE GAMES", "top", (0, -20), (420, 60), 40, GOLD, bold=True, pivot=(0.5, 1)),
-        button("AllGames", "center", (0, 60), (420, 70), ICON % "more_games", None, children=[
-            label("Text", "ALL OUR GAMES", "center", (30, 0), (340, 60), 24, bold=True)]),
-        button("MoreLink", "center", (0, -20), (420, 70), ICON % "more_games", None, children=[
-            label("Text", "MORE FROM US", "center", (30, 0), (340, 60), 24, bold=True)]),
-        button("AirplaneGame", "center", (-110, -110), (200, 70), ICON % "plane", None),
-        button("SiblingGame", "center", (110, -110), (200, 70), ICON % "star", None),
+        link_row("AllGames", 80, "more_games", "ALL OUR GAMES"),
+        link_row("MoreLink", 5, "more_games", "MORE FROM US"),
+        link_row("AirplaneGame", -70, "plane", "AIRPLANE GAME"),
+        link_row("SiblingGame", -145, "star", "SISTER GAME"),
         button("Close", "topright", (-10, -10), (60, 60), ICON % "close", pivot=(1, 1))])
 
 
@@ -316,24 +348,27 @@ def turntable():
 def menu_scene(missions):
     stage = obj("Stage", children=[
         obj("MenuCamera", (0, 3.6, -11.5), (11, 0, 0), tag="MainCamera", comps=[
-            camera(True, 50, 0.3, 500, sky=dict(skyTop=[0.12, 0.2, 0.4, 1], skyBottom=[0.55, 0.65, 0.8, 1])),
+            camera(True, 50, 0.3, 500, sky=dict(skyTop=[0.3, 0.52, 0.85, 1], skyBottom=[0.78, 0.86, 0.95, 1])),
             comp("AudioListener")]),
         obj("Sun", (0, 20, 0), (40, 30, 0), comps=[comp("Light", color=[1, 0.96, 0.9, 1], intensity=1.1)]),
         obj("RenderSettings", comps=[comp("RenderSettings", ambientColor=[0.5, 0.5, 0.55, 1], fogEnabled=False,
                                           fogColor=[0.55, 0.65, 0.8, 1], fogStart=100, fogEnd=400)]),
-        part("Floor", "plane", (0, 0, 0), (120, 1, 120), (0.2, 0.22, 0.25, 1)),
-        part("Backdrop", "box", (0, 20, 45), (160, 40, 1), (0.15, 0.18, 0.24, 1)),
+        # An apron under an open sky, grass beyond it and a hangar to one side: no wall behind.
+        part("Floor", "plane", (0, 0, 0), (120, 1, 120), (0.46, 0.47, 0.48, 1)),
+        part("Grass", "plane", (0, -0.05, 0), (1200, 1, 1200), (0.32, 0.5, 0.26, 1)),
+        part("Hangar", "box", (-45, 8, 60), (40, 16, 24), (0.62, 0.64, 0.68, 1)),
         turntable()])
     canvas = obj("Canvas", comps=[comp("Canvas", referenceResolution=[1280, 720], matchWidthOrHeight=0.5)],
                  children=[
-        ui("MenuBackground", stretch=True, comps=[image(None, (0.04, 0.08, 0.16, 0.55))]),
+        # A light veil: the lit apron and the sky show through it.
+        ui("MenuBackground", stretch=True, comps=[image(None, (0.04, 0.08, 0.16, 0.12))]),
         ui("StoreBackground", stretch=True, active=False, children=[
             ui("TopShade", "top", (0, 0), (1280, 140), pivot=(0.5, 1), comps=[image(None, (0.02, 0.04, 0.08, 0.6))]),
             ui("BottomShade", "bottom", (0, 0), (1280, 300), pivot=(0.5, 0), comps=[image(None, (0.02, 0.04, 0.08, 0.6))])]),
         main_menu(missions), store_panel(), snapping_carousel(levels_panel(missions), missions), settings_panel(),
         quit_panel(),
         more_panel(),
-        life_dialog(), place("prefabs/Loading.json", "LoadingLayer")])
+        life_dialog(), toast(), place("prefabs/Loading.json", "LoadingLayer")])
     systems = obj("Systems", children=[
         # At the menu camera, where the player hears the one-shots from.
         obj("SoundManager", (0, 3.6, -11.5), comps=[sound_manager(music=["Music"])], children=[
@@ -379,6 +414,9 @@ def menu_manager(missions):
                                                                                lock_name(missions[n - 1]))
     fields.update(
         mission=[BRIEFING + "/Missions/Mission%d" % n for n in levels],
+        levels_highlight=[level_path(n) + "/Highlight" for n in levels],
+        levels_locked=[level_path(n) + "/Locked" for n in levels],
+        toast=C + "/Toast", toast_Text=C + "/Toast/Text",
         all_objective_text=[m["briefing"] for m in missions],
         # Quicker than one character in five seconds: a briefing types in about ten seconds.
         letterPause=0.04)
@@ -470,7 +508,9 @@ def menu_clips():
                                 slide("CashBar", (0, 80), (0, -20), 0.2, 0.7)]),
         clip("store_anim", 0.8, [slide("Header", (0, 100), (0, 0), 0, 0.4), slide("Specs", (360, 0), (-20, 0), 0.1, 0.6),
                                  slide("Footer", (0, -140), (0, 20), 0.2, 0.7),
-                                 slide("PlaneButtons", (0, -100), (0, 150), 0.25, 0.8)]),
+                                 # In place: a finger on an airplane button meets that button,
+                                 # never the footer passing over it.
+                                 pop("PlaneButtons", 0.1, 0.45, 0.6)]),
         clip("levels_anim", 0.8, [slide("Header", (0, 100), (0, 0), 0, 0.4), pop("Carousel", 0.1, 0.55, 0.7),
                                   slide("Briefing", (0, -260), (0, 20), 0.2, 0.8)]),
         clip("setting_anim 1", 0.6, [pop("Panel")]),

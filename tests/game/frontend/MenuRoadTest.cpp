@@ -252,5 +252,140 @@ TEST(LevelStart, LifeCheckThenTheDelayedLoad) {
     }
 }
 
+// ---- the level panel as a player meets it ----
+
+// From the main menu through the hangar to the level panel, any advert closed on the way.
+void open_level_panel(MenuScene& m) {
+    ASSERT_TRUE(m.tap("/Canvas/MainMenu/Buttons/Play"));
+    m.seconds(1.1);
+    m.close_adverts();
+    ASSERT_TRUE(m.tap("/Canvas/Store/Footer/SelectToLevel"));
+    m.seconds(2.1);
+    ASSERT_TRUE(m.shown(kLevels));
+}
+
+// Where level n's tile stands across the screen, in pixels from the left.
+float tile_x(MenuScene& m, int n) {
+    const auto r = UiSystem::rect_of(*m.g.find(level_path(n)));
+    EXPECT_TRUE(r);
+    return r ? r->center().x : -1;
+}
+
+TEST(LevelCarousel, ArrowsAndSwipesGoTheWayTheyPoint) {
+    MenuScene m;
+    open_level_panel(m);
+    const float middle = float(m.g.runtime().time().screen_width) / 2;
+    EXPECT_NEAR(tile_x(m, 2), middle, 2);
+    EXPECT_FALSE(m.shown("/Canvas/Levels/PrevPage"));  // nothing before the first page
+    // ">" brings the next missions in; they lie to the right of the first ones.
+    ASSERT_TRUE(m.tap("/Canvas/Levels/NextPage"));
+    m.seconds(1);
+    EXPECT_NEAR(tile_x(m, 5), middle, 2);
+    EXPECT_GT(tile_x(m, 5), tile_x(m, 2));
+    ASSERT_TRUE(m.tap("/Canvas/Levels/PrevPage"));
+    m.seconds(1);
+    EXPECT_NEAR(tile_x(m, 2), middle, 2);
+    // A finger swiping to the left pulls the next page in from the right.
+    Input& in = *m.g.session().input;
+    in.press_finger(3, {middle + 300, 500});
+    m.g.step();
+    for (int k = 1; k <= 10; ++k) {
+        in.move_finger(3, {middle + 300 - 60.0f * float(k), 500});
+        m.g.step();
+    }
+    in.release_finger(3);
+    m.seconds(1);
+    EXPECT_NEAR(tile_x(m, 5), middle, 2);
+}
+
+TEST(LevelCarousel, LockedMissionsLookLockedOnEveryPageAndTheHighlightFollowsTheChoice) {
+    struct Case {
+        int unlocked;
+        std::vector<int> locked;
+    };
+    for (const Case& c : {Case{1, {2, 3, 4, 5, 6, 7}}, Case{4, {5, 6, 7}}, Case{7, {}}}) {
+        SCOPED_TRACE(c.unlocked);
+        MenuScene m(nlohmann::json{{"profile", {{"level_Unlocked", c.unlocked}}}});
+        for (int n = 1; n <= 9; ++n)
+            EXPECT_EQ(m.g.find(level_path(n) + "/Locked")->active_self(),
+                      std::count(c.locked.begin(), c.locked.end(), n) > 0)
+                << n;
+    }
+    MenuScene m;
+    open_level_panel(m);
+    ASSERT_TRUE(m.tap("/Canvas/Levels/NextPage"));
+    m.seconds(1);
+    ASSERT_TRUE(m.tap(level_path(4)));
+    for (int n = 1; n <= 9; ++n)
+        EXPECT_EQ(m.shown(level_path(n) + "/Highlight"), n == 4) << n;
+}
+
+// However the level panel was opened and left, the hangar it goes back to leads on to it.
+TEST(LevelPanelBack, TheHangarKeepsSelectMissionWorking) {
+    for (bool continued : {false, true}) {
+        for (bool key : {true, false}) {
+            SCOPED_TRACE(std::string(continued ? "continued" : "from Play") +
+                         (key ? ", back key" : ", Back button"));
+            Choices::isLevel_Continue = continued;
+            Choices::current_Level_unlocked = 2;
+            MenuScene m(nlohmann::json{{"profile", {{"level_Unlocked", 2}, {"level_played", 1}}}});
+            if (continued) {
+                m.seconds(2.1);
+            } else {
+                open_level_panel(m);
+            }
+            ASSERT_TRUE(m.shown(kLevels));
+            if (key) {
+                m.back_key();
+            } else {
+                ASSERT_TRUE(m.tap("/Canvas/Levels/Header/Back"));
+            }
+            m.seconds(1.1);
+            ASSERT_TRUE(m.shown(kStore));
+            // The player looks at another airplane and comes back to the one owned.
+            ASSERT_TRUE(m.tap("/Canvas/Store/PlaneButtons/Plane1"));
+            EXPECT_FALSE(m.shown("/Canvas/Store/Footer/SelectToLevel"));  // not owned
+            ASSERT_TRUE(m.tap("/Canvas/Store/PlaneButtons/Plane0"));
+            ASSERT_TRUE(m.tap("/Canvas/Store/Footer/SelectToLevel"));
+            EXPECT_TRUE(m.shown(kLevels));
+            m.g.game().registry.reset_class_values();
+        }
+    }
+}
+
+TEST(StoreOpening, ATapDuringTheClipReachesTheAirplaneUnderTheFinger) {
+    for (double at = 0.05; at < 0.8; at += 0.05) {
+        SCOPED_TRACE(at);
+        MenuScene m;
+        ASSERT_TRUE(m.tap("/Canvas/MainMenu/Buttons/Play"));
+        m.seconds(1.0 + at);  // the store was shown at 1 s; its clip runs
+        const auto r = UiSystem::rect_of(*m.g.find("/Canvas/Store/PlaneButtons/Plane2"));
+        ASSERT_TRUE(r);
+        Input& in = *m.g.session().input;
+        in.press_finger(4, r->center());
+        m.g.step();
+        in.release_finger(4);
+        m.g.step();
+        EXPECT_EQ(Store_Manager::plane_number, 2);
+        m.seconds(1);
+        EXPECT_FALSE(m.shown(kLevels));
+        m.g.game().registry.reset_class_values();
+    }
+}
+
+TEST(MenuLinks, EachLinkAndShareSayWhatTheyDid) {
+    MenuScene m;
+    const std::string toast = "/Canvas/Toast";
+    EXPECT_FALSE(m.shown(toast));
+    ASSERT_TRUE(m.tap("/Canvas/MainMenu/Buttons/Share"));
+    EXPECT_TRUE(m.shown(toast));
+    EXPECT_EQ(m.text(toast + "/Text"), "sharing is not available here");
+    ASSERT_TRUE(m.tap("/Canvas/MainMenu/Buttons/MoreGames"));
+    ASSERT_TRUE(m.tap("/Canvas/MoreGames/Panel/AirplaneGame"));
+    EXPECT_EQ(m.text(toast + "/Text"), "opened in your browser");
+    m.seconds(2.6);
+    EXPECT_FALSE(m.shown(toast));
+}
+
 }  // namespace
 }  // namespace td::testing

@@ -196,8 +196,9 @@ TEST(ScrollRectSnap, TheMenusLevelPanelOpensOnTheRightPage) {
         g.step(120);
         auto* snap = g.find("/Canvas/Levels/Carousel")->get_component<ScrollRectSnap>();
         EXPECT_EQ(snap->index, page);
-        EXPECT_EQ(g.find("/Canvas/Levels/NextPage")->active_self(), page > 0);
-        EXPECT_EQ(g.find("/Canvas/Levels/PrevPage")->active_self(), page < 2);
+        // ">" leads on to the later missions, "<" back towards the first page.
+        EXPECT_EQ(g.find("/Canvas/Levels/NextPage")->active_self(), page < 2);
+        EXPECT_EQ(g.find("/Canvas/Levels/PrevPage")->active_self(), page > 0);
         g.game().registry.reset_class_values();
     }
     PlaySound::played.clear();

@@ -78,6 +78,29 @@ TEST(StoreBrowsing, ArrowsStopAtTheEnds) {
     EXPECT_FALSE(m.shown("/Canvas/Store/Previous"));
 }
 
+// A number button picking an airplane in from an end brings back the arrow that end hid, at
+// every screen shape.
+TEST(StoreBrowsing, ANumberButtonBringsBackTheArrowsAnEndHid) {
+    for (auto [w, h] : {std::pair{2400, 1080}, {1280, 720}, {1024, 768}}) {
+        SCOPED_TRACE(w);
+        MenuScene m;
+        m.g.runtime().time().screen_width = w;
+        m.g.runtime().time().screen_height = h;
+        ASSERT_TRUE(m.tap("/Canvas/MainMenu/Buttons/Store"));
+        m.seconds(1.1);
+        ASSERT_TRUE(m.tap("/Canvas/Store/PlaneButtons/Plane3"));
+        m.g.step();
+        EXPECT_FALSE(m.shown("/Canvas/Store/Next"));
+        ASSERT_TRUE(m.tap("/Canvas/Store/PlaneButtons/Plane1"));
+        m.g.step();
+        EXPECT_TRUE(m.shown("/Canvas/Store/Next"));
+        EXPECT_TRUE(m.shown("/Canvas/Store/Previous"));
+        ASSERT_TRUE(m.tap("/Canvas/Store/Next"));
+        EXPECT_EQ(Store_Manager::plane_number, 2);
+        m.g.game().registry.reset_class_values();
+    }
+}
+
 TEST(StoreLife, LowLifeAtStartCountsAsZeroUntilTheNextGrant) {
     MenuScene m(nlohmann::json{{"profile", {{"health_Index", 9999}}}});
     EXPECT_TRUE(m.shown(kLife));
