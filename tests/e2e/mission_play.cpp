@@ -259,7 +259,7 @@ TEST(MissionPlay, Level4sIntroEndsInTheBirdStrikeAndPlayStarts) {
 }
 
 TEST(MissionPlay, TheGearBoostAndCameraKeysReachTheChosenAirplane) {
-    // Take off, and once the gear button is out (above height 4) raise the gear.
+    // Take off, and once the gear button is out (above height 4) press G.
     Json ev = Json::array({{{"at", 1.5}, {"slide", kThrottle}, {"to", 1.0}},
                            {{"at", 3}, {"key", "B"}},
                            {{"at", 4}, {"key", "C"}},
@@ -279,11 +279,11 @@ TEST(MissionPlay, TheGearBoostAndCameraKeysReachTheChosenAirplane) {
     EXPECT_TRUE(shown(boosted, "/HUD/GamePlay/BoostHolder/Boost/XX"));
     EXPECT_FALSE(manager(boosted)["isFailed"]) << "the camera key changes nothing it should not";
 
+    // The trainer's gear is fixed: G reaches it and changes nothing (FixedGearTest has the
+    // retractable airplanes' toggle).
     Json raised = run_mission("Level1", ev, 15, report);
     EXPECT_GT(raised["objects"][kPlane]["position"][1].get<double>(), 4);
-    EXPECT_FALSE(heli(raised)["isLandingGear"]);
-    EXPECT_FALSE(heli(raised)["gear_anim"]) << "locked while the gear moves";
-    EXPECT_TRUE(shown(raised, "/HUD/GamePlay/GearHolder/Gear/Unpressed"));
+    EXPECT_TRUE(heli(raised)["isLandingGear"]);
 }
 
 }  // namespace

@@ -40,6 +40,7 @@ struct GameSetup {
     std::filesystem::path base_assets = TD_ASSETS_DIR;  // prefabs, textures, ... come from here
     std::function<void(Registry&)> register_classes;    // classes the game does not ship
     nlohmann::json script;                              // an input script (null: none)
+    nlohmann::json settings;  // merged over the base's settings.json (null: the base's as is)
 };
 
 // A temporary assets folder: `scenes` (name → scene file text; the first starts) in scenes/,
@@ -69,6 +70,16 @@ public:
     }
     const std::filesystem::path& path() const { return dir_.path; }
 
+    // settings.json as the base has it with `patch` merged over it (the link replaced, so the
+    // base's file is never written through).
+    void patch_settings(const std::filesystem::path& base, const nlohmann::json& patch) {
+        nlohmann::json s =
+            nlohmann::json::parse(slurp(base / "settings.json"), nullptr, false, true);
+        s.merge_patch(patch);
+        std::filesystem::remove(dir_.path / "settings.json");
+        dir_.write("settings.json", s.dump(2));
+    }
+
 private:
     TempDir dir_{"td-fixture"};
 };
@@ -87,6 +98,7 @@ public:
     std::string load(const std::vector<std::pair<std::string, std::string>>& scenes,
                      const GameSetup& setup = {}) {
         assets_ = std::make_unique<FixtureAssets>(scenes, setup.base_assets);
+        if (!setup.settings.is_null()) assets_->patch_settings(setup.base_assets, setup.settings);
         Options opt;
         opt.assets = assets_->path().string();
         SessionSetup s;

@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -149,7 +150,7 @@ const View kViews[] = {
     {"Menu", "/Canvas/Store", {"Footer/PriceContainer"}, {"Footer/Owned"}},
     {"Menu", "/Canvas/Store/AlertCash"},  // a passing notice over the store
     // The lock lies over the level it locks.
-    {"Menu", "/Canvas/Levels", {"NextPage"}, {"Carousel/Content/Page1/LockedLevel1"}},
+    {"Menu", "/Canvas/Levels", {"PrevPage"}, {"Carousel/Content/Page1/LockedLevel1"}},
     {"Menu", "/Canvas/Settings/Panel"},
     {"Menu", "/Canvas/Quit/Panel"},
     {"Menu", "/Canvas/MoreGames/Panel"},
@@ -249,7 +250,22 @@ TEST_P(MenuAndHud, NoTwoShownControlsOverlapAndAllAreOnScreen) {
     for (const Screen& s : kScreens) {
         SCOPED_TRACE(s.name);
         std::vector<Control> cs = Layout(s.width, s.height).controls(*panel);
-        if (v.banner) cs.push_back({"the house banner", ad_banner_rect(s.width, s.height)});
+        if (v.banner) {
+            // The banner stands in the first of its spots that covers nothing, as the game places
+            // it; the view must leave one free, or the banner would never show there.
+            std::optional<Rect> spot;
+            for (const Rect& r : ad_banner_spots(s.width, s.height)) {
+                bool free = true;
+                for (const Control& c : cs)
+                    free = free && !overlap(r, c.rect, 0);
+                if (free) {
+                    spot = r;
+                    break;
+                }
+            }
+            ASSERT_TRUE(spot) << "no spot of the house banner is free of the view's controls";
+            cs.push_back({"the house banner", *spot});
+        }
         EXPECT_GE(cs.size(), 1u);
         for (size_t i = 0; i < cs.size(); ++i) {
             const Rect& r = cs[i].rect;

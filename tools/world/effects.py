@@ -87,7 +87,7 @@ def game_manager():
         current_level_text=GP + "LevelLabel/Number", life_Health=GP + "LifeBalance/Value",
         Player_Collection=plane_paths("/Airplanes/{}"),
         gamePlay="/HUD/GamePlay", pauseDialogue="/HUD/PauseDialog", completeDialogue="/HUD/CompleteDialog",
-        failedDialogue="/HUD/FailedDialog", joyStick="/HUD/Joystick", loading="/HUD/LoadingLayer/Loading",
+        failedDialogue="/HUD/FailedDialog", reason_text="/HUD/FailedDialog/Reason", joyStick="/HUD/Joystick", loading="/HUD/LoadingLayer/Loading",
         Camera_Start_anim="../StartCamera", main_Camera="/Airplanes/FollowCamera",
         stars_on_Complete=["/HUD/CompleteDialog/Stars/Star%d" % i for i in (1, 2, 3)],
         cashEarned="/HUD/CompleteDialog/Rewards/CashEarned", lifeCash="/HUD/CompleteDialog/Rewards/LifeCash",

@@ -37,8 +37,10 @@ inline std::string level_path(int n) {
 struct MenuScene {
     HeadlessGame g;
 
-    // `script` may give the clock, culture and profile entries the run starts with.
-    explicit MenuScene(const nlohmann::json& script = nlohmann::json::object()) {
+    // `script` may give the clock, culture and profile entries the run starts with; `settings`
+    // is merged over the shipped settings.
+    explicit MenuScene(const nlohmann::json& script = nlohmann::json::object(),
+                       const nlohmann::json& settings = nullptr) {
         nlohmann::json s = script;
         if (!s.contains("clock")) s["clock"] = "2026-12-23T10:00:00";
         if (!s.contains("culture")) s["culture"] = "en-US";
@@ -49,6 +51,7 @@ struct MenuScene {
             scenes.push_back({"Level" + std::to_string(n), R"({"objects": []})"});
         GameSetup setup;
         setup.script = s;
+        setup.settings = settings;
         const std::string err = g.load(scenes, setup);
         EXPECT_EQ(err, "");
         g.step();

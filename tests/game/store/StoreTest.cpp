@@ -40,7 +40,8 @@ TEST(StoreBuying, CashEqualToThePriceBuysAndOneBelowChangesNothing) {
 }
 
 TEST(StoreBuying, TheNotEnoughCashAlertOutlastsTheVideoOfTheSameTap) {
-    MenuScene m;  // 10000 cash, airplane 1 costs 20000
+    // 10000 cash, airplane 1 costs 20000; every advert fills, so the Buy tap's video shows.
+    MenuScene m(nlohmann::json::object(), {{"advertising", {{"house_ads", {{"fill_rate", 1.0}}}}}});
     ASSERT_TRUE(m.tap("/Canvas/MainMenu/Buttons/Play"));
     m.seconds(3);  // the advert manager's rewarded video has loaded
     ASSERT_TRUE(m.tap("/Canvas/Store/PlaneButtons/Plane1"));
