@@ -14,9 +14,9 @@ void RenderSystem::animation_phase(Runtime& rt) {
     });
 }
 
-Camera* RenderSystem::main_camera(const Runtime& rt) {
+Camera* RenderSystem::main_camera(Runtime& rt) {
     Camera* best = nullptr;
-    for (Camera* c : rt.find_all<Camera>()) {
+    for (Camera* c : rt.shown_components_of<Camera>()) {
         if (!c->is_enabled()) continue;
         if (!best || c->depth > best->depth ||
             (c->depth == best->depth && c->enable_order() >= best->enable_order()))

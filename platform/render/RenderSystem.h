@@ -18,7 +18,7 @@ public:
 
     // The enabled camera on a shown object with the highest depth; of equal depths the one
     // enabled last (then the later one in the scene). Null when none.
-    static Camera* main_camera(const Runtime& rt);
+    static Camera* main_camera(Runtime& rt);
 
 private:
     uint64_t enable_order_ = 0;
