@@ -8,7 +8,7 @@ import math
 
 import layout as L
 import terrain as T
-from airplanes import AIRPLANES
+from airplanes import AIRPLANES, shadow_file
 from wlib import audio, box_collider, comp, mesh, obj, part, solid
 
 WHITE = (0.92, 0.92, 0.9, 1)
@@ -127,19 +127,23 @@ def dress_menu(scene):
     cam["components"].append(comp("SmoothMouseLook", Look_At="../Turntable"))
     table = _child(stage, "Turntable")
     table.setdefault("components", []).append(comp("rig", targetItem=".", rotationRate=0.5))
-    # Each airplane on it gets its touch box (AIRPLANES' touch_box), so a finger on it spins it.
-    boxes = {a["model"]: a["touch_box"] for a in AIRPLANES}
+    # Each airplane on it gets its touch box (AIRPLANES' touch_box), so a finger on it spins it,
+    # and the soft shadow of its own outline the missions show (wings spread), never a square.
+    index = {a["model"]: i for i, a in enumerate(AIRPLANES)}
     for c in table["children"]:
-        if c.get("prefab") in boxes:
-            size, centre = boxes[c["prefab"]]
+        if c.get("prefab") in index:
+            i = index[c["prefab"]]
+            size, centre = AIRPLANES[i]["touch_box"]
+            soft = shadow_file(i, False)
             c.setdefault("components", []).extend([
                 box_collider(size, centre),
                 comp("shadow_check", shadow="Shadow", shadow31="ShadowBlob", delay=0.4)])
+            # The placeholder is the same shape, fainter, so a swap never flashes a square.
             c.setdefault("children", []).extend([
-                obj("Shadow", (0, -0.98, 0), None, (size[0], 1, size[2]), active=False, comps=[
-                    mesh("plane", (0, 0, 0, 0.4), unlit=True, transparent=True)]),
-                obj("ShadowBlob", (0, -0.98, 0), None, (2.5, 1, 2.5), comps=[
-                    mesh("plane", (0, 0, 0, 0.3), unlit=True, transparent=True)])])
+                obj("Shadow", (0, -0.98, 0), active=False, comps=[
+                    mesh(soft, (1, 1, 1, 1), unlit=True, transparent=True)]),
+                obj("ShadowBlob", (0, -0.98, 0), comps=[
+                    mesh(soft, (1, 1, 1, 0.6), unlit=True, transparent=True)])])
     return scene
 
 
