@@ -116,6 +116,7 @@ def dress_world(prefab):
 
 # The sweeping camera works inside a window of world x 282 .. 308, so the stage stands at 295.
 STAGE_X = 295
+TURNTABLE_TOP = 0.6  # the height the airplanes stand on (frontend's turntable base)
 
 
 def dress_menu(scene):
@@ -123,8 +124,11 @@ def dress_menu(scene):
     for o in stage["children"]:
         if "position" in o:
             o["position"][0] += STAGE_X
+    # The camera faces the turntable's top, not its foot: the airplane then stands between the
+    # hangar's header and its airplane buttons, and a tall tail fin stays clear of the header.
+    stage["children"].append(obj("CameraAim", (STAGE_X, TURNTABLE_TOP, 0)))
     cam = _child(stage, "MenuCamera")
-    cam["components"].append(comp("SmoothMouseLook", Look_At="../Turntable"))
+    cam["components"].append(comp("SmoothMouseLook", Look_At="../CameraAim"))
     table = _child(stage, "Turntable")
     table.setdefault("components", []).append(comp("rig", targetItem=".", rotationRate=0.5))
     # Each airplane on it gets its touch box (AIRPLANES' touch_box), so a finger on it spins it,
