@@ -8,7 +8,7 @@ import math
 
 import layout as L
 import terrain as T
-from airplanes import AIRPLANES
+from airplanes import AIRPLANES, shadow_file
 from wlib import audio, box_collider, comp, mesh, obj, part, solid
 
 WHITE = (0.92, 0.92, 0.9, 1)
@@ -116,6 +116,7 @@ def dress_world(prefab):
 
 # The sweeping camera works inside a window of world x 282 .. 308, so the stage stands at 295.
 STAGE_X = 295
+TURNTABLE_TOP = 0.6  # the height the airplanes stand on (frontend's turntable base)
 
 
 def dress_menu(scene):
@@ -123,23 +124,30 @@ def dress_menu(scene):
     for o in stage["children"]:
         if "position" in o:
             o["position"][0] += STAGE_X
+    # The camera faces the turntable's top, not its foot: the airplane then stands between the
+    # hangar's header and its airplane buttons, and a tall tail fin stays clear of the header.
+    stage["children"].append(obj("CameraAim", (STAGE_X, TURNTABLE_TOP, 0)))
     cam = _child(stage, "MenuCamera")
-    cam["components"].append(comp("SmoothMouseLook", Look_At="../Turntable"))
+    cam["components"].append(comp("SmoothMouseLook", Look_At="../CameraAim"))
     table = _child(stage, "Turntable")
     table.setdefault("components", []).append(comp("rig", targetItem=".", rotationRate=0.5))
-    # Each airplane on it gets its touch box (AIRPLANES' touch_box), so a finger on it spins it.
-    boxes = {a["model"]: a["touch_box"] for a in AIRPLANES}
+    # Each airplane on it gets its touch box (AIRPLANES' touch_box), so a finger on it spins it,
+    # and the soft shadow of its own outline the missions show (wings spread), never a square.
+    index = {a["model"]: i for i, a in enumerate(AIRPLANES)}
     for c in table["children"]:
-        if c.get("prefab") in boxes:
-            size, centre = boxes[c["prefab"]]
+        if c.get("prefab") in index:
+            i = index[c["prefab"]]
+            size, centre = AIRPLANES[i]["touch_box"]
+            soft = shadow_file(i, False)
             c.setdefault("components", []).extend([
                 box_collider(size, centre),
                 comp("shadow_check", shadow="Shadow", shadow31="ShadowBlob", delay=0.4)])
+            # The placeholder is the same shape, fainter, so a swap never flashes a square.
             c.setdefault("children", []).extend([
-                obj("Shadow", (0, -0.98, 0), None, (size[0], 1, size[2]), active=False, comps=[
-                    mesh("plane", (0, 0, 0, 0.4), unlit=True, transparent=True)]),
-                obj("ShadowBlob", (0, -0.98, 0), None, (2.5, 1, 2.5), comps=[
-                    mesh("plane", (0, 0, 0, 0.3), unlit=True, transparent=True)])])
+                obj("Shadow", (0, -0.98, 0), active=False, comps=[
+                    mesh(soft, (1, 1, 1, 1), unlit=True, transparent=True)]),
+                obj("ShadowBlob", (0, -0.98, 0), comps=[
+                    mesh(soft, (1, 1, 1, 0.6), unlit=True, transparent=True)])])
     return scene
 
 

@@ -1,5 +1,7 @@
 #include "tests/game/frontend/MenuScene.h"
 
+#include "platform/ads/Settings.h"
+
 namespace td::testing {
 namespace {
 
@@ -353,38 +355,99 @@ TEST(LevelPanelBack, TheHangarKeepsSelectMissionWorking) {
     }
 }
 
+// A player who knows the hangar taps airplane 3 where its button stands once the store is open,
+// at any moment of the store's opening clip. The button may still be growing into place then
+// (nothing is under the finger: nothing happens), but no other control may pass under the
+// finger, and once the button has grown to full size the tap picks airplane 3.
 TEST(StoreOpening, ATapDuringTheClipReachesTheAirplaneUnderTheFinger) {
-    for (double at = 0.05; at < 0.8; at += 0.05) {
+    const std::string plane2 = "/Canvas/Store/PlaneButtons/Plane2";
+    Vec2 rest;
+    {
+        MenuScene m;
+        ASSERT_TRUE(m.tap("/Canvas/MainMenu/Buttons/Play"));
+        m.seconds(3);  // the store was shown at 1 s and its clip has ended
+        const auto r = UiSystem::rect_of(*m.g.find(plane2));
+        ASSERT_TRUE(r);
+        rest = r->center();
+        m.g.game().registry.reset_class_values();
+    }
+    const double full_size = 0.45;  // by then the buttons stand whole where they rest
+    for (double at : {0.02, 0.1, 0.2, 0.3, 0.4, 0.45, 0.5, 0.6, 0.7, 0.79}) {
         SCOPED_TRACE(at);
         MenuScene m;
         ASSERT_TRUE(m.tap("/Canvas/MainMenu/Buttons/Play"));
-        m.seconds(1.0 + at);  // the store was shown at 1 s; its clip runs
-        const auto r = UiSystem::rect_of(*m.g.find("/Canvas/Store/PlaneButtons/Plane2"));
+        m.seconds(1.0 + at);
+        const auto r = UiSystem::rect_of(*m.g.find(plane2));
         ASSERT_TRUE(r);
+        const bool under = r->contains(rest);
+        if (at >= full_size) {
+            EXPECT_TRUE(under) << "airplane 3's button is not where it rests";
+        }
         Input& in = *m.g.session().input;
-        in.press_finger(4, r->center());
+        in.press_finger(4, rest);
         m.g.step();
         in.release_finger(4);
         m.g.step();
-        EXPECT_EQ(Store_Manager::plane_number, 2);
+        EXPECT_EQ(Store_Manager::plane_number, under || at >= full_size ? 2 : 0);
         m.seconds(1);
+        EXPECT_TRUE(m.shown(kStore));
         EXPECT_FALSE(m.shown(kLevels));
         m.g.game().registry.reset_class_values();
     }
 }
 
-TEST(MenuLinks, EachLinkAndShareSayWhatTheyDid) {
+TEST(MenuLinks, ShareSaysItIsNotAvailableAndTheToastGoes) {
     MenuScene m;
     const std::string toast = "/Canvas/Toast";
     EXPECT_FALSE(m.shown(toast));
     ASSERT_TRUE(m.tap("/Canvas/MainMenu/Buttons/Share"));
     EXPECT_TRUE(m.shown(toast));
     EXPECT_EQ(m.text(toast + "/Text"), "sharing is not available here");
-    ASSERT_TRUE(m.tap("/Canvas/MainMenu/Buttons/MoreGames"));
-    ASSERT_TRUE(m.tap("/Canvas/MoreGames/Panel/AirplaneGame"));
-    EXPECT_EQ(m.text(toast + "/Text"), "opened in your browser");
     m.seconds(2.6);
     EXPECT_FALSE(m.shown(toast));
+}
+
+// Each MORE GAMES link says what became of it: the browser opened it, no browser could be
+// started (the program's opener failed), or the link is not one the game may open.
+TEST(MenuLinks, EachLinkSaysWhatBecameOfIt) {
+    struct Case {
+        const char* row;
+        std::string StoreLinks::*link;
+        bool allowed;  // the links service accepts this link
+        bool browser;  // its opener starts a browser
+        const char* toast;
+    };
+    const Case cases[] = {
+        {"AllGames", &StoreLinks::more_games, true, true, "opened in your browser"},
+        {"MoreLink", &StoreLinks::developer, true, false, "no browser found"},
+        {"AirplaneGame", &StoreLinks::airplane_game, true, false, "no browser found"},
+        {"SiblingGame", &StoreLinks::sibling_game, false, true, "link not available"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.row);
+        MenuScene m;
+        const StoreLinks& sl = m.g.runtime().service<Settings>()->store_links;
+        std::vector<std::string> allowed;
+        for (auto link : {&StoreLinks::more_games, &StoreLinks::developer,
+                          &StoreLinks::airplane_game, &StoreLinks::sibling_game})
+            if (c.allowed || link != c.link) allowed.push_back(sl.*link);
+        // The program's opener, as a machine with or without a browser answers.
+        std::vector<std::string> started;
+        Links links(allowed, [&](const std::string& url) {
+            started.push_back(url);
+            return c.browser;
+        });
+        m.g.runtime().set_service<Links>(&links);
+
+        ASSERT_TRUE(m.tap("/Canvas/MainMenu/Buttons/MoreGames"));
+        ASSERT_TRUE(m.tap(std::string("/Canvas/MoreGames/Panel/") + c.row));
+        EXPECT_TRUE(m.shown("/Canvas/Toast"));
+        EXPECT_EQ(m.text("/Canvas/Toast/Text"), c.toast);
+        // A refused link never reaches the browser.
+        EXPECT_EQ(started,
+                  c.allowed ? std::vector<std::string>{sl.*c.link} : std::vector<std::string>{});
+        m.g.game().registry.reset_class_values();
+    }
 }
 
 }  // namespace
