@@ -495,18 +495,18 @@ def needle_shader():
 def dial_needle_shader():
     """The overlay dial's needle, pointing right from the image's lower-left corner: the dial
     draws it in a thin rectangle whose lower-left corner is the dial's centre and turns it
-    about that corner, so the needle's lower edge lies on the image's bottom edge. Wide and
-    low (8 : 1); y runs from -0.125 (the bottom edge) to 0.125. A clear texel rings the needle:
-    the far edges of the image would otherwise bleed into it when it is filtered."""
-    bottom = -0.125
-    # Full height at the hub, tapering to a point short of the right end.
-    body = grow(polygon([(-0.975, bottom + 0.016), (-0.975, bottom + 0.15), (-0.7, bottom + 0.13),
-                         (0.96, bottom + 0.04), (0.96, bottom + 0.016)]), 0.003)
-    core = polygon([(-0.92, bottom + 0.035), (-0.92, bottom + 0.08), (0.9, bottom + 0.02),
-                    (0.9, bottom + 0.012)])
+    about that corner, so the needle's lower edge lies along the image's bottom edge. Wide and
+    low (8 : 1); y runs from -0.125 (the bottom edge) to 0.125. Two clear texels ring the
+    needle: the image repeats, and its smaller mip levels would carry the needle over to the
+    opposite edge, a faint line beside it."""
+    bottom = -0.125 + 0.031
+    body = grow(polygon([(-0.97, bottom), (-0.97, bottom + 0.15), (-0.7, bottom + 0.125),
+                         (0.93, bottom + 0.03), (0.93, bottom)]), 0.004)
+    core = polygon([(-0.9, bottom + 0.03), (-0.9, bottom + 0.085), (0.86, bottom + 0.015),
+                    (0.86, bottom + 0.008)])
 
     def s(x, y, px):
-        c = rgb(40, 20, 10) + (coverage(body(x, y) - 0.006, px),)  # a dark edge on light faces
+        c = rgb(40, 20, 10) + (coverage(body(x, y) - 0.01, px),)  # a dark edge on light faces
         c = over(c, rgb(255, 110, 40) + (coverage(body(x, y), px),))
         c = over(c, rgb(255, 190, 120) + (0.6 * coverage(core(x, y), px),))
         return c
@@ -599,7 +599,7 @@ TEXTURES = {
     "particle": particle_shader,
 }
 MASKS = {"ring", "marker"}
-SIZES = {"particle": 64, "dial_needle": (256, 32), "stick_base": 512}
+SIZES = {"particle": 64, "dial_needle": (128, 16), "stick_base": 512}
 
 
 def main():
