@@ -306,9 +306,9 @@ TEST(Speedometer, TheDialStaysWholeOnScreenAndTheNeedleInsideIt) {
         bool at_three_quarters;  // 0.75 H fits
     };
     const Case cases[] = {
-        {1024, 768, true},   {800, 600, true},    {768, 1024, true},  {1280, 720, false},
-        {800, 480, false},   {2400, 1080, false}, {2520, 1080, false}, {3840, 1080, false},
-        {6000, 600, false},
+        {1024, 768, true},   {800, 600, true},    {768, 1024, true},
+        {1280, 720, false},  {800, 480, false},   {2400, 1080, false},
+        {2520, 1080, false}, {3840, 1080, false}, {6000, 600, false},
     };
     TestWorld w;
     register_everything(w.registry);
@@ -346,8 +346,8 @@ TEST(Speedometer, TheDialStaysWholeOnScreenAndTheNeedleInsideIt) {
             EXPECT_EQ(needle.pivot, centre);
             const float a = needle.rotation * 3.14159265f / 180;
             const Rect& r = needle.rect;
-            for (Vec2 corner : {Vec2{r.x, r.y}, Vec2{r.x + r.width, r.y},
-                                Vec2{r.x, r.y + r.height}, Vec2{r.x + r.width, r.y + r.height}}) {
+            for (Vec2 corner : {Vec2{r.x, r.y}, Vec2{r.x + r.width, r.y}, Vec2{r.x, r.y + r.height},
+                                Vec2{r.x + r.width, r.y + r.height}}) {
                 const Vec2 d = corner - centre;
                 const Vec2 turned{d.x * std::cos(a) - d.y * std::sin(a),
                                   d.x * std::sin(a) + d.y * std::cos(a)};
