@@ -16,7 +16,8 @@ by the game).
 #   distance fields        shapes, their combinations and transforms
 #   rendering              coverage, masks and shaders into pixels, blending
 #   icons                  the white button icons
-#   textures with colour   the handle, dials, needle, attitude, ring, marker, particle
+#   textures with colour   the handle, stick base, dials, needles, attitude, ring, marker,
+#                          particle
 #   jobs                   what is drawn where, and main
 
 import math
@@ -34,8 +35,8 @@ ICON_SIZE = 128
 
 
 def write_png(path, size, rgba):
-    """rgba: bytes of size*size*4, rows top to bottom."""
-    w = h = size
+    """size: an edge length or (width, height); rgba: bytes of w*h*4, rows top to bottom."""
+    w, h = size if isinstance(size, tuple) else (size, size)
     raw = bytearray()
     stride = w * 4
     for y in range(h):
@@ -210,13 +211,15 @@ def render_mask(sdf, size):
 
 
 def render_shader(shader, size):
-    """shader(x, y, px) -> (r, g, b, a) floats 0..1, straight alpha."""
-    px = 2.0 / size
-    out = bytearray(size * size * 4)
+    """shader(x, y, px) -> (r, g, b, a) floats 0..1, straight alpha. A square size maps -1..1 on
+    both axes; a (width, height) one keeps square texels, so y runs over -h/w .. h/w."""
+    w, h = size if isinstance(size, tuple) else (size, size)
+    px = 2.0 / w
+    out = bytearray(w * h * 4)
     i = 0
-    for j in range(size):
-        y = 1.0 - (j + 0.5) * px
-        for k in range(size):
+    for j in range(h):
+        y = h / w - (j + 0.5) * px
+        for k in range(w):
             x = -1.0 + (k + 0.5) * px
             r, g, b, a = shader(x, y, px)
             if a <= 0.0:
@@ -400,30 +403,44 @@ def icons():
 
 
 def handle_shader():
-    """Joystick knob: a soft translucent ring round a shaded round knob."""
-    ring = stroke(circle(0, 0, 0.86), 0.08)
-    knob = circle(0, 0, 0.6)
-    rim = stroke(circle(0, 0, 0.6), 0.025)
-    grip = stroke(circle(0, 0, 0.3), 0.018)
+    """Joystick knob: a shaded round knob with a soft shadow. It moves inside the stick base,
+    which stands still, so it carries no ring of its own."""
+    knob = circle(0, 0, 0.68)
+    rim = stroke(circle(0, 0, 0.68), 0.028)
+    grip = stroke(circle(0, 0, 0.34), 0.02)
 
     def s(x, y, px):
-        r = math.hypot(x, y)
         c = (0.0, 0.0, 0.0, 0.0)
-        # outer ring: white, fading out towards its outer edge
-        ra = coverage(ring(x, y), px) * (0.42 - 0.3 * smoothstep(0.8, 0.94, r))
-        # a faint fill between ring and knob so the pad reads as one control
-        fill = 0.12 * (1.0 - smoothstep(0.76, 0.8, r))
-        c = over(c, (1, 1, 1, fill))
-        c = over(c, (1, 1, 1, ra))
         # soft drop shadow under the knob
-        sh = math.hypot(x - 0.03, y + 0.06)
-        c = over(c, (0, 0, 0, 0.35 * (1.0 - smoothstep(0.5, 0.72, sh))))
+        sh = math.hypot(x - 0.03, y + 0.07)
+        c = over(c, (0, 0, 0, 0.4 * (1.0 - smoothstep(0.58, 0.82, sh))))
         # knob: lit from the top left
-        t = clamp(math.hypot(x + 0.25, y - 0.3) / 1.0, 0, 1)
+        t = clamp(math.hypot(x + 0.28, y - 0.34) / 1.1, 0, 1)
         col = mix(rgb(246, 248, 252), rgb(140, 150, 165), t)
-        c = over(c, col + (0.94 * coverage(knob(x, y), px),))
-        c = over(c, rgb(90, 98, 112) + (0.8 * coverage(rim(x, y), px),))
+        c = over(c, col + (0.96 * coverage(knob(x, y), px),))
+        c = over(c, rgb(90, 98, 112) + (0.85 * coverage(rim(x, y), px),))
         c = over(c, rgb(120, 128, 142) + (0.45 * coverage(grip(x, y), px),))
+        return c
+    return s
+
+
+def stick_base_shader():
+    """The stick's base, drawn over the knob's rest place grown by its travel (twice the knob's
+    size): a socket ring where the knob's centre stands at full travel on an axis, over a dark
+    translucent disc so that it reads on white runway paint as well as on sea and sky. Its
+    outer part stays clear, so the base covers no more of the screen than the knob can."""
+    disc = circle(0, 0, 0.56)
+    ring = stroke(circle(0, 0, 0.53), 0.022)
+    edge = stroke(circle(0, 0, 0.53), 0.04)
+    # small marks where a fully pushed knob stops, up, down, left and right
+    marks = union(*[seg(dx * 0.42, dy * 0.42, dx * 0.48, dy * 0.48, 0.012)
+                    for dx, dy in ((0, 1), (0, -1), (1, 0), (-1, 0))])
+
+    def s(x, y, px):
+        c = (0.05, 0.08, 0.12, 0.32 * coverage(disc(x, y), px))
+        c = over(c, rgb(235, 240, 248) + (0.5 * coverage(marks(x, y), px),))
+        c = over(c, (0.03, 0.05, 0.08, 0.55 * coverage(edge(x, y), px)))
+        c = over(c, rgb(235, 240, 248) + (0.85 * coverage(ring(x, y), px),))
         return c
     return s
 
@@ -471,6 +488,27 @@ def needle_shader():
         c = over(c, rgb(255, 110, 40) + (coverage(body(x, y), px),))
         c = over(c, rgb(40, 44, 52) + (coverage(hub(x, y), px),))
         c = over(c, rgb(200, 204, 210) + (coverage(hub_ring(x, y), px),))
+        return c
+    return s
+
+
+def dial_needle_shader():
+    """The overlay dial's needle, pointing right from the image's lower-left corner: the dial
+    draws it in a thin rectangle whose lower-left corner is the dial's centre and turns it
+    about that corner, so the needle's lower edge lies along the image's bottom edge. Wide and
+    low (8 : 1); y runs from -0.125 (the bottom edge) to 0.125. Two clear texels ring the
+    needle: the image repeats, and its smaller mip levels would carry the needle over to the
+    opposite edge, a faint line beside it."""
+    bottom = -0.125 + 0.031
+    body = grow(polygon([(-0.97, bottom), (-0.97, bottom + 0.15), (-0.7, bottom + 0.125),
+                         (0.93, bottom + 0.03), (0.93, bottom)]), 0.004)
+    core = polygon([(-0.9, bottom + 0.03), (-0.9, bottom + 0.085), (0.86, bottom + 0.015),
+                    (0.86, bottom + 0.008)])
+
+    def s(x, y, px):
+        c = rgb(40, 20, 10) + (coverage(body(x, y) - 0.01, px),)  # a dark edge on light faces
+        c = over(c, rgb(255, 110, 40) + (coverage(body(x, y), px),))
+        c = over(c, rgb(255, 190, 120) + (0.6 * coverage(core(x, y), px),))
         return c
     return s
 
@@ -550,8 +588,10 @@ def job(item):
 
 TEXTURES = {
     "handle": handle_shader,
+    "stick_base": stick_base_shader,
     "dial": dial_shader,
     "needle": needle_shader,
+    "dial_needle": dial_needle_shader,
     "attitude": attitude_shader,
     "attitude_mark": attitude_mark_shader,
     "ring": ring_mask,
@@ -559,7 +599,7 @@ TEXTURES = {
     "particle": particle_shader,
 }
 MASKS = {"ring", "marker"}
-SIZES = {"particle": 64}
+SIZES = {"particle": 64, "dial_needle": (128, 16), "stick_base": 512}
 
 
 def main():

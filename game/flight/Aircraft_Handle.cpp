@@ -26,6 +26,7 @@ std::string rect_text(const Rect& r) {
 }  // namespace
 
 void Aircraft_Handle::describe(ClassBuilder<Aircraft_Handle>& c) {
+    c.field("base", &Aircraft_Handle::base);  // may be unset
     c.field("touchPad", &Aircraft_Handle::touchPad);
     c.field("touchPadPressed", &Aircraft_Handle::touchPadPressed);
     c.field("touchPadReleased", &Aircraft_Handle::touchPadReleased);
@@ -79,6 +80,24 @@ void Aircraft_Handle::started() {
         if (gui->texture) touchZone = gui->pixelInset;
         log().game("  rect = " + rect_text(touchZone));
     }
+    place_base();
+}
+
+void Aircraft_Handle::enabled() {
+    if (base) base->set_enabled(true);
+}
+
+// The base goes with the handle: hidden behind the mission's dialogs as the handle is.
+void Aircraft_Handle::disabled() {
+    if (base) base->set_enabled(false);
+}
+
+// The rest place grown by the travel on every side: the whole range of the handle.
+void Aircraft_Handle::place_base() {
+    if (!base) return;
+    base->pixelInset =
+        Rect{defaultRect.x - guiTouchOffset.x, defaultRect.y - guiTouchOffset.y,
+             defaultRect.width + 2 * guiTouchOffset.x, defaultRect.height + 2 * guiTouchOffset.y};
 }
 
 void Aircraft_Handle::frame() {
@@ -150,6 +169,7 @@ void Aircraft_Handle::frame() {
     }
     position.x = shape(position.x, deadZone.x, roundHorizontal);
     position.y = shape(position.y, deadZone.y, roundVertical);
+    place_base();
 }
 
 float Aircraft_Handle::shape(float raw, float dead_zone, bool round) const {

@@ -1,7 +1,8 @@
 #pragma once
 // The on-screen stick: a square handle image in the lower right of the screen that one finger
 // drags. Its only output is the class-wide `position` (each axis -1..1), which every joystick
-// of a scene writes and the flight model reads every frame.
+// of a scene writes and the flight model reads every frame. An optional base image stands still
+// under the handle, over its whole travel, so a player sees how far the stick is pushed.
 #include <memory>
 #include <vector>
 
@@ -26,6 +27,9 @@ public:
 
 class Aircraft_Handle : public Behaviour {
 public:
+    // Scene references.
+    Ref<ScreenImage> base;  // may be unset; drawn while the handle is, over the rest place
+                            // grown by the travel
     // Scene values.
     bool touchPad = false;            // a fixed screen rectangle takes the touch; never steers
     float touchPadPressed = 0.15f;    // handle alpha while a finger is latched (touch pad)
@@ -48,6 +52,8 @@ public:
     static void describe(ClassBuilder<Aircraft_Handle>& c);
     void started() override;
     void frame() override;
+    void enabled() override;
+    void disabled() override;
 
     // Releases the finger and returns the handle to rest.
     void ResetJoystick();
@@ -62,6 +68,7 @@ public:
 
 private:
     float shape(float raw, float dead_zone, bool round) const;
+    void place_base();
 
     int lastFingerId = -1;
     float tapTimeWindow = 0;

@@ -1,5 +1,6 @@
 #include "game/flight/speedometer.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 
@@ -12,6 +13,13 @@
 #include "platform/ui/Widgets.h"
 
 namespace td {
+
+Rect speedometer::dial_rect(float w, float h) {
+    // Keep a strip below the dial as wide as the other instruments keep (2 % of the height).
+    const float bottom = 0.98f * h;
+    const float size = std::min(0.15f * w, bottom);
+    return {0.45f * w, std::min(0.75f * h, bottom - size), size, size};
+}
 
 void speedometer::describe(ClassBuilder<speedometer>& c) {
     c.field("speedText", &speedometer::speedText).required().needs<Text>();
@@ -48,13 +56,14 @@ void speedometer::overlay(Overlay& o) {
     // The overlay lies over every canvas: off while a dialog stands in for the flight.
     if (MissionFlags::isPause || MissionFlags::isComplete || MissionFlags::isFailed) return;
     const float w = float(o.screen_width()), h = float(o.screen_height());
-    const float size = 0.15f * w;
-    const Vec2 centre{0.45f * w + size / 2, 0.75f * h + size / 2};
-    if (dialTex) o.texture({0.45f * w, 0.75f * h, size, size}, dialTex);
+    const Rect dial = dial_rect(w, h);
+    const Vec2 centre{dial.x + dial.width / 2, dial.y + dial.height / 2};
+    if (dialTex) o.texture(dial, dialTex);
     o.set_rotation(lerp(stopAngle, topSpeedAngle, speedMov / topSpeed), centre);
     if (needleTex) {
         const float half = std::floor(float(needleTex->height) / 2);
-        o.texture({centre.x, centre.y - half, 0.06f * w, half}, needleTex);
+        // 0.06 w long where the dial has its full size: 0.4 of the dial, inside its ring.
+        o.texture({centre.x, centre.y - half, 0.4f * dial.width, half}, needleTex);
     }
     o.reset_rotation();
 }

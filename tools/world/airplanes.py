@@ -463,7 +463,7 @@ def airplane(i):
     comps.append(crash_detection())
     # The overlay dial reads this body: 0 while the flight model flies by the transform.
     comps.append(comp("speedometer", speedText=GP + "Speedometer/DialReadout", dialTex="textures/dial.png",
-                      needleTex="textures/needle.png", topSpeed=100, stopAngle=135, topSpeedAngle=405))
+                      needleTex="textures/dial_needle.png", topSpeed=100, stopAngle=135, topSpeedAngle=405))
     return obj(plane_name(i), (0, 0, 0), tag="Player", layer=2, active=(i == 0), comps=comps, children=kids)
 
 

@@ -312,12 +312,17 @@ def dialogs():
 
 
 def hud_prefab():
+    # The stick's base stands still under the knob over its whole travel; the handle places it
+    # and draws it only while the handle itself is shown.
+    base = obj("JoystickBase", comps=[
+        comp("ScreenImage", enabled=False, texture="textures/stick_base.png", color=[0.5, 0.5, 0.5, 0.5],
+             pixelInset=[902.4, -16.8, 384, 384])])
     joystick = obj("Joystick", active=False, comps=[
         comp("ScreenImage", texture="textures/handle.png", color=[0.5, 0.5, 0.5, 0.5],
              pixelInset=[998.4, 79.2, 192, 192]),
         # Places the handle at 0.78 W, 0.11 H (0.15 W square) when it starts; travel half its size.
-        comp("Aircraft_Handle", maximumOffset=0.5)])
-    kids = [gameplay(), joystick] + dialogs() + [place("prefabs/Loading.json", "LoadingLayer")]
+        comp("Aircraft_Handle", base="../JoystickBase", maximumOffset=0.5)])
+    kids = [gameplay(), base, joystick] + dialogs() + [place("prefabs/Loading.json", "LoadingLayer")]
     return {"root": obj("HUD", comps=[comp("Canvas", referenceResolution=[1280, 720], matchWidthOrHeight=0.5,
                                            sortOrder=0)], children=kids)}
 

@@ -7,6 +7,9 @@ from airplanes import AIRPLANES, plane_name, plane_paths
 from effects import MARKER_SIZE
 from wlib import (box_collider, camera, clip, comp, dist, heading_of, obj, part, pitch_of, place, track)
 
+# The route line's colours (see the Route object below).
+ROUTE_CORE = (1, 0.42, 0.08, 1)
+ROUTE_GLOW = (1, 0.55, 0.15, 0.28)
 CAMERAS = ["CockpitCamera", "SideCamera", "FallCamera", "CrashCamera", "LandingCamera"]
 
 # ---- the mission table ----------------------------------------------------------------------
@@ -244,7 +247,9 @@ def route(level):
                           overrides={".": {"destroy_this": {"this_number": i}},
                                      "Arrows": {"rotation": [0, round(rel, 1), 0]}}))
         prev = m
-    # The route line: a faint band from each marker to the next and on to the strip.
+    # The route line from each marker to the next and on to the strip: an unlit orange core (the
+    # colour that stands out from blue sea and sky, green land and grey runway alike) inside a
+    # soft glow of the same colour, wide enough to be seen from the next marker but one.
     line = []
     pts = list(ms) + [threshold_point(level)]
     for i in range(len(pts) - 1):
@@ -253,11 +258,11 @@ def route(level):
         if d < MARKER_SIZE + 2:
             continue
         mid = tuple((a[k] + b[k]) / 2 for k in range(3))
-        line.append(obj("Segment%d" % (i + 1), mid, (pitch_of(b[0] - a[0], b[1] - a[1], b[2] - a[2]),
-                                                     heading_of(b[0] - a[0], b[2] - a[2]), 0),
-                        (0.25, 0.25, d - MARKER_SIZE), [
-                            comp("MeshRenderer", mesh="box", color=[1, 0.85, 0.25, 0.3], unlit=True,
-                                 transparent=True)]))
+        rot = (pitch_of(b[0] - a[0], b[1] - a[1], b[2] - a[2]), heading_of(b[0] - a[0], b[2] - a[2]), 0)
+        line.append(obj("Segment%d" % (i + 1), mid, rot, (0.7, 0.7, d - MARKER_SIZE), [
+            comp("MeshRenderer", mesh="box", color=list(ROUTE_CORE), unlit=True)], children=[
+            obj("Glow", (0, 0, 0), (0, 0, 0), (2.4, 2.4, 0.98), [
+                comp("MeshRenderer", mesh="box", color=list(ROUTE_GLOW), unlit=True, transparent=True)])]))
     kids.append(obj("RouteLine", children=line))
     return obj("Route", comps=[comp("Follow_Checkpoints", checkpoints=["Marker%d" % (i + 1) for i in range(len(ms))])],
                children=kids)

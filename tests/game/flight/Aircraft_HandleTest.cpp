@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
+
+#include "platform/math/Mathf.h"
 #include "tests/game/flight/FlightWorld.h"
 
 namespace td::testing {
@@ -74,6 +77,67 @@ TEST(Aircraft_Handle, DraggingBeyondTheEdgeStopsAtFullTravel) {
     s.up(1);
     EXPECT_EQ(s.pos(), (Vec2{0, 0}));
     EXPECT_EQ(s.image->pixelInset, s.stick->rest_rect());
+}
+
+// The base stands still over the handle's whole range while the knob follows the finger (the
+// desktop's left mouse button is finger 0), and it is drawn only while the handle is.
+TEST(Aircraft_Handle, DraggingMovesTheKnobAndLeavesTheBaseOverItsWholeTravel) {
+    TestWorld w;
+    register_everything(w.registry);
+    w.registry.reset_class_values();
+    Input& input = w.runtime.add_module(std::make_unique<Input>());
+    auto b = std::make_unique<Object>("JoystickBase");
+    ScreenImage& base = b->add_component<ScreenImage>();
+    base.set_enabled(false);
+    w.runtime.add_root(std::move(b));
+    auto o = std::make_unique<Object>("Joystick");
+    Object& joystick = *o;
+    ScreenImage& knob = o->add_component<ScreenImage>();
+    Aircraft_Handle& stick = o->add_component<Aircraft_Handle>();
+    stick.base = &base;
+    w.runtime.add_root(std::move(o));
+    w.step();
+
+    const Rect rest = stick.rest_rect();
+    const Rect range{rest.x - kTravel, rest.y - kTravel, rest.width + 2 * kTravel,
+                     rest.height + 2 * kTravel};
+    auto near = [](const Rect& a, const Rect& b) {
+        return std::abs(a.x - b.x) < 1e-3f && std::abs(a.y - b.y) < 1e-3f &&
+               std::abs(a.width - b.width) < 1e-3f && std::abs(a.height - b.height) < 1e-3f;
+    };
+    EXPECT_TRUE(base.is_enabled());
+    EXPECT_TRUE(near(base.pixelInset, range));
+
+    const Vec2 path[] = {kCenter, kCenter + Vec2{40, 0}, kCenter + Vec2{-300, 250},
+                         kCenter + Vec2{10, -20}};
+    input.press_finger(0, path[0]);
+    w.step();
+    for (const Vec2& p : path) {
+        input.move_finger(0, p);
+        w.step();
+        const Vec2 knob_centre{knob.pixelInset.x + knob.pixelInset.width / 2,
+                               knob.pixelInset.y + knob.pixelInset.height / 2};
+        const Vec2 want{clamp(p.x, kCenter.x - kTravel, kCenter.x + kTravel),
+                        clamp(p.y, kCenter.y - kTravel, kCenter.y + kTravel)};
+        EXPECT_NEAR(knob_centre.x, want.x, 1e-3) << "the knob follows the finger";
+        EXPECT_NEAR(knob_centre.y, want.y, 1e-3);
+        EXPECT_TRUE(near(base.pixelInset, range)) << "the base stays put";
+        const Rect& k = knob.pixelInset;
+        EXPECT_TRUE(k.x >= range.x - 1e-3f && k.y >= range.y - 1e-3f &&
+                    k.x + k.width <= range.x + range.width + 1e-3f &&
+                    k.y + k.height <= range.y + range.height + 1e-3f)
+            << "inside its base";
+    }
+    EXPECT_NE(Aircraft_Handle::position, (Vec2{0, 0}));
+
+    // Hidden behind a dialog, then shown again: the base goes and comes with the knob.
+    joystick.set_active(false);
+    w.step();
+    EXPECT_FALSE(base.is_enabled());
+    joystick.set_active(true);
+    w.step();
+    EXPECT_TRUE(base.is_enabled());
+    EXPECT_TRUE(near(base.pixelInset, range));
 }
 
 TEST(Aircraft_Handle, DeadZoneNormalisationAndRounding) {

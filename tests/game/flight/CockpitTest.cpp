@@ -290,10 +290,71 @@ TEST(Speedometer, ReadsItsBodyScaledByTheFrameTimeAndTurnsTheNeedle) {
     s.overlay(ov);
     ASSERT_EQ(ov.commands().size(), 1u) << "no dial texture: the needle only";
     const OverlayCommand& needle = ov.commands()[0];
-    const float cx = 450 + 75, cy = 375 + 75;
+    // At 2:1 the dial's 0.75 H would run off the bottom: it stands on the 2 % strip instead.
+    const float cx = 450 + 75, cy = 490 - 150 + 75;
     EXPECT_NEAR(needle.rotation, -90 + 270 * 0.6f, 1e-3);
     EXPECT_EQ(needle.pivot, (Vec2{cx, cy}));
     EXPECT_EQ(needle.rect, (Rect{cx, cy - 8, 60, 8}));
+}
+
+// The dial and its needle at every screen shape a player may have, portrait to 32:9: the dial
+// stays whole on the screen (where 0.75 H fits it stands there, as at 4:3) and the needle,
+// turned about the dial's centre, stays inside the dial over its whole sweep.
+TEST(Speedometer, TheDialStaysWholeOnScreenAndTheNeedleInsideIt) {
+    struct Case {
+        int w, h;
+        bool at_three_quarters;  // 0.75 H fits
+    };
+    const Case cases[] = {
+        {1024, 768, true},   {800, 600, true},    {768, 1024, true},
+        {1280, 720, false},  {800, 480, false},   {2400, 1080, false},
+        {2520, 1080, false}, {3840, 1080, false}, {6000, 600, false},
+    };
+    TestWorld w;
+    register_everything(w.registry);
+    Object& o = w.make("Plane");
+    o.add_component<Rigidbody>();
+    speedometer& s = o.add_component<speedometer>();
+    s.speedText = &w.make("Readout");
+    s.speedText->add_component<Text>();
+    s.stopAngle = 135;  // the mission airplanes' sweep
+    s.topSpeedAngle = 405;
+    s.dialTex = std::make_shared<Texture>();
+    s.needleTex = std::make_shared<Texture>();
+    s.needleTex->width = 128;
+    s.needleTex->height = 16;
+    w.step();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.w) + "x" + std::to_string(c.h));
+        for (float speed : {0.0f, 0.5f * s.topSpeed, s.topSpeed}) {
+            s.speedMov = speed;
+            Overlay ov;
+            ov.begin(c.w, c.h, nullptr);
+            s.overlay(ov);
+            ASSERT_EQ(ov.commands().size(), 2u);
+            const Rect dial = ov.commands()[0].rect;
+            const OverlayCommand& needle = ov.commands()[1];
+            EXPECT_GE(dial.y, 0);
+            EXPECT_GE(dial.x, 0);
+            EXPECT_LE(dial.x + dial.width, c.w);
+            EXPECT_LE(dial.y + dial.height, c.h) << "the dial runs off the bottom";
+            EXPECT_EQ(dial.width, dial.height);
+            if (c.at_three_quarters) {
+                EXPECT_EQ(dial, (Rect{0.45f * c.w, 0.75f * c.h, 0.15f * c.w, 0.15f * c.w}));
+            }
+            const Vec2 centre{dial.x + dial.width / 2, dial.y + dial.height / 2};
+            EXPECT_EQ(needle.pivot, centre);
+            const float a = needle.rotation * 3.14159265f / 180;
+            const Rect& r = needle.rect;
+            for (Vec2 corner : {Vec2{r.x, r.y}, Vec2{r.x + r.width, r.y}, Vec2{r.x, r.y + r.height},
+                                Vec2{r.x + r.width, r.y + r.height}}) {
+                const Vec2 d = corner - centre;
+                const Vec2 turned{d.x * std::cos(a) - d.y * std::sin(a),
+                                  d.x * std::sin(a) + d.y * std::cos(a)};
+                EXPECT_LE(turned.length(), dial.width / 2) << "the needle leaves the dial";
+            }
+        }
+    }
 }
 
 TEST(DirectionArrow, TurnsByTheAngleBetweenThePositionAndTheLastTargetsForward) {
