@@ -398,17 +398,17 @@ void Game_Manager::game_Play_Sound() {
 }
 
 // The hint goes for this mission as soon as the throttle moves (the player has understood it);
-// it goes for good once the throttle is above half.
+// it goes for good once the throttle is above half, so a returning player never sees it.
 void Game_Manager::play_throtle_animation() {
     Prefs& prefs = runtime().prefs();
-    if (prefs.get_int(profile::kDemo) != 0) return;
     const float throttle = th_Slider ? th_Slider->value : 0;
-    if (throttle > 0) hint_dismissed = true;
+    if (throttle > 0 || prefs.get_int(profile::kDemo) != 0) hint_dismissed = true;
     if (!hint_dismissed && !clip_playing("game_play") && play_anim) {
         if (AnimationState* st = play_anim->find_state("throttle_slide")) st->speed = 1;
         play_clip("throttle_slide", false);
     }
-    if (throttle > kHintThrottle) prefs.set_int(profile::kDemo, 1);
+    if (throttle > kHintThrottle && prefs.get_int(profile::kDemo) == 0)
+        prefs.set_int(profile::kDemo, 1);
     if (hint_dismissed) {
         if (play_anim) play_anim->stop("throttle_slide");
         if (handle_anim)

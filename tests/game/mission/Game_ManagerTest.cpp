@@ -220,16 +220,16 @@ TEST(ThrottleHint, OpeningTheThrottleEndsTheHintForEveryLaterMission) {
     EXPECT_FALSE(m.hand->active_self());
     EXPECT_FALSE(m.handle->get_component<Image>()->is_enabled());
 
-    // The next mission with the hint, same profile: the hint stays as the scene placed it.
+    // The next mission with the hint, same profile, the throttle still closed: the hint never
+    // plays again, and its still picture does not stay on the throttle either.
     m.w.runtime.clear_scene();
     m.w.make("PlaySound").add_component<PlaySound>();
     m.build([](Game_Manager& g) { g.isDemo_level = true; });
-    m.throttle->value = 1;
+    m.throttle->value = 0;
     m.step_seconds(3);
     EXPECT_FALSE(m.gamePlayAnim->is_playing("throttle_slide"));
-    EXPECT_TRUE(m.handle->active_self());
-    EXPECT_TRUE(m.hand->active_self());
-    EXPECT_TRUE(m.handle->get_component<Image>()->is_enabled());
+    EXPECT_FALSE(m.handle->active_self());
+    EXPECT_FALSE(m.hand->active_self());
     EXPECT_EQ(m.prefs().get_int(profile::kDemo), 1);
 }
 
