@@ -7,21 +7,11 @@
 #include <cstdlib>
 #include <string>
 
+#include "tests/support/TempFiles.h"
 #include "tests/support/Touchdown.h"
 
 namespace td {
 namespace {
-
-// Runs a shell command without LD_PRELOAD: the sanitizer build preloads its runtime for the test
-// programs, and a shell or python under it fails on its own leaks.
-int run_tool(const std::string& cmd) {
-    const char* kept = std::getenv("LD_PRELOAD");
-    const std::string preload = kept ? kept : "";
-    unsetenv("LD_PRELOAD");
-    const int status = std::system(cmd.c_str());
-    if (kept) setenv("LD_PRELOAD", preload.c_str(), 1);
-    return status;
-}
 
 // The shipped assets with the world grown to `missions` and `airplanes`, in a folder of its own.
 class GrownAssets {

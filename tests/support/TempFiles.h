@@ -3,6 +3,7 @@
 // writes for filling it.
 #include <stdlib.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -19,6 +20,18 @@ inline std::string slurp(const std::filesystem::path& p) {
 
 inline void write_file(const std::filesystem::path& p, const std::string& bytes) {
     std::ofstream(p, std::ios::binary) << bytes;
+}
+
+// Runs a shell command (a generator the test calls) without LD_PRELOAD: the sanitizer build
+// preloads its runtime for the test programs, and a shell or python under it fails on its own
+// leaks. Returns what std::system returns.
+inline int run_tool(const std::string& cmd) {
+    const char* kept = std::getenv("LD_PRELOAD");
+    const std::string preload = kept ? kept : "";
+    unsetenv("LD_PRELOAD");
+    const int status = std::system(cmd.c_str());
+    if (kept) setenv("LD_PRELOAD", preload.c_str(), 1);
+    return status;
 }
 
 struct TempDir {

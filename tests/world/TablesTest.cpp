@@ -134,17 +134,6 @@ void expect_menu_matches_catalogue(const fs::path& assets) {
         EXPECT_TRUE(fs::is_regular_file(assets / "scenes" / (m.scene + ".json"))) << m.scene;
 }
 
-// Runs a shell command without LD_PRELOAD: the sanitizer build preloads its runtime for the test
-// programs, and a shell or python under it fails on its own leaks.
-int run_tool(const std::string& cmd) {
-    const char* kept = std::getenv("LD_PRELOAD");
-    const std::string preload = kept ? kept : "";
-    unsetenv("LD_PRELOAD");
-    const int status = std::system(cmd.c_str());
-    if (kept) setenv("LD_PRELOAD", preload.c_str(), 1);
-    return status;
-}
-
 TEST(WorldTables, TheShippedMenuShowsTheCataloguesMissionsAndAirplanes) {
     expect_menu_matches_catalogue(TD_ASSETS_DIR);
 }
