@@ -75,7 +75,7 @@ public:
     float fuel_decrease_rate = 5;  // seconds between two fuel ticks
     float fuel_check = -65;        // the needle's angle in degrees
 
-    // Class-wide values. The mission's shared flags and the session's choices live in
+    // Class-wide values. The mission's shared flags and the player's choices live in
     // game/state; these names are the ones data files and summaries use.
     static inline bool& isPause = MissionFlags::isPause;
     static inline bool& isComplete = MissionFlags::isComplete;

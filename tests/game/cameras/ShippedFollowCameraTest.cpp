@@ -1,6 +1,5 @@
 // The follow camera as the shipped airplanes prefab has it: a list of four targets and no
-// `target`, in Level1 with airplane 0 chosen (the store's choice when nothing else was chosen:
-// the game's session headers cannot be named beside the program's own Session here).
+// `target`, in Level1 with airplane 0 chosen (the store's choice when nothing else was chosen).
 #include <gtest/gtest.h>
 
 #include <filesystem>
