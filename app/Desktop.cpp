@@ -6,8 +6,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <map>
-#include <set>
 #include <random>
+#include <set>
 #include <thread>
 
 #include "app/Controls.h"
@@ -138,7 +138,7 @@ private:
     // checks can hold; an unpaced run does, so that every run draws the same frames.
     double run_time(Clock::time_point now) const {
         return fixed_clock_ ? double(session_.frames()) / 60.0
-                          : std::chrono::duration<double>(now - started_).count();
+                            : std::chrono::duration<double>(now - started_).count();
     }
     bool over() const {
         if (session_.max_frames() && session_.frames() >= *session_.max_frames()) return true;

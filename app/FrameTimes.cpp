@@ -39,8 +39,8 @@ void FrameTimes::add(const FrameTime& r) {
     if (!file_) return;
     // Scene names are plain identifiers; a comma or quote would still not split the row.
     std::string scene = r.scene;
-    std::replace_if(scene.begin(), scene.end(), [](char c) { return c == ',' || c == '"' ||
-                                                             c == '\n'; }, '_');
+    std::replace_if(
+        scene.begin(), scene.end(), [](char c) { return c == ',' || c == '"' || c == '\n'; }, '_');
     std::fprintf(file_, "%zu,%s,%.3f,%.3f,%.3f,%.3f,%.3f,%.3f,%d,%d,%d,%d\n", frame_ms_.size(),
                  scene.c_str(), r.frame_ms(), r.input_ms, r.step_ms, r.world_ms, r.ui_ms,
                  r.present_ms, r.stats.draw_calls, r.stats.triangles, r.stats.texture_binds,
