@@ -14,6 +14,8 @@
 //   present_ms ending the frame and the swap (or, for a screenshot, reading it back and
 //              writing the PNG)
 //   draw_calls, triangles, texture_binds, ui_batches   the renderer's counts for the frame
+// The times are the main thread's: a driver that draws behind the calls (a GPU, or Mesa's
+// rasteriser threads) makes the world's pixels show up in whichever later phase waits for them.
 #include <cstdio>
 #include <string>
 #include <vector>
