@@ -5,7 +5,7 @@ JOBS ?= $(shell nproc)
 T ?=
 CMAKE_FLAGS ?= -DCMAKE_BUILD_TYPE=RelWithDebInfo
 
-.PHONY: play test setup configure build check world bench format assets sanitize fuzz soak
+.PHONY: play test setup configure build check world bench bench-draw format assets sanitize fuzz soak
 
 # Options for the game, such as ARGS="--scene Level1".
 ARGS ?=
@@ -38,6 +38,12 @@ world: build
 # The drawing benchmarks need a display (xvfb when there is none); the headless ones do not.
 bench: build
 	$(if $(DISPLAY),,xvfb-run -a -s "-screen 0 1280x720x24") ./$(BUILD)/touchdown_bench
+
+# The drawing's frame times in the real window under Xvfb: every menu panel and mission at
+# 1280x720 and 2400x1080, with 2 and 8 rasteriser threads; BENCH_ARGS="--only Level6" and such.
+BENCH_ARGS ?=
+bench-draw: build
+	python3 tools/bench/bench_draw.py --build $(BUILD) $(BENCH_ARGS)
 
 format:
 	bash scripts/setup scripts/packages-format.txt

@@ -7,9 +7,11 @@
 #include <cstdlib>
 #include <map>
 #include <random>
+#include <set>
 #include <thread>
 
 #include "app/Controls.h"
+#include "app/FrameTimes.h"
 #include "app/Game.h"
 #include "app/Inspector.h"
 #include "app/Options.h"
@@ -83,7 +85,8 @@ private:
 // The window's frame loop: events to the game's input, one game step, the drawing, the pacing.
 class DesktopLoop {
 public:
-    DesktopLoop(Window& window, Renderer& renderer, Session& session, int width, int height)
+    DesktopLoop(Window& window, Renderer& renderer, Session& session, int width, int height,
+                FrameTimes* times, bool unpaced)
         : window_(window),
           renderer_(renderer),
           session_(session),
@@ -92,7 +95,9 @@ public:
           drawer_(renderer),
           width_(width),
           height_(height),
-          replaying_(session.checks.has_value()) {
+          fixed_clock_(session.checks.has_value() || unpaced),
+          unpaced_(unpaced),
+          times_(times) {
         std::string error;
         if (!inspector_.init(error)) session.game.log.info(error);
         // SDL keeps the screen awake by default; the game asks for that with never_sleep.
@@ -102,6 +107,7 @@ public:
     // Runs until the window closes, the game quits or the asked frames or seconds are over.
     void run() {
         while (running_ && !rt_.quit_requested && !over()) {
+            const auto polled = Clock::now();
             events_.clear();
             window_.poll(events_);
             ads_ = rt_.module<Ads>();
@@ -110,19 +116,29 @@ public:
             if (!running_) break;
             const auto now = Clock::now();
             step(now);
+            const auto stepped = Clock::now();
             draw();
+            if (times_) {
+                row_.scene = rt_.scene_name;
+                row_.input_ms = ms(polled, now);
+                row_.step_ms = ms(now, stepped);
+                times_->add(row_);
+            }
             pace(now);
         }
     }
 
 private:
     using Clock = std::chrono::steady_clock;
+    static double ms(Clock::time_point from, Clock::time_point to) {
+        return std::chrono::duration<double, std::milli>(to - from).count();
+    }
 
     // A replay runs on the fixed clock, frame for frame as it was recorded, so that its state
-    // checks can hold.
+    // checks can hold; an unpaced run does, so that every run draws the same frames.
     double run_time(Clock::time_point now) const {
-        return replaying_ ? double(session_.frames()) / 60.0
-                          : std::chrono::duration<double>(now - started_).count();
+        return fixed_clock_ ? double(session_.frames()) / 60.0
+                            : std::chrono::duration<double>(now - started_).count();
     }
     bool over() const {
         if (session_.max_frames() && session_.frames() >= *session_.max_frames()) return true;
@@ -248,7 +264,7 @@ private:
     void step(Clock::time_point now) {
         const float real_dt = std::chrono::duration<float>(now - last_).count();
         last_ = now;
-        dt_ = replaying_ ? kFixedStep : std::clamp(real_dt, 0.0f, kMaxFrameSeconds);
+        dt_ = fixed_clock_ ? kFixedStep : std::clamp(real_dt, 0.0f, kMaxFrameSeconds);
         frame_ms_ = real_dt * 1000.0f;
         // Real time, not the game's scaled smoothing, which stands still while paused.
         smooth_ms_ = smooth_ms_ + (frame_ms_ - smooth_ms_) * 0.1f;
@@ -257,21 +273,38 @@ private:
         session_.step(dt_, run_time(now));
     }
 
+    // The drawer's frame in its two halves, so that the frame-time log can tell the world from
+    // the HUD and UI.
     void draw() {
-        std::vector<UiCommand> extra;
-        if (ads_) ad_commands(*ads_, rt_, width_, height_, extra);
+        const auto started = Clock::now();
+        // The overlay shows the last frame's counts: begin_frame starts new ones.
         InspectorFrame info;
         info.frame_ms = frame_ms_;
         info.smooth_ms = smooth_ms_;
         info.scene_items = drawer_.last_item_count();
-        const FrameStats stats = renderer_.stats();
-        info.draw_calls = stats.draw_calls;
-        info.triangles = stats.triangles;
-        inspector_.text_commands(rt_, info, width_, height_, extra);
-        drawer_.draw(rt_, width_, height_, extra);
+        const FrameStats last = renderer_.stats();
+        info.draw_calls = last.draw_calls;
+        info.triangles = last.triangles;
+
+        renderer_.begin_frame(width_, height_, rt_.time().game_time);
+        SceneFrame frame;
+        if (drawer_.build_scene(rt_, frame)) renderer_.draw_scene(frame);
+        const auto world = Clock::now();
+        std::vector<UiCommand> ui;
+        drawer_.build_ui(rt_, ui);
+        if (ads_) ad_commands(*ads_, rt_, width_, height_, ui);
+        inspector_.text_commands(rt_, info, width_, height_, ui);
+        renderer_.draw_ui(ui);
+        for (const std::string& e : renderer_.take_errors())
+            if (reported_.insert(e).second) rt_.log().error(e);
         inspector_.draw(rt_, info, width_, height_, dt_);
+        const auto drawn = Clock::now();
+        row_.stats = renderer_.stats();
         renderer_.end_frame();
         window_.swap();
+        row_.world_ms = ms(started, world);
+        row_.ui_ms = ms(world, drawn);
+        row_.present_ms = ms(drawn, Clock::now());
     }
 
     // Pace to the requested rate, or to the display's when none is asked for; keep the screen
@@ -281,6 +314,7 @@ private:
             screen_saver_off_ = rt_.time().never_sleep;
             window_.set_screen_saver(!screen_saver_off_);
         }
+        if (unpaced_) return;
         const int rate = rt_.time().target_frame_rate > 0 ? rt_.time().target_frame_rate
                                                           : window_.refresh_rate();
         std::this_thread::sleep_until(now +
@@ -301,7 +335,11 @@ private:
     bool screen_saver_off_ = false;
     std::vector<WindowEvent> events_;
     int width_, height_;
-    const bool replaying_;
+    const bool fixed_clock_;
+    const bool unpaced_;
+    FrameTimes* times_;  // null: no log
+    FrameTime row_;
+    std::set<std::string> reported_;  // drawing problems, each logged once
     bool running_ = true;
     const Clock::time_point started_ = Clock::now();
     Clock::time_point last_ = started_;
@@ -341,10 +379,18 @@ int run_desktop(const Options& opt) {
     setup.seed = std::random_device{}();
     if (auto e = session.open(opt, setup); !e.empty()) return fail(e);
 
-    DesktopLoop(*window, *renderer, session, width, height).run();
+    FrameTimes times;
+    if (!opt.frame_times.empty() && !times.open(opt.frame_times, error)) return fail(error);
+    DesktopLoop(*window, *renderer, session, width, height, times.is_open() ? &times : nullptr,
+                opt.unpaced)
+        .run();
 
     session.controls.release_all(*session.input);
     session.game.flush();
+    if (times.is_open()) {
+        if (!times.close(error)) return fail(error);
+        std::fprintf(stderr, "touchdown: %s\n", times.summary().c_str());
+    }
     if (const auto& checks = session.checks) {
         if (checks->failed()) {
             std::fprintf(stderr, "touchdown: %s\n", checks->failure().c_str());
@@ -390,18 +436,43 @@ int run_screenshot(const Options& opt) {
         frames = std::min(
             session.max_frames().value_or(INT64_MAX),
             session.max_seconds() ? int64_t(*session.max_seconds() * 60.0 + 0.5) : INT64_MAX);
-    while (session.frames() < frames && !rt.quit_requested)
+    // With --frame-times, a row for every step; the last also draws, and its present is the
+    // read-back and the PNG.
+    using Clock = std::chrono::steady_clock;
+    const auto ms = [](Clock::time_point from, Clock::time_point to) {
+        return std::chrono::duration<double, std::milli>(to - from).count();
+    };
+    FrameTimes times;
+    if (!opt.frame_times.empty() && !times.open(opt.frame_times, error)) return fail(error);
+    FrameTime row;
+    while (session.frames() < frames && !rt.quit_requested) {
+        const auto t0 = Clock::now();
         session.step(kFixedStep, double(session.frames()) / 60.0);
+        row.step_ms = ms(t0, Clock::now());
+        row.scene = rt.scene_name;
+        if (session.frames() < frames && !rt.quit_requested) times.add(row);
+    }
 
+    const auto t0 = Clock::now();
     SceneDrawer drawer(*renderer);
     std::vector<UiCommand> extra;
     if (Ads* ads = rt.module<Ads>()) ad_commands(*ads, rt, opt.width, opt.height, extra);
     drawer.draw(rt, opt.width, opt.height, extra);
+    const auto drawn = Clock::now();
+    row.stats = renderer->stats();
     const Bitmap shot = renderer->read_pixels();
     renderer->end_frame();
     game.flush();
     if (shot.empty()) return fail("the frame could not be read back");
     if (!write_png(opt.screenshot, shot, error)) return fail(error);
+    // The world and the UI are drawn in one call here: their time is the world's.
+    row.world_ms = ms(t0, drawn);
+    row.present_ms = ms(drawn, Clock::now());
+    times.add(row);
+    if (!opt.frame_times.empty()) {
+        if (!times.close(error)) return fail(error);
+        std::fprintf(stderr, "touchdown: %s\n", times.summary().c_str());
+    }
     return 0;
 }
 

@@ -29,6 +29,14 @@ In the window, the headless run and the screenshot:
   --autopilot-trace     the same, logging the bot's flight twice a second
   --no-ads              no advert reaches the screen (the game still asks for them), so
                         screenshots show the store, the level panel and the result dialog
+  --frame-times FILE    in the window and the screenshot: write a CSV row a frame with the
+                        time of input, the game step, the world, the HUD and UI, and present,
+                        and the renderer's counts; print the median and p99 at the end
+
+In the window only:
+  --unpaced             draw the next frame at once instead of sleeping to the display rate,
+                        on the fixed 1/60 s step (--seconds then count that clock): for
+                        measuring the drawing
 
 Headless only:
   --headless            run without a window, on a fixed 1/60 s clock, and print a JSON
@@ -97,6 +105,10 @@ std::string parse_options(int argc, char** argv, Options& o) {
             o.headless = true;
         } else if (a == "--no-ads") {
             o.no_ads = true;
+        } else if (a == "--unpaced") {
+            o.unpaced = true;
+        } else if (a == "--frame-times") {
+            if (!value(o.frame_times)) return "--frame-times needs a file to write the CSV to";
         } else if (a == "--autopilot") {
             o.autopilot = true;
         } else if (a == "--autopilot-trace") {

@@ -25,6 +25,8 @@ struct Options {
     std::string assets;              // assets folder (default: the build's)
     std::optional<uint64_t> monkey;  // the seed of a monkey soak (headless only)
     bool no_ads = false;             // no advert reaches the screen
+    std::string frame_times;         // CSV of every frame's times (window and screenshot)
+    bool unpaced = false;            // the window without its sleep, on the fixed 1/60 s step
     int width = 1280;
     int height = 720;
 };

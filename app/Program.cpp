@@ -99,6 +99,13 @@ int run_program(int argc, char** argv) {
         std::fputs(usage_text(), stdout);
         return 0;
     }
+    if (!opt.frame_times.empty() && (opt.headless || opt.monkey))
+        return fail(
+            "--frame-times measures the window and the screenshot; a headless run draws "
+            "nothing (drop --headless, or use the benchmarks)");
+    if (opt.unpaced && (opt.headless || opt.monkey || !opt.screenshot.empty()))
+        return fail(
+            "--unpaced works only in the window: headless runs and screenshots are never paced");
     if (opt.check) return run_check(opt);
     if (!opt.describe.empty()) return run_describe(opt);
     if (opt.monkey) return run_monkey_soak(opt);

@@ -62,6 +62,7 @@ void GlRenderer::set_mesh_material(const Material& m) {
     if (tex != bound_tex_) {
         glBindTexture(GL_TEXTURE_2D, tex);
         bound_tex_ = tex;
+        ++stats_.texture_binds;
     }
     const int cull = m.double_sided ? 0 : 1;
     if (cull != cull_state_) {

@@ -40,6 +40,7 @@ void GlRenderer::flush_billboards(GLuint texture, bool additive) {
     if (texture != bound_tex_) {
         glBindTexture(GL_TEXTURE_2D, texture);
         bound_tex_ = texture;
+        ++stats_.texture_binds;
     }
     glBindVertexArray(bb_vao_);
     glBindBuffer(GL_ARRAY_BUFFER, bb_vbo_);

@@ -221,6 +221,8 @@ void GlRenderer::draw_ui(const std::vector<UiCommand>& commands) {
     for (const UiBatch& b : ui_batches_) {
         glBindTexture(GL_TEXTURE_2D, b.texture);
         glDrawArrays(GL_TRIANGLES, b.first, b.count);
+        ++stats_.texture_binds;
+        ++stats_.ui_batches;
         ++stats_.draw_calls;
         stats_.triangles += b.count / 3;
     }

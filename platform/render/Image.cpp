@@ -14,6 +14,9 @@ namespace td {
 
 namespace {
 
+// stb's fastest deflate level (it reads anything lower as 5); its default is 8.
+constexpr int kPngCompressionLevel = 5;
+
 void append(void* context, void* data, int size) {
     static_cast<std::string*>(context)->append(static_cast<const char*>(data), size_t(size));
 }
@@ -27,6 +30,11 @@ bool write_png(const std::string& path, const Bitmap& image, std::string& error)
     }
     // Encoded in memory first, so that every failure of the write itself is seen: stb's own
     // file writer ignores a full disk and leaves an empty file behind.
+    // The fastest level: screenshots are written often and read rarely, and level 8 spends
+    // about an eighth more time for files 1 % smaller. Set once, before the first encoding,
+    // since the encoder reads a global.
+    static const bool level_set = (stbi_write_png_compression_level = kPngCompressionLevel, true);
+    (void)level_set;
     std::string png;
     if (!stbi_write_png_to_func(append, &png, image.width, image.height, 4, image.rgba.data(),
                                 image.width * 4)) {

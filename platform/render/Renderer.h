@@ -28,7 +28,9 @@ struct RendererOptions {
 struct FrameStats {
     int draw_calls = 0;
     int triangles = 0;
-    int culled_items = 0;  // items and terrain chunks outside the view
+    int culled_items = 0;   // items and terrain chunks outside the view
+    int texture_binds = 0;  // texture changes while drawing (uploads not counted)
+    int ui_batches = 0;     // the 2D pass's draws, one per run of the same texture
 };
 
 class Renderer {
