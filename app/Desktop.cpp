@@ -7,7 +7,6 @@
 #include <cstdlib>
 #include <map>
 #include <random>
-#include <set>
 #include <thread>
 
 #include "app/Controls.h"
@@ -286,17 +285,12 @@ private:
         info.draw_calls = last.draw_calls;
         info.triangles = last.triangles;
 
-        renderer_.begin_frame(width_, height_, rt_.time().game_time);
-        SceneFrame frame;
-        if (drawer_.build_scene(rt_, frame)) renderer_.draw_scene(frame);
+        drawer_.draw_world(rt_, width_, height_);
         const auto world = Clock::now();
-        std::vector<UiCommand> ui;
-        drawer_.build_ui(rt_, ui);
-        if (ads_) ad_commands(*ads_, rt_, width_, height_, ui);
-        inspector_.text_commands(rt_, info, width_, height_, ui);
-        renderer_.draw_ui(ui);
-        for (const std::string& e : renderer_.take_errors())
-            if (reported_.insert(e).second) rt_.log().error(e);
+        std::vector<UiCommand> extra;
+        if (ads_) ad_commands(*ads_, rt_, width_, height_, extra);
+        inspector_.text_commands(rt_, info, width_, height_, extra);
+        drawer_.draw_ui(rt_, extra);
         inspector_.draw(rt_, info, width_, height_, dt_);
         const auto drawn = Clock::now();
         row_.stats = renderer_.stats();
@@ -339,7 +333,6 @@ private:
     const bool unpaced_;
     FrameTimes* times_;  // null: no log
     FrameTime row_;
-    std::set<std::string> reported_;  // drawing problems, each logged once
     bool running_ = true;
     const Clock::time_point started_ = Clock::now();
     Clock::time_point last_ = started_;

@@ -437,9 +437,17 @@ void SceneDrawer::build_ui(Runtime& rt, std::vector<UiCommand>& out) {
 }
 
 void SceneDrawer::draw(Runtime& rt, int width, int height, const std::vector<UiCommand>& extra) {
+    draw_world(rt, width, height);
+    draw_ui(rt, extra);
+}
+
+void SceneDrawer::draw_world(Runtime& rt, int width, int height) {
     renderer_.begin_frame(width, height, rt.time().game_time);
     SceneFrame frame;
     if (build_scene(rt, frame)) renderer_.draw_scene(frame);
+}
+
+void SceneDrawer::draw_ui(Runtime& rt, const std::vector<UiCommand>& extra) {
     std::vector<UiCommand> ui;
     build_ui(rt, ui);
     ui.insert(ui.end(), extra.begin(), extra.end());

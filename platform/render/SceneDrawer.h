@@ -41,6 +41,10 @@ public:
     // begin_frame, the scene (black when no camera draws), then the UI and `extra` on top.
     // The caller then reads pixels if it wants them and ends the frame.
     void draw(Runtime& rt, int width, int height, const std::vector<UiCommand>& extra = {});
+    // The same in its two halves, for a caller that times them apart: begin_frame and the
+    // scene, then the UI with `extra` on top (and the drawing's problems logged once each).
+    void draw_world(Runtime& rt, int width, int height);
+    void draw_ui(Runtime& rt, const std::vector<UiCommand>& extra);
 
     // Cached uploads. Errors name the object and the component class ("/Ship: MeshRenderer").
     MeshHandle primitive(const std::string& name);
