@@ -164,7 +164,7 @@ std::vector<std::string> read_airplane(const Json& j, AirplaneEntry& a) {
     r.get("name", a.name, true)
         .get("model", a.model, true)
         .get("price", a.price, true)
-        .get("specification", a.specification, true)
+        .get("description", a.description, true)
         .get("gear", gear)
         .get("fast", a.fast);
     r.refuse_if(!inside_path(a.model), "model",

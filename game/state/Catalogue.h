@@ -12,7 +12,7 @@
 //                     "always_open": false, "lock_overlay": -1, "continues": false,
 //                     "tuning": { ... } }, ... ],
 //     "airplanes": [ { "name": "Trainer", "model": "prefabs/Plane0.json", "price": 0,
-//                      "specification": "...", "gear": "fixed", "fast": false }, ... ] }
+//                      "description": "...", "gear": "fixed", "fast": false }, ... ] }
 // The level number of a mission is its place in "missions", from 1. Unknown keys are refused;
 // "tuning" holds the generator's figures for tests and tools and is not read by the game.
 // A scene is a plain name, listed once; prices and marker counts are whole numbers from 0,
@@ -47,7 +47,7 @@ struct AirplaneEntry {
     std::string name;               // "Trainer"
     std::string model;              // the airplane's prefab under assets/
     int price = 0;                  // cash; 0 for the one owned from the start
-    std::string specification;      // the store's specification text
+    std::string description;        // what the store says of it under its name
     bool retractable_gear = false;  // "gear": "retractable" or "fixed"
     bool fast = false;              // flies with the fast flag (factor 5)
 };

@@ -22,7 +22,7 @@ public:
     // Scene references.
     std::vector<Ref<Object>> players;               // the airplanes' models by catalogue index
     Ref<Object> level;                              // the level panel
-    std::vector<Ref<Object>> plane_specifications;  // one specification panel per airplane
+    std::vector<Ref<Object>> plane_specifications;  // one details panel per airplane
     Ref<Object> ad_life_dialogue;                   // the life dialog
     Ref<Object> store_dialogue;                     // the store panel
     Ref<Object> select_to_level;       // on to the level panel: an owned airplane, in play mode

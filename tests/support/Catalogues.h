@@ -42,7 +42,7 @@ inline AirplaneEntry made_airplane(int i) {
     a.name = "Airplane " + std::to_string(i);
     a.model = "prefabs/models/Plane" + std::to_string(i) + ".json";
     a.price = 20000 * i;
-    a.specification = "Specification of airplane " + std::to_string(i) + ".";
+    a.description = "Description of airplane " + std::to_string(i) + ".";
     return a;
 }
 
@@ -115,7 +115,7 @@ inline nlohmann::ordered_json catalogue_json(const Catalogue& c) {
         j["airplanes"].push_back({{"name", a.name},
                                   {"model", a.model},
                                   {"price", a.price},
-                                  {"specification", a.specification},
+                                  {"description", a.description},
                                   {"gear", a.retractable_gear ? "retractable" : "fixed"},
                                   {"fast", a.fast}});
     return j;

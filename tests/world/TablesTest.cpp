@@ -1,7 +1,7 @@
 // The generator writes the menu's level panel and store from the same tables as the catalogue:
 // in the shipped world and in one grown to ten missions and five airplanes (tests/world/
 // grow_world.py, a maintainer's table entries), the panel has a button, a text and a briefing
-// per mission, three to a page, and the store a price and a specification per airplane, each
+// per mission, three to a page, and the store a price and a description per airplane, each
 // the catalogue's.
 #include <gtest/gtest.h>
 
@@ -76,7 +76,7 @@ void expect_menu_matches_catalogue(const fs::path& assets) {
         const AirplaneEntry& a = *c.airplane(i);
         EXPECT_EQ((*store)["prices_Val"][i], a.price);
         const std::string spec = (*store)["plane_specifications"][i];
-        EXPECT_EQ(text_of(menu, spec + "/Description"), a.specification);
+        EXPECT_EQ(text_of(menu, spec + "/Description"), a.description);
         std::string upper = a.name;
         for (char& ch : upper)
             ch = char(std::toupper(static_cast<unsigned char>(ch)));

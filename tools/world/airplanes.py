@@ -138,7 +138,7 @@ def model3():
 # Every airplane once, in plane-index order (the store's order, "PlaneN" in the scenes). From
 # this table come the models, the airplanes prefab, the store and turntable of the menu and the
 # "airplanes" of assets/missions.json. A fifth airplane is one entry here (and its model).
-#   name, price, specification, gear, fast: the catalogue's fields (the store shows the name in
+#   name, price, description, gear, fast: the catalogue's fields (the store shows the name in
 #     capitals; `price` is the store's prices_Val; `fast` is the flight model's isPlane_Max)
 #   model: its bare model prefab, written by `make`; bars: the store's SPEED, HANDLING, RANGE
 #   center, size: the solid box above the wheels; span, length; chase: the chase camera's place
@@ -147,25 +147,25 @@ def model3():
 #   touch_box: (size, centre) of its box on the menu turntable; turntable_scale: its size there
 AIRPLANES = [
     dict(name="Trainer", model="prefabs/models/Plane0.json", make=model0, price=0,
-         specification="Gentle high wing, fixed gear.\nForgiving at low speed.", gear="fixed", fast=False,
+         description="Gentle high wing, fixed gear.\nForgiving at low speed.", gear="fixed", fast=False,
          bars=(0.3, 0.9, 0.6),
          center=(0, 0.3, 0.1), size=(6.0, 1.3, 5.6), span=9.3, length=5.6, chase=(0, 3.2, -11),
          engine="sounds/engine0.wav", engine_start=True, gear_clips=["aircraft_landing_Gear"],
          beacon=(0, 1.5, -2.5), touch_box=((9.5, 2.2, 6.0), (0, 0.3, 0)), turntable_scale=None),
     dict(name="Sport", model="prefabs/models/Plane1.json", make=model1, price=20000,
-         specification="Low wing, retractable gear.\nQuick in the turns.", gear="retractable", fast=False,
+         description="Low wing, retractable gear.\nQuick in the turns.", gear="retractable", fast=False,
          bars=(0.55, 0.8, 0.5),
          center=(0, 0.3, 0.1), size=(5.6, 1.2, 5.6), span=8.6, length=5.8, chase=(0, 3.2, -11),
          engine="sounds/engine1.wav", engine_start=True, gear_clips=["GearRaise", "ladingGear"],
          beacon=(0, 1.6, -2.6), touch_box=((8.8, 2.0, 6.2), (0, 0.3, 0)), turntable_scale=None),
     dict(name="Utility", model="prefabs/models/Plane2.json", make=model2, price=40000,
-         specification="Big wing on floats.\nSteady over the sea.", gear="fixed", fast=False,
+         description="Big wing on floats.\nSteady over the sea.", gear="fixed", fast=False,
          bars=(0.4, 0.5, 0.9),
          center=(0, 0.45, 0.1), size=(6.5, 1.5, 6.2), span=11.2, length=6.4, chase=(0, 3.8, -13),
          engine="sounds/engine2.wav", engine_start=True, gear_clips=["aircraft_landing_Gear"],
          beacon=(0, 2.1, -2.9), touch_box=((11.2, 2.6, 6.6), (0, 0.6, 0)), turntable_scale=None),
     dict(name="Jet", model="prefabs/models/Plane3.json", make=model3, price=80000,
-         specification="Twin engines, swept wing.\nFive times the speed.", gear="retractable", fast=True,
+         description="Twin engines, swept wing.\nFive times the speed.", gear="retractable", fast=True,
          bars=(1.0, 0.3, 0.8),
          center=(0, 0.4, 0.2), size=(7.0, 1.4, 9.0), span=11.6, length=9.4, chase=(0, 4.2, -16),
          engine="sounds/engine3.wav", engine_start=False, gear_clips=["Boing_landing", "Boeing 737_landing"],

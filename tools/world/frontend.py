@@ -104,7 +104,7 @@ def store_panel():
     for i, plane in enumerate(AIRPLANES):
         specs.append(ui("Spec%d" % i, stretch=True, active=(i == 0), children=[
             label("Name", plane["name"].upper(), "top", (0, -16), (300, 44), 34, GOLD, bold=True, pivot=(0.5, 1)),
-            label("Description", plane["specification"], "top", (0, -70), (300, 70), 18, (0.85, 0.9, 1, 1),
+            label("Description", plane["description"], "top", (0, -70), (300, 70), 18, (0.85, 0.9, 1, 1),
                   pivot=(0.5, 1)),
             ui("Bars", "top", (0, -160), (280, 110), pivot=(0.5, 1), children=[
                 ui("Row%d" % k, "top", (0, -k * 36), (280, 30), pivot=(0.5, 1), children=[

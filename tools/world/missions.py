@@ -413,6 +413,6 @@ def missions_json():
         entry.update((k, flags[k]) for k in FLAGS)
         entry["tuning"] = tuning
         missions.append(entry)
-    airplanes = [{"name": a["name"], "model": a["model"], "price": a["price"], "specification": a["specification"],
+    airplanes = [{"name": a["name"], "model": a["model"], "price": a["price"], "description": a["description"],
                   "gear": a["gear"], "fast": a["fast"]} for a in AIRPLANES]
     return {"missions": missions, "airplanes": airplanes}

@@ -102,7 +102,7 @@ TEST(CatalogueFile, EveryFieldReadsBackAsWritten) {
         EXPECT_EQ(b.name, a.name);
         EXPECT_EQ(b.model, a.model);
         EXPECT_EQ(b.price, a.price);
-        EXPECT_EQ(b.specification, a.specification);
+        EXPECT_EQ(b.description, a.description);
         EXPECT_EQ(b.retractable_gear, a.retractable_gear);
         EXPECT_EQ(b.fast, a.fast);
     }
