@@ -140,6 +140,9 @@ public:
     void end_frame() override;
     Bitmap read_pixels() override;
     void finish() override { glFinish(); }
+    void set_world_scale(float scale) override { world_scale_ = scale; }
+    float world_scale() const override { return world_scale_; }
+    void warm_up() override {}
     FrameStats stats() const override { return stats_; }
     std::vector<std::string> take_errors() override { return std::exchange(errors_, {}); }
 
@@ -195,6 +198,7 @@ private:
     int width_ = 0, height_ = 0;
     double time_ = 0;
     FrameStats stats_;
+    float world_scale_ = 1.0f;
     std::vector<std::string> errors_;
     std::set<std::string> reported_;
 

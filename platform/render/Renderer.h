@@ -69,6 +69,14 @@ public:
     // Waits until the GPU has finished everything asked so far (for timing).
     virtual void finish() = 0;
 
+    // The 3D world's share of the frame's size along each side (0.25..1). Below 1 the world
+    // is drawn into a smaller target and scaled up to the frame; the UI keeps the frame's size.
+    virtual void set_world_scale(float scale) = 0;
+    virtual float world_scale() const = 0;
+    // Compiles and runs every shader once, so that the first frame that needs one does not
+    // stall (call under the loading screen, after a scene's uploads).
+    virtual void warm_up() = 0;
+
     virtual FrameStats stats() const = 0;
     // Problems met while drawing (for example a font that does not load), each once;
     // taking them clears the list.
