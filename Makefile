@@ -84,3 +84,11 @@ SEED ?= 1
 FRAMES ?= 1000000
 soak: build
 	./$(BUILD)/touchdown --headless --monkey $(SEED) --frames $(FRAMES)
+
+# Installs the program, its assets (share/touchdown), the desktop entry, the icons and the
+# AppStream metainfo under PREFIX, staged under DESTDIR when it is set (for packaging).
+PREFIX ?= /usr/local
+DESTDIR ?=
+.PHONY: install
+install: build
+	DESTDIR="$(DESTDIR)" cmake --install $(BUILD) --prefix "$(PREFIX)"
