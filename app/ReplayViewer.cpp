@@ -82,8 +82,8 @@ std::string ReplayViewer::open(const Options& opt, const nlohmann::json& replay,
     restarts_ = 0;
     if (auto frames = session_->max_frames()) total_frames_ = *frames;
     if (auto seconds = session_->max_seconds())
-        total_frames_ = std::min(total_frames_ ? total_frames_ : INT64_MAX,
-                                 int64_t(*seconds * 60.0 + 0.5));
+        total_frames_ =
+            std::min(total_frames_ ? total_frames_ : INT64_MAX, int64_t(*seconds * 60.0 + 0.5));
     if (total_frames_ <= 0) return name + ": the replay gives no length (\"until\")";
     return "";
 }
@@ -281,8 +281,7 @@ void ReplayViewer::timeline(int width, int height, std::vector<UiCommand>& out) 
     const float left = 170, right = std::max(left + 20, w - 330);
     const float done = total_frames_ > 0 ? float(frame()) / float(total_frames_) : 0.0f;
     out.push_back(quad({left, 19, right - left, 6}, {1, 1, 1, 0.3f}));
-    out.push_back(
-        quad({left, 19, (right - left) * done, 6}, {0.3f, 0.75f, 1, 1}));
+    out.push_back(quad({left, 19, (right - left) * done, 6}, {0.3f, 0.75f, 1, 1}));
     out.push_back(quad({left + (right - left) * done - 5, 12, 10, 20}, Color::white()));
 
     if (const std::string f = failure(); !f.empty()) {

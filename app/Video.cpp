@@ -202,8 +202,8 @@ std::vector<std::string> ffmpeg_arguments(const VideoJob& job) {
         // "file:" keeps a name that starts with "-" or looks like "http:" a plain file.
         "-i", "file:" + job.sound, "-map", "0:v:0", "-map", "1:a:0", "-c:v", job.video_codec};
     if (job.video_codec == "libvpx-vp9")
-        a.insert(a.end(), {"-deadline", "realtime", "-cpu-used", "8", "-row-mt", "1", "-b:v",
-                           "0", "-crf", "36"});
+        a.insert(a.end(), {"-deadline", "realtime", "-cpu-used", "8", "-row-mt", "1", "-b:v", "0",
+                           "-crf", "36"});
     else
         a.insert(a.end(), {"-deadline", "realtime", "-cpu-used", "8", "-b:v", "4M"});
     a.insert(a.end(), {"-pix_fmt", "yuv420p", "-c:a", job.audio_codec, "-b:a", "96k", "-ar",
@@ -317,7 +317,7 @@ int run_video(const Options& opt) {
     Encoder encoder;
     if (auto e = encoder.start(args); !e.empty()) return fail(e);
 
-    const int64_t step = std::max<int64_t>(1, job.frames / 100);
+    int shown_percent = -1;
     bool written = true;
     for (int64_t f = 0; f < job.frames && written; ++f) {
         session.step(kStep, double(session.frames()) / 60.0);
@@ -328,12 +328,17 @@ int run_video(const Options& opt) {
         renderer->end_frame();
         if (shot.width != job.width || shot.height != job.height) {
             encoder.finish();
+            std::fputc('\n', stderr);
             return fail("frame " + std::to_string(f) + " could not be read back");
         }
         written = encoder.write(shot.rgba.data(), shot.rgba.size());
-        if ((f + 1) % step == 0 || f + 1 == job.frames) progress(f + 1, job.frames);
+        if (const int percent = int((f + 1) * 100 / job.frames); percent != shown_percent) {
+            progress(f + 1, job.frames);
+            shown_percent = percent;
+        }
     }
     const int status = encoder.finish();
+    if (shown_percent < 100) std::fputc('\n', stderr);  // end the progress line
     if (!written || status != 0)
         return fail("ffmpeg could not write " + out_path.string() + " (exit status " +
                     std::to_string(status) + "; its message is above)");

@@ -18,9 +18,9 @@ std::string find_on_path(const std::string& program, const char* path = nullptr)
 // What ffmpeg is asked to do: the raw frames on its standard input, the sound from a file.
 struct VideoJob {
     int width = 0, height = 0;
-    int64_t frames = 0;     // at 60 a second
-    std::string sound;      // WAV file
-    std::string output;     // the file ffmpeg writes
+    int64_t frames = 0;  // at 60 a second
+    std::string sound;   // WAV file
+    std::string output;  // the file ffmpeg writes
     std::string video_codec = "libvpx-vp9";
     std::string audio_codec = "libopus";
 };

@@ -8,6 +8,7 @@
 #include "app/StateHash.h"
 #include "game/mission/Game_Manager.h"
 #include "platform/core/JsonFile.h"
+#include "tests/support/OffscreenGl.h"
 #include "tests/support/Touchdown.h"
 
 namespace td {
@@ -69,8 +70,8 @@ TEST_F(Viewer, PlaysAtTheChosenSpeedAndPausesWithSpace) {
             EXPECT_TRUE(v.key(k));
         const int64_t before = v.frame();
         play(v, 1.0);
-        EXPECT_EQ(v.speed(), c.speed) << testing::PrintToString(c.keys);
-        EXPECT_EQ(v.frame() - before, c.frames_in_a_second) << testing::PrintToString(c.keys);
+        EXPECT_EQ(v.speed(), c.speed) << ::testing::PrintToString(c.keys);
+        EXPECT_EQ(v.frame() - before, c.frames_in_a_second) << ::testing::PrintToString(c.keys);
     }
 }
 
@@ -208,8 +209,9 @@ TEST_F(Viewer, CCyclesTheRunsCamerasThenTheOrbitAroundTheAirplane) {
     auto distance = [&] { return (plane->position() - v.view()->position).length(); };
     auto facing = [&] {
         const CameraView view = *v.view();
-        return dot(view.rotation * Vec3::forward(), (plane->position() - view.position) /
-                                                        (plane->position() - view.position).length());
+        return dot(
+            view.rotation * Vec3::forward(),
+            (plane->position() - view.position) / (plane->position() - view.position).length());
     };
     const float far = distance();
     EXPECT_GT(facing(), 0.999f);
@@ -253,6 +255,36 @@ TEST_F(Viewer, TheTimelineShowsElapsedAndTotalAndMovesItsThumb) {
     const auto end = bar();
     EXPECT_LT(thumb(start), thumb(middle));
     EXPECT_NEAR(thumb(middle) - thumb(start), thumb(end) - thumb(middle), 1.0f);
+}
+
+// The program's viewer in a real window: with a bound it closes by itself at that frame and
+// says how the checks went; a replay it cannot play is named.
+TEST_F(Viewer, TheWindowsViewerClosesAtTheBoundAndReportsTheChecks) {
+    if (!testing::has_display()) GTEST_SKIP() << "no display; run under xvfb-run";
+    const std::string good = dir_->write("good.replay", replay_->dump()).string();
+    RunResult r = touchdown({"--replay", good, "--frames", "90"});
+    EXPECT_EQ(r.exit_code, 0) << r.err;
+    // A check a second: the one of second 1 is met, the rest are not reached.
+    EXPECT_NE(r.err.find("good.replay: 1 of " + std::to_string(replay_->at("checks").size()) +
+                         " state checks passed"),
+              std::string::npos)
+        << r.err;
+
+    Json changed = *replay_;
+    changed["checks"][0]["hash"] = "0000000000000000";
+    changed["checks"][0]["parts"]["/Airplanes/Plane0"] = "0000000000000000";
+    const std::string bad = dir_->write("bad.replay", changed.dump()).string();
+    r = touchdown({"--replay", bad, "--frames", "90"});
+    EXPECT_EQ(r.exit_code, 1) << r.err;
+    EXPECT_NE(r.err.find("in second 1 (frame 60) the object /Airplanes/Plane0"), std::string::npos)
+        << r.err;
+
+    changed = *replay_;
+    changed["size"] = {10, 10};
+    const std::string tiny = dir_->write("tiny.replay", changed.dump()).string();
+    r = touchdown({"--replay", tiny});
+    EXPECT_EQ(r.exit_code, 2);
+    EXPECT_NE(r.err.find("tiny.replay: size: must be [width, height]"), std::string::npos) << r.err;
 }
 
 }  // namespace
