@@ -4,6 +4,7 @@
 #include <chrono>
 #include <cmath>
 #include <cstdio>
+#include <set>
 #include <thread>
 
 #include "app/Recorder.h"
@@ -309,6 +310,27 @@ std::string ReplayViewer::checks_line() const {
 
 namespace {
 
+// The run's UI, drawn for its recorded screen, on a frame (sx, sy) times that size.
+void scale_ui(std::vector<UiCommand>& commands, float sx, float sy) {
+    if (sx == 1.0f && sy == 1.0f) return;
+    auto rect = [&](Rect& r) { r = {r.x * sx, r.y * sy, r.width * sx, r.height * sy}; };
+    auto point = [&](Vec2& p) { p = {p.x * sx, p.y * sy}; };
+    for (UiCommand& c : commands) {
+        if (auto* q = std::get_if<UiQuad>(&c)) {
+            rect(q->rect);
+            point(q->pivot);
+        } else if (auto* t = std::get_if<UiText>(&c)) {
+            rect(t->rect);
+            point(t->pivot);
+            t->size *= std::min(sx, sy);
+        } else if (auto* l = std::get_if<UiLine>(&c)) {
+            point(l->from);
+            point(l->to);
+            l->width *= std::min(sx, sy);
+        }
+    }
+}
+
 // The listed class-wide values of a game that runs on while the viewer borrows the program,
 // put back when it closes.
 class ClassValuesKept {
@@ -345,6 +367,7 @@ int run_replay_viewer(Window& window, Renderer& renderer, const Options& opt,
     using Clock = std::chrono::steady_clock;
     std::unique_ptr<SceneDrawer> drawer;
     int drawn_restarts = -1;
+    std::set<std::string> reported;  // the drawing's problems, each once
     bool dragging = false;
     std::vector<WindowEvent> events;
     auto last = Clock::now();
@@ -374,16 +397,23 @@ int run_replay_viewer(Window& window, Renderer& renderer, const Options& opt,
             drawer = std::make_unique<SceneDrawer>(renderer);
             drawn_restarts = viewer.restarts();
         }
+        // The run keeps its recorded screen; a window of another size shows it stretched to fit.
+        int width = 0, height = 0;
+        window.drawable_size(width, height);
         Runtime& rt = viewer.session().runtime();
-        renderer.begin_frame(viewer.width(), viewer.height(), rt.time().game_time);
+        renderer.begin_frame(width, height, rt.time().game_time);
         SceneFrame frame;
         if (drawer->build_scene(rt, frame)) {
             if (auto v = viewer.view()) frame.camera = *v;
             renderer.draw_scene(frame);
         }
-        std::vector<UiCommand> bar;
-        viewer.timeline(viewer.width(), viewer.height(), bar);
-        drawer->draw_ui(rt, bar);
+        std::vector<UiCommand> ui;
+        drawer->build_ui(rt, ui);
+        scale_ui(ui, float(width) / float(viewer.width()), float(height) / float(viewer.height()));
+        viewer.timeline(width, height, ui);
+        renderer.draw_ui(ui);
+        for (const std::string& e : renderer.take_errors())
+            if (reported.insert(e).second) rt.log().error(e);
         renderer.end_frame();
         window.swap();
         const int rate = std::max(window.refresh_rate(), 1);
@@ -417,7 +447,6 @@ int run_replay_window(const Options& opt) {
     wo.title = "Touchdown replay: " + std::filesystem::path(opt.replay).filename().string();
     wo.width = width;
     wo.height = height;
-    wo.resizable = false;
     wo.high_dpi = false;
     std::string error;
     auto window = Window::open(wo, error);

@@ -106,14 +106,15 @@ private:
 };
 
 // Plays a replay in the window until the player closes the viewer (Escape or the window). The
-// window should have the replay's recorded size (the touches were made on that screen); the
-// frame is drawn at that size. 0, or 1 when a state check did not hold (said on stderr), or 2
-// when the replay cannot be played.
+// run keeps the screen size it was recorded on (its touches were made there); a window of
+// another size shows it stretched to fit. The class-wide values of a game running in the same
+// window are put back when the viewer closes. 0, or 1 when a state check did not hold (said on
+// stderr), or 2 when the replay cannot be played.
 int run_replay_viewer(Window& window, Renderer& renderer, const Options& opt,
                       const nlohmann::json& replay, const std::string& name);
 
-// `touchdown --replay FILE` in the window: reads the file, opens the window at its size and
-// runs the viewer.
+// `touchdown --replay FILE` in the window: reads the file, opens the window at the recorded
+// size and runs the viewer.
 int run_replay_window(const Options& opt);
 
 }  // namespace td
