@@ -124,15 +124,20 @@ void ReplayViewer::advance(double real_seconds) {
     if (closed_ || paused_) return;
     // A stall of the window is not played as a burst.
     owed_frames_ += std::clamp(real_seconds, 0.0, 0.25) * 60.0 * speed();
-    while (owed_frames_ >= 1.0 && frame() < total_frames_) {
+    while (owed_frames_ >= 1.0 && !ended()) {
         owed_frames_ -= 1.0;
         step_one();
     }
     at_end();
 }
 
+// The run's end, or the game quit before it.
+bool ReplayViewer::ended() {
+    return frame() >= total_frames_ || session_->runtime().quit_requested;
+}
+
 void ReplayViewer::at_end() {
-    if (frame() < total_frames_) return;
+    if (!ended()) return;
     paused_ = true;
     owed_frames_ = 0;
     if (close_at_end_) closed_ = true;
@@ -144,13 +149,13 @@ void ReplayViewer::seek(int64_t target) {
     if (target < frame())
         if (auto e = restart(); !e.empty()) {
             // The same replay opened once; it can only fail here if the assets changed under it.
-            session_->game.log.error(e);
+            error_ = e;
             closed_ = true;
             return;
         }
-    while (frame() < target)
+    while (frame() < target && !ended())
         step_one();
-    if (frame() >= total_frames_) at_end();
+    at_end();
 }
 
 // ---- controls ----
@@ -159,7 +164,7 @@ bool ReplayViewer::key(const std::string& name) {
     if (name == "Escape") {
         closed_ = true;
     } else if (name == "Space") {
-        if (frame() >= total_frames_) {
+        if (ended()) {
             seek(0);  // from the end, play again
             paused_ = false;
         } else {
@@ -171,7 +176,7 @@ bool ReplayViewer::key(const std::string& name) {
     } else if (name == "]") {
         if (speed_index_ + 1 < kSpeedCount) ++speed_index_;
     } else if (name == ".") {
-        if (paused_ && frame() < total_frames_) step_one();
+        if (paused_ && !ended()) step_one();
     } else if (name == "Left") {
         seek(frame() - int64_t(kSeekSeconds * 60));
     } else if (name == "Right") {
@@ -422,6 +427,7 @@ int run_replay_viewer(Window& window, Renderer& renderer, const Options& opt,
     }
     window.set_screen_saver(true);
 
+    if (!viewer.error().empty()) return fail(viewer.error());
     if (const std::string f = viewer.failure(); !f.empty()) {
         std::fprintf(stderr, "touchdown: %s\n", f.c_str());
         return 1;

@@ -74,6 +74,8 @@ public:
     Session& session() { return *session_; }
     int width() const { return width_; }
     int height() const { return height_; }
+    // Why the viewer closed on its own when the run could not go on; "" otherwise.
+    const std::string& error() const { return error_; }
     // The first state check that did not hold; "" while all did.
     std::string failure() const;
     // The state checks' line for the log ("FILE: N of M state checks passed").
@@ -83,6 +85,7 @@ private:
     std::string restart();
     void step_one();
     void at_end();
+    bool ended();
     std::vector<Camera*> other_cameras();
     Vec3 orbit_target();
 
@@ -97,6 +100,7 @@ private:
     size_t speed_index_ = 2;
     double owed_frames_ = 0;  // a fraction of a frame carried to the next advance
     bool closed_ = false;
+    std::string error_;
     bool close_at_end_ = false;
     bool session_started_ = false;
     int restarts_ = 0;

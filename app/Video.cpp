@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <spawn.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -342,6 +343,10 @@ int run_video(const Options& opt) {
     if (!written || status != 0)
         return fail("ffmpeg could not write " + out_path.string() + " (exit status " +
                     std::to_string(status) + "; its message is above)");
+    // The temporary file was private; the video is for sharing, as any file the player makes.
+    const mode_t mask = umask(0);
+    umask(mask);
+    chmod(partial.path.c_str(), 0666 & ~mask);
     std::error_code ec;
     fs::rename(partial.path, out_path, ec);
     if (ec) return fail(out_path.string() + ": " + ec.message());
