@@ -31,10 +31,10 @@ int fail(const std::string& msg) {
 
 // "2:05.3"
 std::string clock_text(int64_t frames) {
-    const double s = double(frames) / 60.0;
-    const int minutes = int(s / 60.0);
+    const int64_t tenths = frames / 6;  // whole tenths, so 59.96 s reads 0:59.9, not 0:60.0
     char buf[32];
-    std::snprintf(buf, sizeof buf, "%d:%04.1f", minutes, s - minutes * 60.0);
+    std::snprintf(buf, sizeof buf, "%d:%02d.%d", int(tenths / 600), int(tenths / 10 % 60),
+                  int(tenths % 10));
     return buf;
 }
 

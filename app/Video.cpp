@@ -160,9 +160,10 @@ void progress(int64_t done, int64_t total) {
     std::string bar(size_t(filled), '#');
     bar.resize(kWidth, '.');
     auto clock = [](int64_t frames) {
-        char buf[24];
-        const double s = double(frames) / 60.0;
-        std::snprintf(buf, sizeof buf, "%d:%04.1f", int(s / 60), s - int(s / 60) * 60.0);
+        const int64_t tenths = frames / 6;
+        char buf[32];
+        std::snprintf(buf, sizeof buf, "%d:%02d.%d", int(tenths / 600), int(tenths / 10 % 60),
+                      int(tenths % 10));
         return std::string(buf);
     };
     std::fprintf(stderr, "\rvideo [%s] %3d%%  %s / %s", bar.c_str(),
