@@ -262,8 +262,7 @@ std::optional<CameraView> ReplayViewer::view() {
 
 // ---- the timeline ----
 
-void ReplayViewer::timeline(int width, int height, std::vector<UiCommand>& out) {
-    (void)height;
+void ReplayViewer::timeline(int width, std::vector<UiCommand>& out) {
     const float w = float(width);
     const float strip = 44;
     out.push_back(quad({0, 0, w, strip}, {0, 0, 0, 0.6f}));
@@ -415,7 +414,7 @@ int run_replay_viewer(Window& window, Renderer& renderer, const Options& opt,
         std::vector<UiCommand> ui;
         drawer->build_ui(rt, ui);
         scale_ui(ui, float(width) / float(viewer.width()), float(height) / float(viewer.height()));
-        viewer.timeline(width, height, ui);
+        viewer.timeline(width, ui);
         renderer.draw_ui(ui);
         for (const std::string& e : renderer.take_errors())
             if (reported.insert(e).second) rt.log().error(e);

@@ -68,8 +68,9 @@ public:
     // The view to draw the world from; none keeps the run's own camera.
     std::optional<CameraView> view();
 
-    // The timeline bar and the viewer's status, in the frame's pixels from the lower left.
-    void timeline(int width, int height, std::vector<UiCommand>& out);
+    // The timeline bar along the bottom and the viewer's status, in the frame's pixels from the
+    // lower left.
+    void timeline(int width, std::vector<UiCommand>& out);
 
     Session& session() { return *session_; }
     int width() const { return width_; }

@@ -231,7 +231,7 @@ TEST_F(Viewer, TheTimelineShowsElapsedAndTotalAndMovesItsThumb) {
     open(v);
     auto bar = [&] {
         std::vector<UiCommand> out;
-        v.timeline(1280, 720, out);
+        v.timeline(1280, out);
         return out;
     };
     auto text = [](const std::vector<UiCommand>& cmds) {
