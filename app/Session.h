@@ -14,8 +14,10 @@
 #include <nlohmann/json.hpp>
 
 #include "app/Autopilot.h"
+#include "app/BestRuns.h"
 #include "app/Controls.h"
 #include "app/Game.h"
+#include "app/Ghost.h"
 #include "app/StateHash.h"
 #include "platform/input/Script.h"
 #include "platform/ui/ScriptPlayer.h"
@@ -73,6 +75,16 @@ public:
     // has shown in the scene loaded now.
     std::optional<double> mission_result_seconds() const;
 
+    // The last mission run that reached its result dialog, as a replay from the mission scene's
+    // start (the result dialog's "Watch replay" plays it).
+    std::optional<nlohmann::json> last_run;
+    // The profile's kept best runs (none with an in-memory profile).
+    BestRuns best_runs;
+    // The best run flying in the mission now, if the profile keeps one and ghosts are on.
+    const Ghost* ghost() const { return ghost_ ? &*ghost_ : nullptr; }
+    // The ghost of the last mission that had one, for the summary.
+    const std::optional<nlohmann::json>& ghost_report() const { return ghost_report_; }
+
     Game game;
     Script script;
     std::string script_file;  // "" without a script
@@ -93,6 +105,20 @@ private:
     };
     std::optional<ResultSeen> result_;
     void note_result();
+
+    // ---- the mission's run, recorded from its scene's start ----
+    void wrap_scene_loads();
+    void begin_mission_run();
+    void mission_frame();
+    void end_mission_run();
+    std::string mission_scene_;          // the mission scene loaded in the last step, or ""
+    std::optional<RunStart> run_start_;  // what that load found
+    std::optional<MissionRun> run_;
+    std::optional<Ghost> ghost_;
+    std::optional<nlohmann::json> ghost_report_;
+    // Where the runtime's fixed steps stand between two frames, followed here so that a
+    // mission's replay can start its steps at the same phase.
+    double fixed_phase_ = 0;
 };
 
 // A headless run to its end: what the program prints and its exit status.

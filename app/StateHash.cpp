@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "app/Game.h"
+#include "app/Ghost.h"
 #include "app/Summary.h"
 #include "platform/physics/Rigidbody.h"
 
@@ -73,9 +74,15 @@ uint64_t hash_json(const Json& j) {
     return h.h;
 }
 
+// The ghost of a best run is drawn, not played: it is no part of the run's state.
+bool ghostly(const Object& o) {
+    return o.tag == kGhostTag;
+}
+
 void add_objects(const Object& o, const std::string& parent_path, std::vector<StatePart>& out) {
     std::map<std::string, int> seen;  // siblings that share a name
     for (auto& child : o.children()) {
+        if (ghostly(*child)) continue;
         std::string path = parent_path + "/" + child->name;
         if (int n = ++seen[child->name]; n > 1) path += "#" + std::to_string(n);
         out.push_back({path, hash_object(*child)});
@@ -104,6 +111,7 @@ StateHash hash_state(Game& game) {
     Runtime& rt = *game.runtime;
     std::map<std::string, int> seen;
     for (auto& root : rt.roots()) {
+        if (ghostly(*root)) continue;
         std::string path = "/" + root->name;
         if (int n = ++seen[root->name]; n > 1) path += "#" + std::to_string(n);
         s.parts.push_back({path, hash_object(*root)});
