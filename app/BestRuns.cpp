@@ -144,8 +144,9 @@ MissionRun::MissionRun(std::string scene, RunStart start, int width, int height)
       height_(height),
       recorder_([this] { return double(frames_) / 60.0; }) {}
 
-void MissionRun::after_frame(Game& game, const Object* airplane, int collected) {
+void MissionRun::after_frame(Game& game, const Object* airplane, int collected, float dt) {
     ++frames_;
+    if (dt != 1.0f / 60.0f) fixed_steps_ = false;
     recorder_.after_frame(frames_, game);
     if ((frames_ - 1) % kPoseEvery == 0) poses_.push_back(airplane ? pose_of(*airplane) : Json());
     while (int(markers_.size()) < collected)
@@ -167,7 +168,8 @@ Json MissionRun::finish(Game& game, const std::string& outcome, int stars) {
     s["best"] = {{"seconds", std::round(seconds() * 1e6) / 1e6},
                  {"stars", stars},
                  {"outcome", outcome},
-                 {"markers", markers_}};
+                 {"markers", markers_},
+                 {"fixed_steps", fixed_steps_}};
     s["ghost"] = {{"every", kPoseEvery}, {"poses", poses_}};
     return s;
 }

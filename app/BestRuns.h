@@ -11,8 +11,10 @@
 //                        "smooth_delta": 0.0167, "fixed_phase": 0.0066 },
 //              "class_values": { "Store_Manager": { "plane_number": 2 }, ... } }
 // A kept run adds what the ghost and the briefing read:
-//   "best":  { "seconds": 171.0, "stars": 3, "outcome": "complete", "markers": [12.4, 30.1] }
-//            (the mission's seconds at each marker it collected, in order)
+//   "best":  { "seconds": 171.0, "stars": 3, "outcome": "complete", "markers": [12.4, 30.1],
+//              "fixed_steps": true }
+//            (the mission's seconds at each marker it collected, in order; "fixed_steps" false
+//            for a run flown at the window's own frame times, which its replay cannot repeat)
 //   "ghost": { "every": 4, "poses": [[x, y, z, qx, qy, qz, qw], ...] }
 //            (the chosen airplane's world pose every 4th frame from the start)
 #include <cstdint>
@@ -62,9 +64,9 @@ public:
 
     // An input event, before the frame it is fed to.
     void record(const Input::Event& e) { recorder_.record(e); }
-    // After each of the mission's frames: the state checks, the airplane's pose, and a marker
-    // when `collected` (the mission's count) has gone up.
-    void after_frame(Game& game, const class Object* airplane, int collected);
+    // After each of the mission's frames of `dt` seconds: the state checks, the airplane's pose,
+    // and a marker when `collected` (the mission's count) has gone up.
+    void after_frame(Game& game, const class Object* airplane, int collected, float dt);
     // The replay of the run, ended now, with its "best" and "ghost".
     nlohmann::json finish(Game& game, const std::string& outcome, int stars);
 
@@ -75,6 +77,7 @@ private:
     int64_t frames_ = 0;
     Recorder recorder_;
     std::vector<double> markers_;
+    bool fixed_steps_ = true;  // every frame was 1/60 s, as a replay steps it
     nlohmann::json poses_ = nlohmann::json::array();
 };
 

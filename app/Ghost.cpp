@@ -36,7 +36,8 @@ std::unique_ptr<Object> mirror(const Object& source) {
         copy.transparent = true;
     }
     for (auto& child : source.children())
-        if (child->active_self()) o->add_child(mirror(*child));
+        // A shadow on the ground is the real airplane's; a ghost casts none.
+        if (child->active_self() && child->name != "Shadows") o->add_child(mirror(*child));
     return o;
 }
 

@@ -211,7 +211,7 @@ void Session::step(float dt, double now) {
     if (Ads* ads = runtime().module<Ads>()) ad_card_tick(*ads);
     ++frames_;
     note_result();
-    mission_frame();
+    mission_frame(dt);
     if (checks) checks->after_frame(frames_, game);
 }
 
@@ -263,13 +263,13 @@ void Session::begin_mission_run() {
     if (ghost_) ghost_report_.reset();
 }
 
-void Session::mission_frame() {
+void Session::mission_frame(float dt) {
     if (run_start_) return begin_mission_run();
     if (!run_) return;
     const Game_Manager* gm = Game_Manager::instance.get();
     const Object* airplane = gm ? gm->chosen_player() : nullptr;
     const int before = run_->markers();
-    run_->after_frame(game, airplane, Game_Manager::sprite_obj_count);
+    run_->after_frame(game, airplane, Game_Manager::sprite_obj_count, dt);
     if (ghost_) {
         ghost_->after_frame(runtime(), airplane, run_->frames());
         for (int n = before + 1; n <= run_->markers(); ++n)

@@ -109,7 +109,7 @@ private:
     // ---- the mission's run, recorded from its scene's start ----
     void wrap_scene_loads();
     void begin_mission_run();
-    void mission_frame();
+    void mission_frame(float dt);
     void end_mission_run();
     std::string mission_scene_;          // the mission scene loaded in the last step, or ""
     std::optional<RunStart> run_start_;  // what that load found
