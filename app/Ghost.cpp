@@ -87,7 +87,8 @@ std::optional<Ghost::Pose> Ghost::pose_at(int64_t frame) const {
     return Pose{true, lerp(a.position, b.position, t), slerp(a.rotation, b.rotation, t)};
 }
 
-void Ghost::after_frame(Runtime& rt, const Object* airplane, int64_t mission_frame) {
+void Ghost::after_frame(Runtime& rt, const Object* airplane) {
+    ++frames_;
     if (!built_ && airplane) {
         built_ = true;
         auto o = mirror(*airplane);
@@ -96,7 +97,7 @@ void Ghost::after_frame(Runtime& rt, const Object* airplane, int64_t mission_fra
     }
     Object* o = object_.get();
     if (!o) return;
-    const auto pose = pose_at(mission_frame);
+    const auto pose = pose_at(frames_);
     if (pose) {
         o->set_position(pose->position);
         o->set_rotation(pose->rotation);

@@ -24,8 +24,9 @@ class Ghost {
 public:
     // Takes the kept run's track and marker seconds; false when it has no track to fly.
     bool load(const nlohmann::json& run);
-    // After each mission frame: built on the first frame the airplane is there, then placed.
-    void after_frame(Runtime& rt, const Object* airplane, int64_t mission_frame);
+    // After each frame of the mission: built on the first frame the airplane is there, then
+    // placed where the best run was after as many frames.
+    void after_frame(Runtime& rt, const Object* airplane);
     // The split of the player's marker `n` (from 1) passed at `seconds`, if the best passed
     // one; kept for the report.
     std::optional<double> split(int n, double seconds);
@@ -47,6 +48,7 @@ private:
     double best_seconds_ = 0;
     Ref<Object> object_;
     bool built_ = false;
+    int64_t frames_ = 0;  // of the mission so far
 };
 
 }  // namespace td

@@ -265,13 +265,14 @@ void Session::begin_mission_run() {
 
 void Session::mission_frame(float dt) {
     if (run_start_) return begin_mission_run();
-    if (!run_) return;
     const Game_Manager* gm = Game_Manager::instance.get();
     const Object* airplane = gm ? gm->chosen_player() : nullptr;
+    // The ghost flies its whole run, also past the player's result.
+    if (ghost_) ghost_->after_frame(runtime(), airplane);
+    if (!run_) return;
     const int before = run_->markers();
     run_->after_frame(game, airplane, Game_Manager::sprite_obj_count, dt);
     if (ghost_) {
-        ghost_->after_frame(runtime(), airplane, run_->frames());
         for (int n = before + 1; n <= run_->markers(); ++n)
             if (auto d = ghost_->split(n, run_->seconds()))
                 for (GhostSplits* hud : runtime().find_all<GhostSplits>())
