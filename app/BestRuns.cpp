@@ -153,7 +153,7 @@ void MissionRun::after_frame(Game& game, const Object* airplane, int collected, 
         markers_.push_back(std::round(seconds() * 1e6) / 1e6);
 }
 
-Json MissionRun::finish(Game& game, const std::string& outcome, int stars) {
+Json MissionRun::finish(Game& game, const std::string& outcome, int stars, int airplane) {
     recorder_.finish(frames_, game);
     ReplayHeader h;
     h.seed = start_.seed;
@@ -169,6 +169,7 @@ Json MissionRun::finish(Game& game, const std::string& outcome, int stars) {
                  {"stars", stars},
                  {"outcome", outcome},
                  {"markers", markers_},
+                 {"airplane", airplane},
                  {"fixed_steps", fixed_steps_}};
     s["ghost"] = {{"every", kPoseEvery}, {"poses", poses_}};
     return s;

@@ -12,8 +12,9 @@
 //              "class_values": { "Store_Manager": { "plane_number": 2 }, ... } }
 // A kept run adds what the ghost and the briefing read:
 //   "best":  { "seconds": 171.0, "stars": 3, "outcome": "complete", "markers": [12.4, 30.1],
-//              "fixed_steps": true }
-//            (the mission's seconds at each marker it collected, in order; "fixed_steps" false
+//              "airplane": 0, "fixed_steps": true }
+//            (the mission's seconds at each marker it collected, in order; the airplane flown, a
+//            catalogue index; "fixed_steps" false
 //            for a run flown at the window's own frame times, which its replay cannot repeat)
 //   "ghost": { "every": 4, "poses": [[x, y, z, qx, qy, qz, qw], ...] }
 //            (the chosen airplane's world pose every 4th frame from the start)
@@ -67,8 +68,9 @@ public:
     // After each of the mission's frames of `dt` seconds: the state checks, the airplane's pose,
     // and a marker when `collected` (the mission's count) has gone up.
     void after_frame(Game& game, const class Object* airplane, int collected, float dt);
-    // The replay of the run, ended now, with its "best" and "ghost".
-    nlohmann::json finish(Game& game, const std::string& outcome, int stars);
+    // The replay of the run, ended now, with its "best" and "ghost"; `airplane` is the chosen
+    // airplane's place in the catalogue.
+    nlohmann::json finish(Game& game, const std::string& outcome, int stars, int airplane);
 
 private:
     std::string scene_;

@@ -63,6 +63,8 @@ bool Ghost::load(const Json& run) {
     }
     if (auto b = run.find("best"); b != run.end() && b->is_object()) {
         best_seconds_ = b->value("seconds", 0.0);
+        if (auto a = b->find("airplane"); a != b->end() && a->is_number_integer())
+            airplane_ = a->get<int>();
         if (auto m = b->find("markers"); m != b->end() && m->is_array())
             for (auto& t : *m)
                 if (t.is_number()) markers_.push_back(t.get<double>());
@@ -87,11 +89,15 @@ std::optional<Ghost::Pose> Ghost::pose_at(int64_t frame) const {
     return Pose{true, lerp(a.position, b.position, t), slerp(a.rotation, b.rotation, t)};
 }
 
-void Ghost::after_frame(Runtime& rt, const Object* airplane) {
+void Ghost::after_frame(Runtime& rt, const Object* airplane,
+                        const std::vector<Ref<Object>>* airplanes) {
     ++frames_;
     if (!built_ && airplane) {
         built_ = true;
-        auto o = mirror(*airplane);
+        const Object* model = airplane;
+        if (airplanes && airplane_ >= 0 && size_t(airplane_) < airplanes->size())
+            if (const Object* flown = (*airplanes)[size_t(airplane_)].get()) model = flown;
+        auto o = mirror(*model);
         o->name = "Ghost";
         object_ = &rt.add_root(std::move(o));
     }

@@ -24,9 +24,12 @@ class Ghost {
 public:
     // Takes the kept run's track and marker seconds; false when it has no track to fly.
     bool load(const nlohmann::json& run);
-    // After each frame of the mission: built on the first frame the airplane is there, then
-    // placed where the best run was after as many frames.
-    void after_frame(Runtime& rt, const Object* airplane);
+    // After each frame of the mission: built on the first frame the player's airplane is there,
+    // as the airplane the best run flew (from `airplanes`, the mission's one per catalogue
+    // airplane; the player's own when it is not there), then placed where the best run was
+    // after as many frames.
+    void after_frame(Runtime& rt, const Object* airplane,
+                     const std::vector<Ref<Object>>* airplanes);
     // The split of the player's marker `n` (from 1) passed at `seconds`, if the best passed
     // one; kept for the report.
     std::optional<double> split(int n, double seconds);
@@ -42,6 +45,7 @@ private:
     };
     std::optional<Pose> pose_at(int64_t frame) const;
     int every_ = 4;
+    int airplane_ = -1;  // the best run's, a catalogue index
     std::vector<Pose> poses_;
     std::vector<double> markers_;
     std::vector<double> splits_;

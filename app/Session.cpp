@@ -12,6 +12,7 @@
 #include "app/Summary.h"
 #include "game/mission/Game_Manager.h"
 #include "game/mission/GhostSplits.h"
+#include "game/state/Choices.h"
 #include "platform/ads/Ads.h"
 #include "platform/audio/RecordingAudioBackend.h"
 #include "platform/core/JsonFile.h"
@@ -268,7 +269,7 @@ void Session::mission_frame(float dt) {
     const Game_Manager* gm = Game_Manager::instance.get();
     const Object* airplane = gm ? gm->chosen_player() : nullptr;
     // The ghost flies its whole run, also past the player's result.
-    if (ghost_) ghost_->after_frame(runtime(), airplane);
+    if (ghost_) ghost_->after_frame(runtime(), airplane, gm ? &gm->Player_Collection : nullptr);
     if (!run_) return;
     const int before = run_->markers();
     run_->after_frame(game, airplane, Game_Manager::sprite_obj_count, dt);
@@ -288,7 +289,7 @@ void Session::end_mission_run() {
     int stars = 0;
     for (auto& star : gm->stars_on_Complete)
         if (shown(star)) ++stars;
-    Json run = run_->finish(game, gm->outcome, stars);
+    Json run = run_->finish(game, gm->outcome, stars, chosen_airplane());
     if (gm->outcome == "complete") best_runs.offer(run_->scene(), run);
     last_run = std::move(run);
     run_.reset();
