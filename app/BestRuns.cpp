@@ -113,11 +113,16 @@ std::string apply_run_start(const Json& start, Game& game, const std::string& fi
     const auto frame = number("frame"), game_time = number("game_time"),
                real_time = number("real_time"), scale = number("time_scale"),
                smooth = number("smooth_delta"), phase = number("fixed_phase");
-    if (!t.is_object() || !frame || !game_time || !real_time || !scale || !smooth || !phase ||
-        *phase < 0 || *phase >= Time::kFixedStep || *scale < 0)
+    // Bounds a run could reach (a frame count beyond 1e12 is sixty years of play).
+    auto within = [](const std::optional<double>& v, double lo, double hi) {
+        return v && *v >= lo && *v <= hi;
+    };
+    if (!t.is_object() || !within(frame, 0, 1e12) || !within(game_time, 0, 1e12) ||
+        !within(real_time, 0, 1e12) || !within(scale, 0, 100) || !within(smooth, 0, 10) ||
+        !within(phase, 0, Time::kFixedStep) || *phase >= Time::kFixedStep)
         return file +
-               ": start: time: needs frame, game_time, real_time, time_scale, smooth_delta "
-               "and fixed_phase (from 0 to the fixed step)";
+               ": start: time: needs frame, game_time and real_time (0 or more), time_scale, "
+               "smooth_delta and fixed_phase (from 0 to below the fixed step)";
     Runtime& rt = *game.runtime;
     // The fixed steps' phase is the runtime's own: one frame of exactly that length, before
     // any scene, leaves it there; the clocks are then set as the run had them.

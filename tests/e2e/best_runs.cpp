@@ -188,6 +188,43 @@ TEST(Ghost, TheSettingsSwitchTurnsItOffAndTheProfileKeepsIt) {
     EXPECT_FALSE(flight.summary().contains("ghost"));
 }
 
+// A kept run's start is read as carefully as the rest of a replay: what is wrong is named and
+// nothing plays.
+TEST(BestRuns, AReplaysStartThatCannotBeSetIsNamed) {
+    struct Case {
+        const char* name;
+        Json start;
+        const char* says;
+    };
+    const Json time = {{"frame", 600},    {"game_time", 10.0},     {"real_time", 10.0},
+                       {"time_scale", 1}, {"smooth_delta", 0.016}, {"fixed_phase", 0.01}};
+    auto with = [&](const char* key, Json value) {
+        Json t = time;
+        t[key] = std::move(value);
+        return Json{{"time", t}};
+    };
+    const Case cases[] = {
+        {"not an object", Json::array(), "start: must be an object"},
+        {"a negative frame", with("frame", -1), "start: time:"},
+        {"a frame past any run", with("frame", 1e300), "start: time:"},
+        {"a phase of a whole step", with("fixed_phase", 0.02), "start: time:"},
+        {"a phase as text", with("fixed_phase", "0.01"), "start: time:"},
+        {"a class-wide value of the wrong type",
+         {{"class_values", {{"Store_Manager", {{"plane_number", "two"}}}}}},
+         "start: class_values: Store_Manager.plane_number"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Json replay = Json::parse(kept_level1());
+        replay["start"] = c.start;
+        TempDir dir;
+        const fs::path file = dir.write("run.json", replay.dump());
+        RunResult r = touchdown({"--headless", "--replay", file.string()});
+        EXPECT_NE(r.exit_code, 0);
+        EXPECT_NE(r.err.find(file.string() + ": " + c.says), std::string::npos) << r.err;
+    }
+}
+
 TEST(BestRuns, ADamagedKeptRunIsMovedAsideAndTheNextCompletionKept) {
     TempDir dir;
     dir.write("best/Level1.json", "{\"scene\": \"Level1\", \"ev");
