@@ -224,6 +224,7 @@ void Session::wrap_scene_loads() {
     rt.scene_loader = [this, inner](Runtime& r, const SceneRequest& req) {
         // The run of the scene that goes ends unfinished, and its ghost with it.
         run_.reset();
+        if (ghost_) ghost_report_ = ghost_->report();
         ghost_.reset();
         run_start_.reset();
         mission_scene_.clear();
@@ -261,7 +262,11 @@ void Session::begin_mission_run() {
         ghost_.emplace();
         if (!ghost_->load(*best)) ghost_.reset();
     }
-    if (ghost_) ghost_report_.reset();
+}
+
+std::optional<Json> Session::ghost_report() const {
+    if (ghost_) return ghost_->report();
+    return ghost_report_;
 }
 
 void Session::mission_frame(float dt) {
@@ -278,7 +283,6 @@ void Session::mission_frame(float dt) {
             if (auto d = ghost_->split(n, run_->seconds()))
                 for (GhostSplits* hud : runtime().find_all<GhostSplits>())
                     hud->show_split(*d);
-        ghost_report_ = ghost_->report();
     }
     if (mission_result_seconds()) end_mission_run();
 }
@@ -384,7 +388,7 @@ HeadlessResult run_headless_session(const Options& opt, SessionSetup setup) {
             if (auto e = rec->write_wav(opt.record_audio); !e.empty()) return fail(e);
     out.summary = make_summary(game, run, &out.errors);
     // The ghost's own key: everything else is the same with or without it.
-    if (session.ghost_report()) out.summary["ghost"] = *session.ghost_report();
+    if (auto ghost = session.ghost_report()) out.summary["ghost"] = std::move(*ghost);
     if (session.autopilot) {
         out.summary["autopilot"] = session.autopilot->report();
         if (session.autopilot->hidden_presses() > 0)

@@ -3,7 +3,9 @@
 // the screenshot: the options and the script in; out, a game started in its first scene with
 // its script player, the keyboard and gamepad mapping on the touch controls, and the run's
 // bounds. Keys reach the controls through Input, so a script's `key` and `hold_key` events
-// drive the same controls a player's keys do.
+// drive the same controls a player's keys do. Every mission run is recorded from its scene's
+// start (app/BestRuns.h); a completed one that beats the profile's kept best run replaces it,
+// and the kept one flies beside the player as a ghost (app/Ghost.h).
 #include <cstdint>
 #include <filesystem>
 #include <functional>
@@ -83,7 +85,7 @@ public:
     // The best run flying in the mission now, if the profile keeps one and ghosts are on.
     const Ghost* ghost() const { return ghost_ ? &*ghost_ : nullptr; }
     // The ghost of the last mission that had one, for the summary.
-    const std::optional<nlohmann::json>& ghost_report() const { return ghost_report_; }
+    std::optional<nlohmann::json> ghost_report() const;
 
     Game game;
     Script script;
@@ -115,7 +117,7 @@ private:
     std::optional<RunStart> run_start_;  // what that load found
     std::optional<MissionRun> run_;
     std::optional<Ghost> ghost_;
-    std::optional<nlohmann::json> ghost_report_;
+    std::optional<nlohmann::json> ghost_report_;  // of the last ghost gone with its scene
     // Where the runtime's fixed steps stand between two frames, followed here so that a
     // mission's replay can start its steps at the same phase.
     double fixed_phase_ = 0;
