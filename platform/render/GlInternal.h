@@ -10,7 +10,13 @@
 //   GlUi.cpp        the 2D pass: quads, fills, lines, text and fonts
 #pragma once
 
+// The web build compiles these files against WebGL 2 (OpenGL ES 3.0) as they stand: GL calls
+// stay within what both offer.
+#ifdef __EMSCRIPTEN__
+#include <GLES3/gl3.h>
+#else
 #include <epoxy/gl.h>
+#endif
 
 #include <cmath>
 #include <map>
@@ -93,6 +99,13 @@ struct CpuMesh {
 CpuMesh pack_mesh(const MeshData& data);
 // The full-detail field cut into culled chunks, each with its coarser levels.
 CpuMesh pack_height_field(const MeshData& full, int cols, int rows, float cell);
+// The sea: a unit square of kWaterGrid x kWaterGrid cells around the origin, in culled blocks of
+// kWaterBlock x kWaterBlock cells.
+constexpr int kWaterGrid = 128, kWaterBlock = 16;
+// Terrain chunks are drawn at full detail out to this many chunk widths, one level coarser each
+// time the distance doubles after that.
+constexpr float kLodReach = 1.5f;
+CpuMesh pack_water_grid();
 
 // ---- shaders ----
 
@@ -117,6 +130,7 @@ struct Plane {
 // A run of UI vertices drawn with one texture.
 struct UiBatch {
     GLuint texture;
+    bool coverage;  // a glyph atlas: one channel of coverage
     GLint first;
     GLsizei count;
 };
@@ -140,9 +154,10 @@ public:
     void end_frame() override;
     Bitmap read_pixels() override;
     void finish() override { glFinish(); }
-    void set_world_scale(float scale) override { world_scale_ = scale; }
+    void set_world_scale(float scale) override;
     float world_scale() const override { return world_scale_; }
-    void warm_up() override {}
+    void warm_up() override;  // GlWarmUp.cpp
+    void prepare_ui(const std::vector<UiCommand>& commands) override;
     FrameStats stats() const override { return stats_; }
     std::vector<std::string> take_errors() override { return std::exchange(errors_, {}); }
 
@@ -157,8 +172,14 @@ private:
     MeshHandle store_mesh(const CpuMesh& m);
     GLuint gl_texture(TextureHandle t) const;
     void ensure_target(int w, int h);
+    GLuint frame_target() const;
+    void ensure_world_target(int w, int h);
+    void bind_world_target();
+    GLuint make_coverage_texture(int w, int h, const uint8_t* coverage);
+    void resolve_world();
     void draw_mesh_item(const DrawItem& item);
-    void draw_chunks(const GpuMesh& g, const Mat4& model, const Material& material);
+    void draw_chunks(const GpuMesh& g, const Mat4& model, const Material& material, float fog_cull);
+    void draw_sky(const CameraView& cam);
     void draw_water(const Water& w);
     void set_mesh_material(const Material& m);
     void flush_billboards(GLuint texture, bool additive);
@@ -166,8 +187,10 @@ private:
     void draw_particles(const std::vector<ParticleItem>& particles);
     void ui_quad(const UiQuad& q);
     void ui_text(const UiText& t);
+    Font* text_font(const UiText& t);
     void ui_line(const UiLine& l);
-    void ui_push(GLuint texture, const UiVertex* v, size_t n, float rotation, Vec2 pivot);
+    void ui_push(GLuint texture, const UiVertex* v, size_t n, float rotation, Vec2 pivot,
+                 bool coverage = false);
     GLuint atlas_texture(const GlyphAtlas& a);
     void report(const std::string& message);
 
@@ -179,7 +202,7 @@ private:
     GLuint sky_prog_ = 0;
     GLint sky_top_ = -1, sky_bottom_ = -1;
     GLuint ui_prog_ = 0;
-    GLint ui_screen_ = -1, ui_tex_ = -1;
+    GLint ui_screen_ = -1, ui_tex_ = -1, ui_coverage_ = -1;
     GLuint empty_vao_ = 0;
     GLuint white_ = 0;
     GLuint bb_vao_ = 0, bb_vbo_ = 0;
@@ -187,6 +210,11 @@ private:
     size_t bb_capacity_ = 0, ui_capacity_ = 0;
     GLuint fbo_ = 0, fbo_colour_ = 0, fbo_depth_ = 0;
     int fbo_w_ = 0, fbo_h_ = 0;
+    // The world below scale 1: drawn here, then filtered up into the frame's target.
+    GLuint world_fbo_ = 0, world_colour_ = 0, world_depth_ = 0;
+    int world_w_ = 0, world_h_ = 0;
+    bool world_pending_ = false;   // drawn this frame, not yet in the frame's target
+    bool world_resolved_ = false;  // scaled up this frame: later cameras draw at full size
 
     std::vector<GpuMesh> meshes_;
     std::vector<GLuint> textures_;  // by handle id - 1; 0 once released
@@ -206,6 +234,7 @@ private:
     Mat4 vp_;
     Vec3 cam_pos_, cam_right_, cam_up_;
     Plane planes_[6];
+    float fog_cull_ = 0;  // items wholly further than this are not drawn
     GLuint bound_tex_ = 0;
     int cull_state_ = -1;
     std::vector<BillboardVertex> bb_verts_;

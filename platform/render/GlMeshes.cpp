@@ -154,29 +154,46 @@ CpuMesh pack_height_field(const MeshData& full, int cols, int rows, float cell) 
     return m;
 }
 
-// A unit square grid for the sea, dense in the middle (where the camera is) and coarse
-// towards the fogged rim; the vertex shader moves it into waves.
-void GlRenderer::init_water_grid() {
-    constexpr int n = 128;
+// A unit square grid for the sea, dense in the middle and coarse towards the fogged rim; the
+// vertex shader moves it into waves. It is cut into blocks culled on their own, so that a sea
+// seen at the edge of the view costs the few blocks that show, not the whole grid.
+CpuMesh pack_water_grid() {
+    constexpr int n = kWaterGrid, b = kWaterBlock;
     auto spread = [](int i) {
         const float u = float(i) / n * 2.0f - 1.0f;
         return 0.5f * u * std::fabs(u);
     };
-    MeshData grid;
-    grid.positions.reserve((n + 1) * (n + 1));
-    for (int r = 0; r <= n; ++r) {
-        for (int c = 0; c <= n; ++c) {
-            grid.positions.push_back({spread(c), 0, spread(r)});
-            grid.normals.push_back({0, 1, 0});
+    CpuMesh m;
+    for (int r0 = 0; r0 < n; r0 += b) {
+        for (int c0 = 0; c0 < n; c0 += b) {
+            const GLuint base = GLuint(m.verts.size());
+            for (int r = r0; r <= r0 + b; ++r) {
+                for (int c = c0; c <= c0 + b; ++c)
+                    m.verts.push_back(
+                        {{spread(c), 0, spread(r)}, {0, 1, 0}, {0, 0}, {255, 255, 255, 255}});
+            }
+            IndexRange range;
+            range.first = GLsizei(m.indices.size());
+            for (GLuint i = 0; i < GLuint(b); ++i) {
+                for (GLuint j = 0; j < GLuint(b); ++j) {
+                    const GLuint a = base + i * (b + 1) + j, bb = a + 1, c = a + b + 1, d = c + 1;
+                    m.indices.insert(m.indices.end(), {a, d, bb, a, c, d});
+                }
+            }
+            range.count = GLsizei(m.indices.size()) - range.first;
+            range.lo = base;
+            range.hi = GLuint(m.verts.size() - 1);
+            Chunk chunk = bounding_chunk(m.verts, range.lo, range.hi);
+            chunk.size = 0;  // one level: no detail to pick
+            chunk.lods.push_back(range);
+            m.chunks.push_back(std::move(chunk));
         }
     }
-    for (int r = 0; r < n; ++r) {
-        for (int c = 0; c < n; ++c) {
-            const uint32_t a = uint32_t(r * (n + 1) + c), b = a + 1, cc = a + n + 1, d = cc + 1;
-            grid.indices.insert(grid.indices.end(), {a, d, b, a, cc, d});
-        }
-    }
-    fill_mesh(water_grid_, pack_mesh(grid));
+    return m;
+}
+
+void GlRenderer::init_water_grid() {
+    fill_mesh(water_grid_, pack_water_grid());
 }
 
 void GlRenderer::fill_mesh(GpuMesh& g, const CpuMesh& m) {

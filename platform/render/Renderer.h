@@ -76,6 +76,9 @@ public:
     // Compiles and runs every shader once, so that the first frame that needs one does not
     // stall (call under the loading screen, after a scene's uploads).
     virtual void warm_up() = 0;
+    // Loads the fonts of the texts among commands and bakes and uploads the sizes they use,
+    // drawing nothing: at a scene's load, so that the first frame showing them does not.
+    virtual void prepare_ui(const std::vector<UiCommand>& commands) = 0;
 
     virtual FrameStats stats() const = 0;
     // Problems met while drawing (for example a font that does not load), each once;
