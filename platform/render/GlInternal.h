@@ -80,6 +80,9 @@ struct Chunk {
     Vec3 centre;
     float radius = 0;
     float size = 0;  // edge length, to pick the level of detail
+    // The sea's blocks: the edge of their widest full-detail cell; each level doubles it, and
+    // the one drawn keeps cells near kSeaCellPixels on screen.
+    float cell = 0;
     std::vector<IndexRange> lods;
 };
 
@@ -105,6 +108,8 @@ constexpr int kWaterGrid = 128, kWaterBlock = 16;
 // Terrain chunks are drawn at full detail out to this many chunk widths, one level coarser each
 // time the distance doubles after that.
 constexpr float kLodReach = 1.5f;
+// Sea cells smaller than this on screen show no wave of their own: coarser levels take over.
+constexpr float kSeaCellPixels = 12.0f;
 CpuMesh pack_water_grid();
 
 // ---- shaders ----
@@ -173,6 +178,7 @@ private:
     GLuint gl_texture(TextureHandle t) const;
     void ensure_target(int w, int h);
     GLuint frame_target() const;
+    void use_program(GLuint id);
     void ensure_world_target(int w, int h);
     void bind_world_target();
     GLuint make_coverage_texture(int w, int h, const uint8_t* coverage);
@@ -192,12 +198,14 @@ private:
     void ui_push(GLuint texture, const UiVertex* v, size_t n, float rotation, Vec2 pivot,
                  bool coverage = false);
     GLuint atlas_texture(const GlyphAtlas& a);
+    void stream_vertices(const void* data, size_t bytes);
     void report(const std::string& message);
 
     bool ready_ = false;
     RendererOptions options_;
-    MeshProgram mesh_prog_, water_prog_;
-    const MeshProgram* prog_ = &mesh_prog_;  // the one set_mesh_material talks to
+    MeshProgram mesh_prog_, plain_prog_, water_prog_;  // textured, untextured, the sea
+    const MeshProgram* prog_ = &mesh_prog_;            // the one set_mesh_material talks to
+    GLuint used_program_ = 0;                          // within draw_scene; 0 when not known
     BillboardProgram bb_prog_;
     GLuint sky_prog_ = 0;
     GLint sky_top_ = -1, sky_bottom_ = -1;
@@ -207,7 +215,6 @@ private:
     GLuint white_ = 0;
     GLuint bb_vao_ = 0, bb_vbo_ = 0;
     GLuint ui_vao_ = 0, ui_vbo_ = 0;
-    size_t bb_capacity_ = 0, ui_capacity_ = 0;
     GLuint fbo_ = 0, fbo_colour_ = 0, fbo_depth_ = 0;
     int fbo_w_ = 0, fbo_h_ = 0;
     // The world below scale 1: drawn here, then filtered up into the frame's target.
@@ -234,7 +241,8 @@ private:
     Mat4 vp_;
     Vec3 cam_pos_, cam_right_, cam_up_;
     Plane planes_[6];
-    float fog_cull_ = 0;  // items wholly further than this are not drawn
+    float fog_cull_ = 0;         // items wholly further than this are not drawn
+    float pixels_per_unit_ = 0;  // on screen, of a length one unit away facing the camera
     GLuint bound_tex_ = 0;
     int cull_state_ = -1;
     std::vector<BillboardVertex> bb_verts_;

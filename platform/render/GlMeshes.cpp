@@ -172,20 +172,28 @@ CpuMesh pack_water_grid() {
                     m.verts.push_back(
                         {{spread(c), 0, spread(r)}, {0, 1, 0}, {0, 0}, {255, 255, 255, 255}});
             }
-            IndexRange range;
-            range.first = GLsizei(m.indices.size());
-            for (GLuint i = 0; i < GLuint(b); ++i) {
-                for (GLuint j = 0; j < GLuint(b); ++j) {
-                    const GLuint a = base + i * (b + 1) + j, bb = a + 1, c = a + b + 1, d = c + 1;
-                    m.indices.insert(m.indices.end(), {a, d, bb, a, c, d});
-                }
+            Chunk chunk = bounding_chunk(m.verts, base, GLuint(m.verts.size() - 1));
+            // Its widest cell (the one furthest out), to pick the detail by size on screen.
+            for (int i = 0; i < b; ++i) {
+                chunk.cell = std::max({chunk.cell, spread(c0 + i + 1) - spread(c0 + i),
+                                       spread(r0 + i + 1) - spread(r0 + i)});
             }
-            range.count = GLsizei(m.indices.size()) - range.first;
-            range.lo = base;
-            range.hi = GLuint(m.verts.size() - 1);
-            Chunk chunk = bounding_chunk(m.verts, range.lo, range.hi);
-            chunk.size = 0;  // one level: no detail to pick
-            chunk.lods.push_back(range);
+            // Coarser levels take every step-th line of the same vertices.
+            for (GLuint step = 1; step <= GLuint(b); step *= 2) {
+                IndexRange range;
+                range.first = GLsizei(m.indices.size());
+                for (GLuint i = 0; i < GLuint(b); i += step) {
+                    for (GLuint j = 0; j < GLuint(b); j += step) {
+                        const GLuint a = base + i * (b + 1) + j, bb = a + step,
+                                     c = a + step * (b + 1), d = c + step;
+                        m.indices.insert(m.indices.end(), {a, d, bb, a, c, d});
+                    }
+                }
+                range.count = GLsizei(m.indices.size()) - range.first;
+                range.lo = base;
+                range.hi = GLuint(m.verts.size() - 1);
+                chunk.lods.push_back(range);
+            }
             m.chunks.push_back(std::move(chunk));
         }
     }

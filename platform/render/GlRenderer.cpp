@@ -29,6 +29,7 @@ GlRenderer::~GlRenderer() {
     glDeleteTextures(1, &white_);
     glDeleteProgram(mesh_prog_.id);
     glDeleteProgram(water_prog_.id);
+    glDeleteProgram(plain_prog_.id);
     glDeleteProgram(bb_prog_.id);
     glDeleteProgram(sky_prog_);
     glDeleteProgram(ui_prog_);
@@ -137,6 +138,19 @@ void GlRenderer::release_texture(TextureHandle texture) {
 GLuint GlRenderer::gl_texture(TextureHandle t) const {
     if (!t.valid() || t.id > textures_.size() || !textures_[t.id - 1]) return white_;
     return textures_[t.id - 1];
+}
+
+// Into the bound array buffer, in fresh storage each time: rewriting storage that an earlier
+// draw of the frame still reads would make the driver wait for that draw (with a software
+// rasteriser, for the whole frame so far to be filled).
+void GlRenderer::stream_vertices(const void* data, size_t bytes) {
+    glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(bytes), data, GL_STREAM_DRAW);
+}
+
+void GlRenderer::use_program(GLuint id) {
+    if (id == used_program_) return;
+    glUseProgram(id);
+    used_program_ = id;
 }
 
 void GlRenderer::report(const std::string& message) {
@@ -252,7 +266,7 @@ void GlRenderer::end_frame() {
     if (!ready_) return;
     resolve_world();
     glBindVertexArray(0);
-    glUseProgram(0);
+    use_program(0);
 }
 
 Bitmap GlRenderer::read_pixels() {

@@ -92,9 +92,16 @@ void GlRenderer::draw_chunks(const GpuMesh& g, const Mat4& m, const Material& ma
             ++stats_.culled_items;
             continue;
         }
-        // One level coarser each time the distance doubles past kLodReach chunk widths.
         size_t lod = 0;
-        if (chunk.lods.size() > 1) {
+        if (chunk.cell > 0) {
+            // The sea: its nearest point decides.
+            float px = chunk.cell * scale * pixels_per_unit_ / std::max(distance - radius, 1e-3f);
+            while (px * 2.0f <= kSeaCellPixels && lod + 1 < chunk.lods.size()) {
+                px *= 2.0f;
+                ++lod;
+            }
+        } else if (chunk.lods.size() > 1) {
+            // One level coarser each time the distance doubles past kLodReach chunk widths.
             const float reach = kLodReach * chunk.size * scale;
             float d = distance;
             while (d > reach && lod + 1 < chunk.lods.size()) {
@@ -123,6 +130,9 @@ void GlRenderer::draw_mesh_item(const DrawItem& item) {
     if (!item.mesh.valid() || item.mesh.id > meshes_.size()) return;
     const GpuMesh& g = meshes_[item.mesh.id - 1];
     if (!g.live) return;
+    // Most things have no texture: their pixels skip the sampling (white would change nothing).
+    prog_ = gl_texture(item.material.texture) == white_ ? &plain_prog_ : &mesh_prog_;
+    use_program(prog_->id);
     // Props wholly past the fog's end are drawn in the fog's colour alone, a few pixels against
     // the fogged ground and sea around them: not drawn. The terrain is kept, its far ridges
     // outline the sky.
@@ -135,7 +145,7 @@ void GlRenderer::draw_sky(const CameraView& cam) {
     glDepthMask(GL_FALSE);
     glDisable(GL_CULL_FACE);
     cull_state_ = 0;
-    glUseProgram(sky_prog_);
+    use_program(sky_prog_);
     glUniform4f(sky_top_, cam.sky_top.r, cam.sky_top.g, cam.sky_top.b, cam.sky_top.a);
     glUniform4f(sky_bottom_, cam.sky_bottom.r, cam.sky_bottom.g, cam.sky_bottom.b,
                 cam.sky_bottom.a);
@@ -143,7 +153,6 @@ void GlRenderer::draw_sky(const CameraView& cam) {
     glDrawArrays(GL_TRIANGLES, 0, 3);
     ++stats_.draw_calls;
     glDepthMask(GL_TRUE);
-    glUseProgram(prog_->id);
 }
 
 void GlRenderer::draw_water(const Water& w) {
@@ -152,7 +161,7 @@ void GlRenderer::draw_water(const Water& w) {
         Mat4::trs({w.centre.x, w.height, w.centre.y}, Quat::identity(), {size, 1, size});
     const float k = 2.0f * kPi / std::max(w.wave_length, 0.01f);
     prog_ = &water_prog_;
-    glUseProgram(water_prog_.id);
+    use_program(water_prog_.id);
     glUniform4f(water_prog_.wave, 1.0f, w.wave_height, k, w.wave_speed);
     Material m;
     m.colour = w.colour;
@@ -167,8 +176,6 @@ void GlRenderer::draw_water(const Water& w) {
         glDisable(GL_BLEND);
         glDepthMask(GL_TRUE);
     }
-    prog_ = &mesh_prog_;
-    glUseProgram(mesh_prog_.id);
 }
 
 void GlRenderer::draw_scene(const SceneFrame& f) {
@@ -203,6 +210,7 @@ void GlRenderer::draw_scene(const SceneFrame& f) {
     vp_ = proj * view;
     frustum_planes(vp_, planes_);
     cam_pos_ = cam.position;
+    pixels_per_unit_ = float(vh) / (2.0f * std::tan(0.5f * cam.fov_y * kDeg2Rad));
     const Quat q = cam.rotation.normalized();
     cam_right_ = q * Vec3::right();
     cam_up_ = q * Vec3::up();
@@ -223,9 +231,10 @@ void GlRenderer::draw_scene(const SceneFrame& f) {
 
     const Vec3 ld = f.light.direction.normalized();
     const float li = f.light.intensity;
-    for (const MeshProgram* mp : {&water_prog_, &mesh_prog_}) {
+    used_program_ = 0;
+    for (const MeshProgram* mp : {&water_prog_, &mesh_prog_, &plain_prog_}) {
         const MeshProgram& p = *mp;
-        glUseProgram(p.id);
+        use_program(p.id);
         glUniformMatrix4fv(p.vp, 1, GL_FALSE, vp_.m);
         glUniform3f(p.light_dir, ld.x, ld.y, ld.z);
         glUniform3f(p.light_col, f.light.colour.r * li, f.light.colour.g * li,
@@ -237,8 +246,6 @@ void GlRenderer::draw_scene(const SceneFrame& f) {
         glUniform1f(p.time, float(time_));
         glUniform1i(p.tex, 0);
     }
-    prog_ = &mesh_prog_;
-    const MeshProgram& p = mesh_prog_;
 
     // Opaque things first, in the order given.
     for (const DrawItem& item : f.items) {
@@ -271,7 +278,7 @@ void GlRenderer::draw_scene(const SceneFrame& f) {
 
     glBindTexture(GL_TEXTURE_2D, 0);
     bound_tex_ = 0;
-    glUseProgram(bb_prog_.id);
+    use_program(bb_prog_.id);
     glUniformMatrix4fv(bb_prog_.vp, 1, GL_FALSE, vp_.m);
     glUniform3f(bb_prog_.cam, cam.position.x, cam.position.y, cam.position.z);
     glUniform3f(bb_prog_.fog, fog.start, 1.0f / fog_range, fog_on);
@@ -281,21 +288,15 @@ void GlRenderer::draw_scene(const SceneFrame& f) {
     glEnable(GL_BLEND);
     glDepthMask(GL_FALSE);
     GLuint sprite_tex = 0;
-    bool in_mesh_prog = false;
     for (const Blended& b : blended) {
         if (b.sprite) {
             const GLuint t = gl_texture(b.sprite->texture);
             if (t != sprite_tex) flush_billboards(sprite_tex, false);
             sprite_tex = t;
-            in_mesh_prog = false;
             push_billboard(b.sprite->position, b.sprite->size, to_rgba8(b.sprite->colour));
             continue;
         }
         flush_billboards(sprite_tex, false);
-        if (!in_mesh_prog) {
-            glUseProgram(p.id);
-            in_mesh_prog = true;
-        }
         draw_mesh_item(*b.item);
     }
     flush_billboards(sprite_tex, false);

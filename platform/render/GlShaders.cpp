@@ -62,7 +62,11 @@ uniform sampler2D u_tex;
 uniform vec3 u_fog_col;
 out vec4 o_col;
 void main() {
+#ifdef PLAIN
+    vec4 c = v_col;  // untextured: no sampling for every pixel
+#else
     vec4 c = v_col * texture(u_tex, v_uv);
+#endif
     o_col = vec4(mix(c.rgb, u_fog_col, v_fog), c.a);
 }
 )";
@@ -209,7 +213,8 @@ bool link_mesh_program(MeshProgram& mp, const char* defines, std::string& error)
 
 bool GlRenderer::link_programs(std::string& error) {
     if (!link_mesh_program(mesh_prog_, "", error)) return false;
-    if (!link_mesh_program(water_prog_, "#define WATER\n", error)) return false;
+    if (!link_mesh_program(plain_prog_, "#define PLAIN\n", error)) return false;
+    if (!link_mesh_program(water_prog_, "#define WATER\n#define PLAIN\n", error)) return false;
     bb_prog_.id = link(kBillboardVs, kMeshFs, error);
     if (!bb_prog_.id) return false;
     sky_prog_ = link(kSkyVs, kSkyFs, error);

@@ -227,18 +227,13 @@ void GlRenderer::draw_ui(const std::vector<UiCommand>& commands) {
     glDisable(GL_CULL_FACE);
     glEnable(GL_BLEND);
     glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
-    glUseProgram(ui_prog_);
+    use_program(ui_prog_);
     glUniform2f(ui_screen_, float(width_), float(height_));
     glUniform1i(ui_tex_, 0);
     glActiveTexture(GL_TEXTURE0);
     glBindVertexArray(ui_vao_);
     glBindBuffer(GL_ARRAY_BUFFER, ui_vbo_);
-    const size_t bytes = ui_verts_.size() * sizeof(UiVertex);
-    if (bytes > ui_capacity_) {
-        ui_capacity_ = std::max(bytes, ui_capacity_ * 2);
-        glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(ui_capacity_), nullptr, GL_STREAM_DRAW);
-    }
-    glBufferSubData(GL_ARRAY_BUFFER, 0, GLsizeiptr(bytes), ui_verts_.data());
+    stream_vertices(ui_verts_.data(), ui_verts_.size() * sizeof(UiVertex));
     bool coverage = false;
     glUniform1f(ui_coverage_, 0.0f);
     for (const UiBatch& b : ui_batches_) {

@@ -67,8 +67,8 @@ void GlRenderer::warm_up() {
     auto draw_all = [&] {
         glViewport(0, 0, 1, 1);
         glActiveTexture(GL_TEXTURE0);
-        for (const MeshProgram* p : {&mesh_prog_, &water_prog_}) {
-            glUseProgram(p->id);
+        for (const MeshProgram* p : {&mesh_prog_, &plain_prog_, &water_prog_}) {
+            use_program(p->id);
             glUniformMatrix4fv(p->vp, 1, GL_FALSE, id.m);
             glUniformMatrix4fv(p->model, 1, GL_FALSE, collapse.m);
             glUniformMatrix3fv(p->nrm, 1, GL_FALSE, nrm);
@@ -83,19 +83,15 @@ void GlRenderer::warm_up() {
             }
         }
         apply(sky);
-        glUseProgram(sky_prog_);
+        use_program(sky_prog_);
         glBindVertexArray(empty_vao_);
         glDrawArrays(GL_TRIANGLES, 0, 3);
-        glUseProgram(bb_prog_.id);
+        use_program(bb_prog_.id);
         glUniformMatrix4fv(bb_prog_.vp, 1, GL_FALSE, id.m);
         glUniform1i(bb_prog_.tex, 0);
         glBindVertexArray(bb_vao_);
         glBindBuffer(GL_ARRAY_BUFFER, bb_vbo_);
-        if (bb_capacity_ < sizeof bb) {
-            bb_capacity_ = sizeof bb;
-            glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(bb_capacity_), nullptr, GL_STREAM_DRAW);
-        }
-        glBufferSubData(GL_ARRAY_BUFFER, 0, sizeof bb, bb);
+        stream_vertices(bb, sizeof bb);
         for (const PassState& s : {blended_two_sided, additive}) {
             apply(s);
             for (GLuint t : kinds) {
@@ -104,16 +100,12 @@ void GlRenderer::warm_up() {
             }
         }
         apply(overlay);
-        glUseProgram(ui_prog_);
+        use_program(ui_prog_);
         glUniform2f(ui_screen_, 1, 1);
         glUniform1i(ui_tex_, 0);
         glBindVertexArray(ui_vao_);
         glBindBuffer(GL_ARRAY_BUFFER, ui_vbo_);
-        if (ui_capacity_ < sizeof ui) {
-            ui_capacity_ = sizeof ui;
-            glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(ui_capacity_), nullptr, GL_STREAM_DRAW);
-        }
-        glBufferSubData(GL_ARRAY_BUFFER, 0, sizeof ui, ui);
+        stream_vertices(ui, sizeof ui);
         for (const GLuint t : {white_, gl_texture(smooth), atlas}) {
             glUniform1f(ui_coverage_, t == atlas ? 1.0f : 0.0f);
             glBindTexture(GL_TEXTURE_2D, t);
@@ -139,7 +131,7 @@ void GlRenderer::warm_up() {
     glBindFramebuffer(GL_FRAMEBUFFER, GLuint(bound));
     glViewport(viewport[0], viewport[1], viewport[2], viewport[3]);
     glBindVertexArray(0);
-    glUseProgram(0);
+    use_program(0);
     glDisable(GL_BLEND);
     glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
     glEnable(GL_DEPTH_TEST);
