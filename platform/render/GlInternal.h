@@ -72,6 +72,9 @@ struct IndexRange {
     GLsizei first = 0;  // in indices
     GLsizei count = 0;
     GLuint lo = 0, hi = 0;  // vertex range it uses
+    // Terrain: how far (model units, up or down) this level strays from the full-detail surface
+    // at most; 0 where the ground is flat or planar.
+    float error = 0;
 };
 
 // A piece of a mesh that is culled on its own; height fields have several, each with coarser
@@ -108,6 +111,9 @@ constexpr int kWaterGrid = 128, kWaterBlock = 16;
 // Terrain chunks are drawn at full detail out to this many chunk widths, one level coarser each
 // time the distance doubles after that.
 constexpr float kLodReach = 1.5f;
+// A terrain chunk takes a coarser level, nearer than the distance alone would allow, where that
+// level strays less than this from the full surface on screen: flat ground and planar slopes.
+constexpr float kTerrainErrorPixels = 0.5f;
 // Sea cells smaller than this on screen show no wave of their own: coarser levels take over.
 constexpr float kSeaCellPixels = 12.0f;
 CpuMesh pack_water_grid();

@@ -23,6 +23,31 @@ Chunk bounding_chunk(const std::vector<MeshVertex>& v, GLuint lo, GLuint hi) {
     return c;
 }
 
+// The largest height difference between the full field and the triangles a coarser level
+// lays over it, through the grid lines rs and cs (each quad split from its first corner to its
+// opposite one, as the indices below).
+float level_error(const MeshData& full, int cols, const std::vector<int>& rs,
+                  const std::vector<int>& cs) {
+    auto h = [&](int r, int c) { return full.positions[size_t(r) * cols + c].y; };
+    float worst = 0;
+    for (size_t i = 0; i + 1 < rs.size(); ++i) {
+        for (size_t j = 0; j + 1 < cs.size(); ++j) {
+            const int r0 = rs[i], r1 = rs[i + 1], c0 = cs[j], c1 = cs[j + 1];
+            const float ha = h(r0, c0), hb = h(r0, c1), hc = h(r1, c0), hd = h(r1, c1);
+            for (int r = r0; r <= r1; ++r) {
+                for (int c = c0; c <= c1; ++c) {
+                    const float v = float(r - r0) / float(r1 - r0);
+                    const float u = float(c - c0) / float(c1 - c0);
+                    const float coarse = u >= v ? ha + (hb - ha) * u + (hd - hb) * v
+                                                : ha + (hc - ha) * v + (hd - hc) * u;
+                    worst = std::max(worst, std::fabs(coarse - h(r, c)));
+                }
+            }
+        }
+    }
+    return worst;
+}
+
 MeshVertex to_vertex(const MeshData& d, size_t i) {
     const Vec3 p = d.positions[i];
     const Vec3 n = i < d.normals.size() ? d.normals[i] : Vec3{0, 1, 0};
@@ -139,6 +164,7 @@ CpuMesh pack_height_field(const MeshData& full, int cols, int rows, float cell) 
                 range.count = GLsizei(m.indices.size()) - range.first;
                 range.lo = base;
                 range.hi = GLuint(m.verts.size() - 1);
+                if (step > 1) range.error = level_error(full, cols, rs, cs);
                 if (step == 1) {
                     const Chunk b = bounding_chunk(m.verts, base, base + h * w - 1);
                     chunk.centre = b.centre;

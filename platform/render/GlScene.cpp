@@ -108,6 +108,12 @@ void GlRenderer::draw_chunks(const GpuMesh& g, const Mat4& m, const Material& ma
                 d *= 0.5f;
                 ++lod;
             }
+            // Nearer still where a coarser level would not show: seen from its nearest point.
+            const float px_per_unit = scale * pixels_per_unit_ / std::max(distance - radius, 1e-3f);
+            while (lod + 1 < chunk.lods.size() &&
+                   chunk.lods[lod + 1].error * px_per_unit < kTerrainErrorPixels) {
+                ++lod;
+            }
         }
         if (!prepared) {
             float nrm[9];
