@@ -2,12 +2,13 @@
 // of the game goes through Renderer.h and make_gl_renderer.
 //
 // Where things are:
-//   GlRenderer.cpp  set-up, frame targets, textures, screenshots
+//   GlRenderer.cpp  set-up, frame targets and the scaled world's, textures, screenshots
 //   GlShaders.cpp   shader sources and linking
 //   GlMeshes.cpp    vertex packing, terrain chunks and their levels of detail, mesh buffers
 //   GlScene.cpp     cameras, culling, lit meshes, water, the blended pass
 //   GlSprites.cpp   camera-facing billboards: sprites and particles
 //   GlUi.cpp        the 2D pass: quads, fills, lines, text and fonts
+//   GlWarmUp.cpp    every program drawn once, ahead of the frames that need them
 #pragma once
 
 // The web build compiles these files against WebGL 2 (OpenGL ES 3.0) as they stand: GL calls
