@@ -335,27 +335,22 @@ void scale_ui(std::vector<UiCommand>& commands, float sx, float sy) {
     }
 }
 
-// The listed class-wide values of a game that runs on while the viewer borrows the program,
-// put back when it closes.
+// The class-wide values and instances of a game that runs on while the viewer borrows the
+// program, put back when it closes.
 class ClassValuesKept {
 public:
     ClassValuesKept() : catalogue_(Catalogue::current) {
         register_shipped(registry_);
-        for (auto& info : registry_.classes())
-            for (auto& v : info->class_values)
-                kept_.push_back(v.write());
+        restore_ = registry_.keep_class_values();
     }
     ~ClassValuesKept() {
-        size_t i = 0;
-        for (auto& info : registry_.classes())
-            for (auto& v : info->class_values)
-                v.read(kept_[i++]);
+        restore_();
         Catalogue::current = catalogue_;
     }
 
 private:
     Registry registry_;
-    std::vector<nlohmann::json> kept_;
+    std::function<void()> restore_;
     Catalogue* catalogue_;
 };
 
