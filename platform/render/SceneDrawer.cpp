@@ -453,9 +453,10 @@ void SceneDrawer::drop_covered(std::vector<UiCommand>& ui, int width, int height
     bool whole = false;
     for (size_t i = ui.size(); i-- > 0;) {
         const UiQuad* q = std::get_if<UiQuad>(&ui[i]);
-        if (whole || (q && q->rotation == 0 &&
-                      std::any_of(cover.begin(), cover.end(),
-                                  [&](const Rect& c) { return contains(c, q->rect); }))) {
+        if (whole ||
+            (q && q->rotation == 0 && std::any_of(cover.begin(), cover.end(), [&](const Rect& c) {
+                 return contains(c, q->rect);
+             }))) {
             keep[i] = false;
             continue;
         }

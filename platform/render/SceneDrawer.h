@@ -95,12 +95,12 @@ private:
     std::map<const Texture*, std::pair<std::shared_ptr<Texture>, TextureHandle>> textures_;
     std::map<std::string, TextureHandle> textures_by_path_;
     std::map<std::string, std::string> fonts_;
-    std::set<uint32_t> opaque_;              // texture ids without a transparent pixel
+    std::set<uint32_t> opaque_;  // texture ids without a transparent pixel
     std::set<std::string> reported_;
     size_t last_items_ = 0;
     bool ui_covers_screen_ = false;
-    std::vector<UiCommand> ui_;           // this frame's UI, built by draw_world
-    std::vector<UiCommand> warm_texts_;   // one label per baked atlas, drawn off-screen once
+    std::vector<UiCommand> ui_;             // this frame's UI, built by draw_world
+    std::vector<UiCommand> warm_texts_;     // one label per baked atlas, drawn off-screen once
     std::optional<uint64_t> prepared_for_;  // the scene load prepare last ran for
 };
 
