@@ -9,8 +9,9 @@
 //              window's sleep to the display rate is not counted)
 //   input_ms   the window's events to the game's input
 //   step_ms    the game step: behaviours, physics, the touch controls, a script's events
-//   world_ms   building the 3D world's draw list and submitting it
-//   ui_ms      building and submitting the HUD, the panels and the overlays
+//   world_ms   building the UI's list (it decides whether the world shows at all), then the
+//              3D world's draw list, and submitting the world
+//   ui_ms      submitting the HUD, the panels and the overlays
 //   present_ms ending the frame and the swap (or, for a screenshot, reading it back and
 //              writing the PNG)
 //   draw_calls, triangles, texture_binds, ui_batches   the renderer's counts for the frame

@@ -107,6 +107,11 @@ def head(shape):
     return f"{threads} threads, {w}x{h}" + (", auto scale" if scale == "auto" else "")
 
 
+def short(shape):
+    threads, w, h, scale = shape
+    return f"{w}x{h}" + (" auto" if scale == "auto" else "")
+
+
 def main():
     ap = argparse.ArgumentParser(description=__doc__.splitlines()[0])
     ap.add_argument("--build", default=os.path.join(ROOT, "build"))
@@ -176,8 +181,8 @@ def main():
     for label, *_ in todo:
         cells = [results[(label, s)] for s in shapes]
         if goal:
-            missed = [head(s) for s in goal if p99s.get((label, s), float("inf")) > GOAL_MS]
-            cells.append("met" if not missed else "missed at " + ", ".join(missed))
+            missed = [short(s) for s in goal if p99s.get((label, s), float("inf")) > GOAL_MS]
+            cells.append("met" if not missed else "missed: " + "; ".join(missed))
         print(f"| {label} | " + " | ".join(cells) + " |")
     for p in problems:
         print("bench-draw: " + p, file=sys.stderr)
