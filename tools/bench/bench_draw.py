@@ -31,14 +31,17 @@ ROOT = os.path.dirname(os.path.dirname(HERE))
 
 PLAY = "/Canvas/MainMenu/Buttons/Play"
 SELECT = "/Canvas/Store/Footer/SelectToLevel"
+START = "/Canvas/Levels/Briefing/Start"
 
-# (label, arguments, taps as (seconds, path), seconds before measuring)
+# (label, arguments, taps as (seconds, path), seconds before measuring); the loading screen
+# counts only its own frames, the menu's before the mission's scene comes.
 def cases(missions):
     out = [
         ("clear + swap only (the floor)", ["--assets", os.path.join(HERE, "floor"), "--scene", "Empty"], [], 1.0),
         ("Menu", ["--scene", "Menu"], [], 1.0),
         ("store", ["--scene", "Menu"], [(0.5, PLAY)], 2.0),
         ("level panel", ["--scene", "Menu"], [(0.5, PLAY), (3.0, SELECT)], 4.5),
+        ("loading screen", ["--scene", "Menu"], [(0.5, PLAY), (3.0, SELECT), (5.0, START)], 5.3),
     ]
     for m in missions:
         out.append((m + " (autopilot)", ["--scene", m, "--autopilot"], [], 1.0))
@@ -97,6 +100,8 @@ def run_case(binary, display, threads, width, height, scale, args, taps, skip, f
         return None, f"exit {r.returncode}: {r.stderr.strip().splitlines()[-1:] }"
     with open(log) as f:
         rows = [row for row in csv.DictReader(f)][skip_frames:]
+    if any(p == START for _, p in taps):
+        rows = [row for row in rows if row["scene"] == "Menu"]
     times = [float(row["frame_ms"]) for row in rows]
     scales = [float(row.get("world_scale") or 1) for row in rows]
     return (times, percentile(scales, 0.5) if scales else 1.0), ""
