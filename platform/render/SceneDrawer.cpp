@@ -1,3 +1,8 @@
+// The scene drawer. Sections:
+//   uploads                     meshes, terrain, textures and fonts, each uploaded once
+//   the scene                   the 3D world's plain data for the renderer
+//   the UI                      widgets, screen images and the overlay, less what is covered
+//   a new scene, and the frame  a scene's first-frame uploads, and the two halves of a frame
 #include "platform/render/SceneDrawer.h"
 
 #include <algorithm>
@@ -498,7 +503,7 @@ void SceneDrawer::build_ui(Runtime& rt, std::vector<UiCommand>& out) {
                std::make_move_iterator(mine.end()));
 }
 
-// ---- a new scene ------------------------------------------------------------------------------
+// ---- a new scene, and the frame ---------------------------------------------------------------
 
 void SceneDrawer::prepare(Runtime& rt, int width, int height) {
     // Labels: one atlas per font and whole pixel size, as the renderer bakes them. A label
