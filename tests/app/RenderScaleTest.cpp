@@ -1,9 +1,15 @@
-// The automatic render scale, fed frame times as a slow or a fast machine would give them.
+// The automatic render scale, fed frame times as a slow or a fast machine would give them, and
+// the player's setting through the program.
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <string>
 #include <vector>
 
 #include "app/RenderScale.h"
+#include "tests/support/OffscreenGl.h"
+#include "tests/support/TempFiles.h"
+#include "tests/support/Touchdown.h"
 
 namespace td {
 namespace {
@@ -112,6 +118,52 @@ TEST(RenderScale, HeldItStaysAndANewScreenSizeStartsOver) {
     EXPECT_LT(rs.scale(), 0.6f);
     // Turned to a small window, the world is drawn at full size again.
     EXPECT_FLOAT_EQ(rs.start(1280, 720), 1.0f);
+}
+
+}  // namespace
+}  // namespace td
+
+namespace td {
+namespace {
+
+// The setting through the real program: the player's settings file fixes the scale the window
+// draws its world at, as the frame-time log shows; a bad value is named and the automatic
+// scale (1 for a small window) is used.
+TEST(RenderScaleSetting, ThePlayersFileSetsTheWindowsScale) {
+    if (!testing::has_display()) GTEST_SKIP() << "no display; run under xvfb-run";
+    struct Case {
+        const char* value;
+        const char* column;
+        const char* warning;
+    } cases[] = {
+        {"0.5", "0.500", ""},
+        {"\"auto\"", "1.000", ""},
+        {"7", "1.000", "render_scale: expected \"auto\" or a number from 0.25 to 1, got 7"},
+    };
+    for (const Case& c : cases) {
+        TempDir dir{"td-render-scale"};
+        dir.write("config/touchdown/settings.json",
+                  std::string(R"({"render_scale": )") + c.value + "}");
+        std::vector<std::string> env;
+        for (char** e = environ; *e; ++e)
+            if (std::string(*e).rfind("XDG_CONFIG_HOME=", 0) != 0) env.push_back(*e);
+        env.push_back("XDG_CONFIG_HOME=" + (dir.path / "config").string());
+        const fs::path log = dir.path / "frames.csv";
+        const RunResult r = touchdown(
+            {"--scene", "Menu", "--size", "320x240", "--unpaced", "--frames", "3", "--no-ads",
+             "--profile", (dir.path / "p.json").string(), "--frame-times", log.string()},
+            &env);
+        ASSERT_EQ(r.exit_code, 0) << c.value << ": " << r.err;
+        std::ifstream in(log);
+        std::string line, last;
+        while (std::getline(in, line))
+            last = line;
+        EXPECT_EQ(last.substr(last.rfind(',') + 1), c.column) << c.value;
+        if (*c.warning) {
+            EXPECT_NE(r.err.find("settings.json: " + std::string(c.warning)), std::string::npos)
+                << r.err;
+        }
+    }
 }
 
 }  // namespace
