@@ -15,6 +15,7 @@
 #include "app/Inspector.h"
 #include "app/Options.h"
 #include "app/RenderScale.h"
+#include "app/ReplayViewer.h"
 #include "app/SceneDrawAds.h"
 #include "app/Session.h"
 #include "platform/ads/Ads.h"
@@ -85,9 +86,10 @@ private:
 // The window's frame loop: events to the game's input, one game step, the drawing, the pacing.
 class DesktopLoop {
 public:
-    DesktopLoop(Window& window, Renderer& renderer, Session& session, int width, int height,
-                FrameTimes* times, bool unpaced)
+    DesktopLoop(Window& window, Renderer& renderer, Session& session, const Options& options,
+                int width, int height, FrameTimes* times, bool unpaced)
         : window_(window),
+          options_(options),
           renderer_(renderer),
           session_(session),
           rt_(session.runtime()),
@@ -120,6 +122,7 @@ public:
             if (!running_) break;
             const auto now = Clock::now();
             step(now);
+            if (rt_.replay_view_requested) watch_replay();
             const auto stepped = Clock::now();
             draw();
             renderer_.set_world_scale(render_scale_.frame(ms(polled, Clock::now())));
@@ -139,15 +142,11 @@ private:
         return std::chrono::duration<double, std::milli>(to - from).count();
     }
 
-    // A replay runs on the fixed clock, frame for frame as it was recorded, so that its state
-    // checks can hold; an unpaced run does, so that every run draws the same frames.
-    double run_time(Clock::time_point now) const {
-        return fixed_clock_ ? double(session_.frames()) / 60.0
-                            : std::chrono::duration<double>(now - started_).count();
-    }
+    // The game's clock is its frames: every frame is 1/60 s, as a replay steps it.
+    double run_time() const { return double(session_.frames()) / 60.0; }
     bool over() const {
         if (session_.max_frames() && session_.frames() >= *session_.max_frames()) return true;
-        return session_.max_seconds() && run_time(Clock::now()) + 1e-9 >= *session_.max_seconds();
+        return session_.max_seconds() && run_time() + 1e-9 >= *session_.max_seconds();
     }
 
     // ---- events ----
@@ -267,16 +266,43 @@ private:
 
     // ---- the frame ----
 
+    // The game steps 1/60 s at a time, so that a flight flown in the window replays exactly
+    // (its best run and the result dialog's replay). A replay or an unpaced run takes one step
+    // a drawn frame; play takes as many as real time owes: a slow frame catches up to 0.1 s, a
+    // faster display draws some frames without a step. A frame within 2 ms of 1/60 s counts as
+    // one step, so the pacing's jitter does not alternate none and two.
     void step(Clock::time_point now) {
-        const float real_dt = std::chrono::duration<float>(now - last_).count();
+        float real_dt = std::chrono::duration<float>(now - last_).count();
         last_ = now;
-        dt_ = fixed_clock_ ? kFixedStep : std::clamp(real_dt, 0.0f, kMaxFrameSeconds);
         frame_ms_ = real_dt * 1000.0f;
         // Real time, not the game's scaled smoothing, which stands still while paused.
         smooth_ms_ = smooth_ms_ + (frame_ms_ - smooth_ms_) * 0.1f;
         rt_.time().screen_width = width_;
         rt_.time().screen_height = height_;
-        session_.step(dt_, run_time(now));
+        int steps = 1;
+        if (!fixed_clock_) {
+            if (std::abs(real_dt - kFixedStep) < 0.002f) real_dt = kFixedStep;
+            owed_ = std::min(owed_ + real_dt, kMaxFrameSeconds);
+            steps = int((owed_ + 1e-5f) / kFixedStep);
+            owed_ = std::max(0.0f, owed_ - float(steps) * kFixedStep);
+        }
+        dt_ = float(steps) * kFixedStep;
+        for (int i = 0; i < steps && !rt_.quit_requested; ++i)
+            session_.step(kFixedStep, run_time());
+    }
+
+    // The result dialog's replay button: the viewer borrows the window and the renderer, then
+    // the game goes on where it was, without catching up the time it was away.
+    void watch_replay() {
+        rt_.replay_view_requested = false;
+        if (!session_.last_run) return;
+        session_.controls.release_all(input_);
+        mouse_finger_ = false;
+        run_replay_viewer(window_, renderer_, options_, *session_.last_run, "the last flight");
+        renderer_.set_world_scale(render_scale_.scale());
+        window_.drawable_size(width_, height_);
+        last_ = Clock::now();
+        owed_ = 0;
     }
 
     // The drawer's frame in its two halves, so that the frame-time log can tell the world from
@@ -325,6 +351,7 @@ private:
     }
 
     Window& window_;
+    const Options& options_;
     Renderer& renderer_;
     Session& session_;
     Runtime& rt_;
@@ -346,6 +373,7 @@ private:
     const Clock::time_point started_ = Clock::now();
     Clock::time_point last_ = started_;
     float dt_ = 0;
+    float owed_ = 0;  // real seconds not yet stepped
     float frame_ms_ = 0;
     float smooth_ms_ = 1000.0f / 60.0f;
 };
@@ -383,7 +411,7 @@ int run_desktop(const Options& opt) {
 
     FrameTimes times;
     if (!opt.frame_times.empty() && !times.open(opt.frame_times, error)) return fail(error);
-    DesktopLoop(*window, *renderer, session, width, height, times.is_open() ? &times : nullptr,
+    DesktopLoop(*window, *renderer, session, opt, width, height, times.is_open() ? &times : nullptr,
                 opt.unpaced)
         .run();
 

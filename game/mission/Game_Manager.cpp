@@ -238,6 +238,7 @@ void Game_Manager::describe(ClassBuilder<Game_Manager>& c) {
     c.op("onNextClick", &Game_Manager::onNextClick);
     c.op("onRestartClick", &Game_Manager::onRestartClick);
     c.op("fbShare", &Game_Manager::fbShare);
+    c.op("onWatchReplayClick", &Game_Manager::onWatchReplayClick);
     c.op("came_on", &Game_Manager::came_on);
     c.op("alert_dialogue", &Game_Manager::alert_dialogue);
     c.op("close_fuel_bonus", &Game_Manager::close_fuel_bonus);
@@ -709,6 +710,11 @@ void Game_Manager::onRestartClick() {
 
 // Sharing opens an empty link, which leads nowhere.
 void Game_Manager::fbShare() {}
+
+void Game_Manager::onWatchReplayClick() {
+    button_click_sound();
+    runtime().replay_view_requested = true;
+}
 
 void Game_Manager::came_on() {
     enable<SmoothLookAt>(Camera_Start_anim, false);

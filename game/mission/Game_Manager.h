@@ -122,6 +122,8 @@ public:
     void onNextClick();
     void onRestartClick();
     void fbShare();
+    // The result dialog's replay button: the flight just flown, shown again by the program.
+    void onWatchReplayClick();
     void came_on();
     void alert_dialogue();
     // The fuel tick, every `fuel_decrease_rate` seconds from mission start.

@@ -261,6 +261,9 @@ public:
     // Hooks that make the runtime quit (desktop loop) and flush on quit.
     bool quit_requested = false;
     void quit() { quit_requested = true; }
+    // The game asks the program to show the run just flown again (the window's replay viewer);
+    // the program clears it when it answers.
+    bool replay_view_requested = false;
 
     // Every attached component in order of attachment (null where one was removed this frame).
     const std::vector<Component*>& live_components() const { return components_; }

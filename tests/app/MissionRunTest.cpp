@@ -13,7 +13,10 @@ namespace {
 TEST(MissionRun, AFailedFlightIsTheSessionsLastRunAndNoBest) {
     testing::HeadlessGame g;
     testing::GameSetup setup;
-    setup.script = {{"profile", mission_profile()}, {"events", into_the_hill()}};
+    Json events = into_the_hill();
+    // The failed dialog's replay button, once the dialog has shown.
+    events.push_back({{"at", 63}, {"tap", "/HUD/FailedDialog/WatchReplay"}});
+    setup.script = {{"profile", mission_profile()}, {"events", events}};
     ASSERT_EQ(g.load_file(fs::path(TD_ASSETS_DIR) / "scenes" / "Level1.json", setup), "");
     g.step(50 * 60);
     EXPECT_FALSE(g.session().last_run) << "still flying";
@@ -31,6 +34,11 @@ TEST(MissionRun, AFailedFlightIsTheSessionsLastRunAndNoBest) {
     EXPECT_FALSE(run["events"].empty());
     EXPECT_EQ(run["checks"].size(), size_t(std::ceil(seconds))) << "one a second and the last";
     EXPECT_FALSE(g.session().best_runs.best("Level1"));
+
+    // The button asks the program to show that run; the window's loop answers it.
+    EXPECT_FALSE(g.runtime().replay_view_requested);
+    g.step(5 * 60);
+    EXPECT_TRUE(g.runtime().replay_view_requested);
 }
 
 }  // namespace

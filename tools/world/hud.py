@@ -277,12 +277,14 @@ def dialogs():
             on_click(button("Share", "center", (220, 0), (72, 72), ICON % "share"), "fbShare")]),
         on_click(button("Continue", "bottom", (0, 140), (300, 76), ICON % "play", "CONTINUE",
                         back=(0.15, 0.55, 0.25, 0.95), pivot=(0.5, 0.5)), "Continue"),
-        on_click(button("Menu", "bottom", (-210, 50), (130, 70), ICON % "menu", "MENU", pivot=(0.5, 0.5)),
+        on_click(button("Menu", "bottom", (-243, 50), (150, 70), ICON % "menu", "MENU", pivot=(0.5, 0.5)),
                  "onMenuClick"),
-        on_click(button("Next", "bottom", (0, 50), (130, 70), ICON % "next", "NEXT", pivot=(0.5, 0.5)),
+        on_click(button("Next", "bottom", (-81, 50), (150, 70), ICON % "next", "NEXT", pivot=(0.5, 0.5)),
                  "onNextClick"),
-        on_click(button("Restart", "bottom", (210, 50), (130, 70), ICON % "restart", "RESTART", pivot=(0.5, 0.5)),
-                 "onRestartClick")])
+        on_click(button("Restart", "bottom", (81, 50), (150, 70), ICON % "restart", "RESTART", pivot=(0.5, 0.5)),
+                 "onRestartClick"),
+        on_click(button("WatchReplay", "bottom", (243, 50), (150, 70), ICON % "camera", "REPLAY", pivot=(0.5, 0.5)),
+                 "onWatchReplayClick")])
     failed = panel("FailedDialog", (640, 440), DIALOG_BG, active=False, children=[
         dialog_title("MISSION FAILED", (1, 0.35, 0.25, 1)),
         ui("WrongLanding", "center", (0, 40), (560, 80), active=False, comps=[image(None, RED_BG)], children=[
@@ -292,9 +294,11 @@ def dialogs():
         ui("FuelEnd", "center", (0, 40), (560, 80), active=False, comps=[image(None, (0.65, 0.4, 0.05, 0.9))],
            children=[ui("Icon", "left", (20, 0), (56, 56), pivot=(0, 0.5), comps=[image(ICON % "fuel")]),
                      label("Text", "OUT OF FUEL!", "center", (20, 0), (460, 70), 34, bold=True)]),
-        on_click(button("Menu", "bottom", (-110, 70), (180, 80), ICON % "menu", "MENU", pivot=(0.5, 0.5)),
+        on_click(button("Menu", "bottom", (-200, 70), (180, 80), ICON % "menu", "MENU", pivot=(0.5, 0.5)),
                  "onMenuClick"),
-        on_click(button("Restart", "bottom", (110, 70), (180, 80), ICON % "restart", "RESTART",
+        on_click(button("WatchReplay", "bottom", (0, 70), (180, 80), ICON % "camera", "REPLAY", pivot=(0.5, 0.5)),
+                 "onWatchReplayClick"),
+        on_click(button("Restart", "bottom", (200, 70), (180, 80), ICON % "restart", "RESTART",
                         back=(0.15, 0.55, 0.25, 0.95), pivot=(0.5, 0.5)), "onRestartClick")])
     fuel_offer = panel("FuelOffer", (600, 380), DIALOG_BG, active=False, children=[
         dialog_title("LOW FUEL!", (1, 0.75, 0.2, 1)),
