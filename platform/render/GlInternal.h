@@ -222,6 +222,7 @@ private:
     GLuint white_ = 0;
     GLuint bb_vao_ = 0, bb_vbo_ = 0;
     GLuint ui_vao_ = 0, ui_vbo_ = 0;
+    GLuint ui_sampler_ = 0;  // the images' filter in the UI pass
     GLuint fbo_ = 0, fbo_colour_ = 0, fbo_depth_ = 0;
     int fbo_w_ = 0, fbo_h_ = 0;
     // The world below scale 1: drawn here, then filtered up into the frame's target.

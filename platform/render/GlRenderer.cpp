@@ -37,6 +37,7 @@ GlRenderer::~GlRenderer() {
     glDeleteVertexArrays(1, &bb_vao_);
     glDeleteBuffers(1, &bb_vbo_);
     glDeleteVertexArrays(1, &ui_vao_);
+    glDeleteSamplers(1, &ui_sampler_);
     glDeleteBuffers(1, &ui_vbo_);
     if (fbo_) {
         glDeleteFramebuffers(1, &fbo_);

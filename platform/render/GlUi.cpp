@@ -22,6 +22,13 @@ void GlRenderer::init_ui() {
     glVertexAttribPointer(2, 4, GL_UNSIGNED_BYTE, GL_TRUE, sizeof(UiVertex),
                           (void*)offsetof(UiVertex, col));
     glBindVertexArray(0);
+    // The UI's images are drawn near their own size: one mipmap level a pixel (the nearest)
+    // looks the same as blending two and costs the software rasteriser half the fetches.
+    glGenSamplers(1, &ui_sampler_);
+    glSamplerParameteri(ui_sampler_, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_NEAREST);
+    glSamplerParameteri(ui_sampler_, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    glSamplerParameteri(ui_sampler_, GL_TEXTURE_WRAP_S, GL_REPEAT);
+    glSamplerParameteri(ui_sampler_, GL_TEXTURE_WRAP_T, GL_REPEAT);
 }
 
 Font* GlRenderer::font(const std::string& path, std::string& error) {
@@ -236,10 +243,13 @@ void GlRenderer::draw_ui(const std::vector<UiCommand>& commands) {
     stream_vertices(ui_verts_.data(), ui_verts_.size() * sizeof(UiVertex));
     bool coverage = false;
     glUniform1f(ui_coverage_, 0.0f);
+    glBindSampler(0, ui_sampler_);
     for (const UiBatch& b : ui_batches_) {
         if (b.coverage != coverage) {
             coverage = b.coverage;
             glUniform1f(ui_coverage_, coverage ? 1.0f : 0.0f);
+            // Glyph atlases have no mipmaps: they keep their own filter.
+            glBindSampler(0, coverage ? 0 : ui_sampler_);
         }
         glBindTexture(GL_TEXTURE_2D, b.texture);
         glDrawArrays(GL_TRIANGLES, b.first, b.count);
@@ -248,6 +258,7 @@ void GlRenderer::draw_ui(const std::vector<UiCommand>& commands) {
         ++stats_.draw_calls;
         stats_.triangles += b.count / 3;
     }
+    glBindSampler(0, 0);
     bound_tex_ = 0;
     glDisable(GL_BLEND);
     glEnable(GL_DEPTH_TEST);
