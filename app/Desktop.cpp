@@ -14,6 +14,7 @@
 
 #include "app/Autopilot.h"
 #include "app/Summary.h"
+#include "platform/core/Object.h"
 #endif
 
 #include "app/Controls.h"
@@ -471,6 +472,24 @@ extern "C" EMSCRIPTEN_KEEPALIVE void td_web_back(int down) {
 }
 extern "C" EMSCRIPTEN_KEEPALIVE void td_web_suspend() {
     if (web_game) web_game->session.game.flush();
+}
+// Where a UI object is on the canvas, for the browser test to touch it: JSON
+// {"x","y","width","height","shown"} in drawing pixels from the lower left, or null.
+extern "C" EMSCRIPTEN_KEEPALIVE const char* td_web_rect(const char* path) {
+    static std::string out;
+    out = "null";
+    if (!web_game || !path) return out.c_str();
+    const Object* o = web_game->session.runtime().find_path(path);
+    if (!o) return out.c_str();
+    const auto r = UiSystem::rect_of(*o);
+    if (!r) return out.c_str();
+    out = nlohmann::json{{"x", r->x},
+                         {"y", r->y},
+                         {"width", r->width},
+                         {"height", r->height},
+                         {"shown", o->shown()}}
+              .dump();
+    return out.c_str();
 }
 #endif
 

@@ -20,6 +20,18 @@
         storage: "pending",  // "kept" (IndexedDB) or "memory"
         frames: [],        // the last frames' cost in ms (the game's step and drawing)
         notices: [],
+        // A UI object's place on the page in CSS pixels from the top left ({x, y, width,
+        // height, shown}), or null: where the test puts its fingers.
+        rect(path) {
+            if (!window.Module || !Module.ccall) return null;
+            const r = JSON.parse(Module.ccall("td_web_rect", "string", ["string"], [path]));
+            if (!r) return null;
+            const canvas = Module.canvas;
+            const sx = canvas.width / canvas.clientWidth;
+            const sy = canvas.height / canvas.clientHeight;
+            return { x: r.x / sx, y: (canvas.height - r.y - r.height) / sy,
+                     width: r.width / sx, height: r.height / sy, shown: r.shown };
+        },
         frameStats() {
             const f = td.frames.slice().sort((a, b) => a - b);
             if (!f.length) return null;
