@@ -17,13 +17,15 @@
         menuMs: null,      // page open to the first frame of the menu
         summary: null,     // the autopilot's summary, as a headless run prints it
         stopped: false,
+        ready: false,      // the program runs: rect() and profile() answer
         storage: "pending",  // "kept" (IndexedDB) or "memory"
         frames: [],        // the last frames' cost in ms (the game's step and drawing)
+        intervals: [],     // the last times between two frames the browser drew, in ms
         notices: [],
         // A UI object's place on the page in CSS pixels from the top left ({x, y, width,
         // height, shown}), or null: where the test puts its fingers.
         rect(path) {
-            if (!window.Module || !Module.ccall) return null;
+            if (!td.ready) return null;
             const r = JSON.parse(Module.ccall("td_web_rect", "string", ["string"], [path]));
             if (!r) return null;
             const canvas = Module.canvas;
@@ -32,11 +34,18 @@
             return { x: r.x / sx, y: (canvas.height - r.y - r.height) / sy,
                      width: r.width / sx, height: r.height / sy, shown: r.shown };
         },
+        // The profile as its file holds it.
+        profile() {
+            if (!td.ready) return null;
+            return JSON.parse(Module.ccall("td_web_profile", "string", [], []));
+        },
         frameStats() {
             const f = td.frames.slice().sort((a, b) => a - b);
             if (!f.length) return null;
-            const at = (q) => f[Math.min(f.length - 1, Math.floor(q * f.length))];
-            return { count: f.length, median: at(0.5), p90: at(0.9), p99: at(0.99) };
+            const at = (v, q) => v[Math.min(v.length - 1, Math.floor(q * v.length))];
+            const g = td.intervals.slice().sort((a, b) => a - b);
+            return { count: f.length, median: at(f, 0.5), p90: at(f, 0.9), p99: at(f, 0.99),
+                     interval_median: at(g, 0.5), interval_p99: at(g, 0.99) };
         },
     });
 
@@ -165,10 +174,15 @@
         onAbort(what) {
             say("The game stopped: " + what);
         },
+        onRuntimeInitialized() {
+            td.ready = true;
+        },
         tdProfileStored: false,
         tdSyncProfile: syncProfile,
         tdScene(name) {
             td.scene = name;
+            td.frames = [];
+            td.intervals = [];
             const at = performance.now() - td.started;
             td.scenes.push([name, at]);
             if (name === "Menu" && td.menuMs === null) td.menuMs = at;
@@ -177,6 +191,10 @@
         tdFrame(ms) {
             td.frames.push(ms);
             if (td.frames.length > 600) td.frames.shift();
+            const now = performance.now();
+            if (td.lastFrameAt) td.intervals.push(now - td.lastFrameAt);
+            if (td.intervals.length > 600) td.intervals.shift();
+            td.lastFrameAt = now;
         },
         tdSummary(json) {
             td.summary = JSON.parse(json);

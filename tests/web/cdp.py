@@ -1,20 +1,23 @@
-"""A small client of Chromium's DevTools protocol (python3-websocket), and the page's server.
+"""A small client of Chromium's DevTools protocol (python3-websocket).
 
 Chromium runs headless with WebGL2 on SwiftShader and without any network of its own; the page
-is served from a folder on 127.0.0.1 with the types and compression a web server would use.
+comes from web/serve.py on 127.0.0.1.
 """
+import base64
 import gzip
-import http.server
 import json
 import os
 import shutil
 import subprocess
+import sys
 import tempfile
-import threading
 import time
 import urllib.request
 
 import websocket  # python3-websocket
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "web"))
+from serve import Server  # noqa: E402,F401  the page's server
 
 
 def find_chromium():
@@ -23,40 +26,6 @@ def find_chromium():
         if name and shutil.which(name):
             return shutil.which(name)
     return None
-
-
-class Server:
-    """Serves a folder on 127.0.0.1 on a free port; gzip where the browser asks for it."""
-
-    def __init__(self, folder):
-        folder = os.path.abspath(folder)
-
-        class Handler(http.server.SimpleHTTPRequestHandler):
-            extensions_map = dict(http.server.SimpleHTTPRequestHandler.extensions_map,
-                                  **{".wasm": "application/wasm", ".js": "text/javascript",
-                                     ".data": "application/octet-stream"})
-
-            def __init__(self, *a, **kw):
-                super().__init__(*a, directory=folder, **kw)
-
-            def log_message(self, *a):
-                pass
-
-            def end_headers(self):
-                self.send_header("Cache-Control", "no-store")
-                super().end_headers()
-
-        self.httpd = http.server.ThreadingHTTPServer(("127.0.0.1", 0), Handler)
-        self.port = self.httpd.server_address[1]
-        self.thread = threading.Thread(target=self.httpd.serve_forever, daemon=True)
-        self.thread.start()
-
-    def url(self, query=""):
-        return f"http://127.0.0.1:{self.port}/index.html{query}"
-
-    def close(self):
-        self.httpd.shutdown()
-        self.httpd.server_close()
 
 
 def served_sizes(folder):
@@ -161,7 +130,6 @@ class Browser:
         self.touch("touchEnd", [])
 
     def screenshot(self, path):
-        import base64
         data = self.send("Page.captureScreenshot", format="png")["data"]
         with open(path, "wb") as f:
             f.write(base64.b64decode(data))
