@@ -148,7 +148,9 @@ public:
 #ifdef __EMSCRIPTEN__
     // What the page sends: the browser's Back gesture, the tab hidden. Handled with the next
     // frame's events.
-    void page_event(WindowEvent e) { page_events_.push_back(std::move(e)); }
+    void page_event(WindowEvent e) {
+        page_events_.push_back(std::move(e));
+    }
 #endif
 
 private:
@@ -208,7 +210,9 @@ private:
         }
     }
 
-    bool card_shown() const { return ads_ && ads_->card(); }
+    bool card_shown() const {
+        return ads_ && ads_->card();
+    }
     // The back key closes the advert card once it may be closed; the game behind it does not
     // see the key.
     void back_on_card(bool down) {
@@ -472,6 +476,20 @@ extern "C" EMSCRIPTEN_KEEPALIVE void td_web_back(int down) {
 }
 extern "C" EMSCRIPTEN_KEEPALIVE void td_web_suspend() {
     if (web_game) web_game->session.game.flush();
+}
+// The profile's saved entries as JSON, for the browser test to see what a reload keeps.
+extern "C" EMSCRIPTEN_KEEPALIVE const char* td_web_profile() {
+    static std::string out;
+    nlohmann::json j = nlohmann::json::object();
+    if (web_game && web_game->session.game.prefs)
+        for (const auto& [key, value] : web_game->session.game.prefs->saved_entries()) {
+            if (const int32_t* i = std::get_if<int32_t>(&value))
+                j[key] = *i;
+            else
+                j[key] = std::get<std::string>(value);
+        }
+    out = j.dump();
+    return out.c_str();
 }
 // Where a UI object is on the canvas, for the browser test to touch it: JSON
 // {"x","y","width","height","shown"} in drawing pixels from the lower left, or null.

@@ -80,7 +80,7 @@ function(td_web_program target)
         -sINITIAL_MEMORY=134217728
         -sENVIRONMENT=web
         -sEXIT_RUNTIME=0
-        -sEXPORTED_FUNCTIONS=_main,_malloc,_free,_td_web_back,_td_web_suspend,_td_web_rect
+        -sEXPORTED_FUNCTIONS=_main,_malloc,_free,_td_web_back,_td_web_suspend,_td_web_rect,_td_web_profile
         -sEXPORTED_RUNTIME_METHODS=FS,ccall
         -lidbfs.js
         "--preload-file=${CMAKE_SOURCE_DIR}/assets@/assets"

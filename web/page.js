@@ -4,9 +4,9 @@
 "use strict";
 
 (function () {
-    // Drawing past about two full-HD screens' worth of pixels costs more than a phone's frame
-    // budget; the ratio is lowered until the canvas fits.
-    const kMaxPixels = 1920 * 1080 * 1.25;
+    // Drawing more than a full-HD screen's pixels costs more than a phone's frame budget; the
+    // ratio is lowered until the canvas fits.
+    const kMaxPixels = 1920 * 1080;
     const kMaxRatio = 3;
 
     // The page's own state, read by the browser test.
@@ -57,9 +57,6 @@
     if (scene && /^[A-Za-z][A-Za-z0-9_]{0,31}$/.test(scene)) args.push("--scene", scene);
     if (query.get("autopilot") === "1") args.push("--autopilot");
     if (query.get("ads") === "0") args.push("--no-ads");
-    const culture = query.get("culture");
-    if (culture && /^[A-Za-z]{2,3}([-_][A-Za-z0-9]{2,8})*$/.test(culture))
-        args.push("--culture", culture);
 
     // ---- the canvas's pixel ratio ----
     const realRatio = window.devicePixelRatio || 1;

@@ -720,8 +720,9 @@ std::unique_ptr<Prefs> Prefs::open(const fs::path& path, Log& log, std::string* 
     if (path.empty()) return fail("empty path");
 #ifdef __EMSCRIPTEN__
     if (web_storage_missing(path)) {
-        log.warning("profile: this browser keeps nothing for the page (a private window or "
-                    "blocked storage); the game plays on a profile that lasts this visit only");
+        log.warning(
+            "profile: this browser keeps nothing for the page (a private window or "
+            "blocked storage); the game plays on a profile that lasts this visit only");
         return in_memory();
     }
 #endif

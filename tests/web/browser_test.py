@@ -199,7 +199,7 @@ def case_autopilot_and_reload(chromium, server, shots, figures):
     b = cdp.Browser(chromium, 1280, 720)
     try:
         b.open(server.url("?autopilot=1&scene=Level1"))
-        summary = b.wait_for("touchdown.summary", 600, "the autopilot's summary")
+        summary = b.wait_for("window.touchdown && touchdown.summary", 600, "the autopilot's summary")
         bot = summary.get("autopilot", {})
         assert not summary.get("problems"), summary.get("problems")
         assert bot.get("result") == "complete", f"Level1 not completed: {json.dumps(bot)[:400]}"
@@ -209,19 +209,43 @@ def case_autopilot_and_reload(chromium, server, shots, figures):
         time.sleep(1)  # the flush's copy to IndexedDB
         before = b.eval("touchdown.profile()")
         assert before.get("p_Cash", 0) > 0, f"no cash saved: {before}"
-        b.send("Page.reload")
+        assert before.get("level_Unlocked", 0) >= 2, f"the next mission is not open: {before}"
+        # The clock's text, written in the browser's culture by Intl.
+        assert any(c.isdigit() for c in str(before.get("lastTime", ""))), before
+        # The next visit: the plain page, no autopilot.
+        b.open(server.url("?" + WINDOWED))
         wait_scene(b, "Menu", 90)
         after = b.eval("touchdown.profile()")
-        for key in ["p_Cash"] + [k for k in before if "evel" in k]:
+        for key in ["p_Cash", "level_Unlocked", "level_played"]:
             assert after.get(key) == before.get(key), (
                 f"{key} was {before.get(key)} before the reload, {after.get(key)} after")
     finally:
         b.close()
 
 
+def case_blocked_storage(chromium, server, shots, figures):
+    """A browser that keeps nothing (a private window, blocked storage): the game plays on a
+    profile in memory, and the page says so once."""
+    b = cdp.Browser(chromium, 1280, 720)
+    try:
+        b.send("Page.addScriptToEvaluateOnNewDocument",
+               source="Object.defineProperty(window, 'indexedDB', {get: () => undefined});")
+        b.open(server.url("?" + WINDOWED))
+        wait_scene(b, "Menu", 90)
+        assert b.eval("touchdown.storage") == "memory"
+        notices = b.eval("touchdown.notices")
+        assert len(notices) == 1 and "this visit only" in notices[0], notices
+        tap_control(b, *ROAD[0])
+        b.wait_for("(touchdown.rect('/Canvas/Store/Footer/SelectToLevel') || {}).shown", 20,
+                   "the store, on the profile in memory")
+    finally:
+        b.close()
+
+
 CASES = [("desktop_1280x720_by_touch", case_desktop),
          ("phone_915x412_by_touch", case_phone),
-         ("autopilot_level1_and_reload", case_autopilot_and_reload)]
+         ("autopilot_level1_and_reload", case_autopilot_and_reload),
+         ("blocked_storage_plays_in_memory", case_blocked_storage)]
 
 
 def main():
