@@ -77,6 +77,7 @@ class Browser:
         self.next_id = 0
         self.console = []
         self.send("Runtime.enable")
+        self.send("Log.enable")  # the browser's own warnings (WebGL among them)
         self.send("Page.enable")
         self.send("Emulation.setDeviceMetricsOverride", width=width, height=height,
                   deviceScaleFactor=scale, mobile=mobile)
@@ -92,6 +93,10 @@ class Browser:
             if msg.get("method") == "Runtime.consoleAPICalled":
                 args = msg["params"].get("args", [])
                 self.console.append(" ".join(str(a.get("value", "")) for a in args))
+            elif msg.get("method") == "Log.entryAdded":
+                entry = msg["params"]["entry"]
+                self.console.append(
+                    f"[{entry.get('source')}] {entry.get('text')} {entry.get('url', '')}")
             if msg.get("id") == my_id:
                 if "error" in msg:
                     raise RuntimeError(f"{method}: {msg['error']}")
