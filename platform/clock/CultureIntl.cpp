@@ -17,6 +17,8 @@ struct Culture::Formats {
 
 namespace {
 
+// The JavaScript below is not C++: clang-format would break its operators.
+// clang-format off
 // The canonical tag, "" for a tag Intl has no data for, "!" for one that is no tag at all.
 // The string is malloc'ed; the caller frees it.
 EM_JS(char*, td_intl_resolve, (const char* tag), {
@@ -41,8 +43,7 @@ EM_JS(char*, td_intl_format, (const char* tag, double ms), {
     var t = UTF8ToString(tag);
     var f = Module.tdIntlFormats[t];
     if (!f) {
-        f = new Intl.DateTimeFormat(t,
-                                    {dateStyle : "short", timeStyle : "medium", timeZone : "UTC"});
+        f = new Intl.DateTimeFormat(t, {dateStyle: "short", timeStyle: "medium", timeZone: "UTC"});
         Module.tdIntlFormats[t] = f;
     }
     var out = f.format(new Date(ms));
@@ -59,26 +60,26 @@ EM_JS(int, td_intl_parse, (const char* tag, const char* text, int* out), {
     // No-break and narrow no-break spaces are read as plain ones.
     var spaces = new RegExp("[" + String.fromCharCode(160, 8239) + "]", "g");
     var s = UTF8ToString(text).replace(spaces, " ");
-    var f =
-        new Intl.DateTimeFormat(t, {dateStyle : "short", timeStyle : "medium", timeZone : "UTC"});
+    var f = new Intl.DateTimeFormat(t, {dateStyle: "short", timeStyle: "medium", timeZone: "UTC"});
     // 2026-11-23 10:04:05 and 22:04:05: every numeric field tells itself apart, and the two give
     // the culture's morning and evening marks.
     var am = f.formatToParts(new Date(Date.UTC(2026, 10, 23, 10, 4, 5)));
     var pm = f.formatToParts(new Date(Date.UTC(2026, 10, 23, 22, 4, 5)));
+    var digits = new RegExp("^[0-9]+");
     var v = {};
     var at = 0;
     for (var i = 0; i < am.length; i++) {
         var part = am[i];
-        if (part.type == = "literal") {
+        if (part.type === "literal") {
             var lit = part.value.replace(spaces, " ");
-            if (s.substr(at, lit.length) != = lit) return 0;
+            if (s.substr(at, lit.length) !== lit) return 0;
             at += lit.length;
-        } else if (part.type == = "dayPeriod") {
-            var marks = [ [ part.value, 0 ], [ pm[i] ? pm[i].value : "", 12 ] ];
+        } else if (part.type === "dayPeriod") {
+            var marks = [[part.value, 0], [pm[i] ? pm[i].value : "", 12]];
             var hit = -1;
             for (var k = 0; k < 2; k++) {
                 var m = marks[k][0].replace(spaces, " ");
-                if (m && s.substr(at, m.length).toLowerCase() == = m.toLowerCase()) {
+                if (m && s.substr(at, m.length).toLowerCase() === m.toLowerCase()) {
                     hit = marks[k][1];
                     at += m.length;
                     break;
@@ -87,27 +88,28 @@ EM_JS(int, td_intl_parse, (const char* tag, const char* text, int* out), {
             if (hit < 0) return 0;
             v.period = hit;
         } else {
-            var digits = / ^[0 - 9] + /.exec(s.substr(at));
-            if (!digits || digits[0].length > (part.type == = "year" ? 4 : 2)) return 0;
-            v[part.type] = parseInt(digits[0], 10);
-            if (part.type == = "year") v.yearDigits = digits[0].length;
-            at += digits[0].length;
+            var found = digits.exec(s.substr(at));
+            if (!found || found[0].length > (part.type === "year" ? 4 : 2)) return 0;
+            v[part.type] = parseInt(found[0], 10);
+            if (part.type === "year") v.yearDigits = found[0].length;
+            at += found[0].length;
         }
     }
-    if (at != = s.length) return 0;
-    var need = [ "year", "month", "day", "hour", "minute", "second" ];
+    if (at !== s.length) return 0;
+    var need = ["year", "month", "day", "hour", "minute", "second"];
     for (var j = 0; j < need.length; j++)
-        if (v[need[j]] == = undefined) return 0;
+        if (v[need[j]] === undefined) return 0;
     var hour = v.hour;
-    if (v.period != = undefined) {
+    if (v.period !== undefined) {
         if (hour < 1 || hour > 12) return 0;
         hour = (hour % 12) + v.period;
     }
-    var vals = [ v.year, v.yearDigits, v.month, v.day, hour, v.minute, v.second ];
+    var vals = [v.year, v.yearDigits, v.month, v.day, hour, v.minute, v.second];
     for (var q = 0; q < 7; q++)
         HEAP32[(out >> 2) + q] = vals[q];
     return 1;
 });
+// clang-format on
 
 std::string take(char* p) {
     std::string s = p ? p : "";
