@@ -191,6 +191,12 @@ def case_phone(chromium, server, shots, figures):
         assert size[0] > 915 and size[1] > 412, f"the canvas is {size}, not at the pixel ratio"
         figures["canvas_915x412"] = size
         two_fingers(b)
+        # Held upright, the page asks for landscape.
+        hint = "getComputedStyle(document.getElementById('turn')).display"
+        assert b.eval(hint) == "none", "the turn hint shows in landscape"
+        b.send("Emulation.setDeviceMetricsOverride", width=412, height=915,
+               deviceScaleFactor=2.625, mobile=True)
+        b.wait_for(f"{hint} === 'flex'", 5, "the turn-your-phone hint in portrait")
     finally:
         b.close()
 
