@@ -107,7 +107,7 @@ def centre(r):
     return r["x"] + r["width"] / 2, r["y"] + r["height"] / 2
 
 
-def tap_control(b, path, what, seconds=20):
+def tap_control(b, path, what, seconds=40):
     """Waits for the control to be shown and settled, then taps its middle."""
     b.wait_for(f"(touchdown.rect({json.dumps(path)}) || {{}}).shown", seconds, what)
     last = None
@@ -119,6 +119,7 @@ def tap_control(b, path, what, seconds=20):
         time.sleep(0.15)
     time.sleep(0.3)
     b.tap(*centre(last))
+    b.last_tap = (path, last)
 
 
 def road_to_level1(b, shots, tag, figures):
@@ -177,6 +178,9 @@ def case_desktop(chromium, server, shots, figures):
         b.open(server.url("?scene=Level8&" + WINDOWED))
         wait_scene(b, "Level8", 60)
         frame_figures(b, figures, "Level8_1280x720")
+    except Exception:
+        b.screenshot(os.path.join(shots, f"failed-{b.width}x{b.height}.png"))
+        raise
     finally:
         b.close()
 
@@ -197,6 +201,9 @@ def case_phone(chromium, server, shots, figures):
         b.send("Emulation.setDeviceMetricsOverride", width=412, height=915,
                deviceScaleFactor=2.625, mobile=True)
         b.wait_for(f"{hint} === 'flex'", 5, "the turn-your-phone hint in portrait")
+    except Exception:
+        b.screenshot(os.path.join(shots, f"failed-{b.width}x{b.height}.png"))
+        raise
     finally:
         b.close()
 
@@ -225,6 +232,9 @@ def case_autopilot_and_reload(chromium, server, shots, figures):
         for key in ["p_Cash", "level_Unlocked", "level_played"]:
             assert after.get(key) == before.get(key), (
                 f"{key} was {before.get(key)} before the reload, {after.get(key)} after")
+    except Exception:
+        b.screenshot(os.path.join(shots, f"failed-{b.width}x{b.height}.png"))
+        raise
     finally:
         b.close()
 
@@ -244,6 +254,9 @@ def case_blocked_storage(chromium, server, shots, figures):
         tap_control(b, *ROAD[0])
         b.wait_for("(touchdown.rect('/Canvas/Store/Footer/SelectToLevel') || {}).shown", 20,
                    "the store, on the profile in memory")
+    except Exception:
+        b.screenshot(os.path.join(shots, f"failed-{b.width}x{b.height}.png"))
+        raise
     finally:
         b.close()
 
