@@ -10,6 +10,7 @@ figures (download size, time to the menu, frame times) go to --figures as JSON.
 import argparse
 import json
 import os
+import re
 import struct
 import sys
 import time
@@ -224,8 +225,6 @@ def case_autopilot_and_reload(chromium, server, shots, figures):
         before = b.eval("touchdown.profile()")
         assert before.get("p_Cash", 0) > 0, f"no cash saved: {before}"
         assert before.get("level_Unlocked", 0) >= 2, f"the next mission is not open: {before}"
-        # The clock's text, written in the browser's culture by Intl.
-        assert any(c.isdigit() for c in str(before.get("lastTime", ""))), before
         # The next visit: the plain page, no autopilot.
         b.open(server.url("?" + WINDOWED))
         wait_scene(b, "Menu", 90)
@@ -233,6 +232,11 @@ def case_autopilot_and_reload(chromium, server, shots, figures):
         for key in ["p_Cash", "level_Unlocked", "level_played"]:
             assert after.get(key) == before.get(key), (
                 f"{key} was {before.get(key)} before the reload, {after.get(key)} after")
+        # The menu's clock text, written in the browser's culture through Intl ("1/3/27,
+        # 4:29:22 AM" in en-US).
+        b.wait_for("'lastTime' in touchdown.profile()", 20, "the menu's clock in the profile")
+        stamp = b.eval("touchdown.profile().lastTime")
+        assert re.fullmatch(r"\d+/\d+/\d+, \d+:\d\d:\d\d\W?[AP]M", stamp), stamp
     except Exception:
         b.screenshot(os.path.join(shots, f"failed-{b.width}x{b.height}.png"))
         raise

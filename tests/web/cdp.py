@@ -48,7 +48,7 @@ class Browser:
             "--ignore-gpu-blocklist", "--disable-background-networking",
             "--disable-component-update", "--disable-sync", "--disable-quic",
             "--no-first-run", "--no-default-browser-check", "--disable-extensions",
-            "--mute-audio", "--autoplay-policy=no-user-gesture-required",
+            "--mute-audio", "--autoplay-policy=no-user-gesture-required", "--lang=en-US",
             f"--window-size={width},{height}", "--remote-debugging-port=0",
             f"--user-data-dir={self.profile}", "about:blank",
         ]
