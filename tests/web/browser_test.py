@@ -128,6 +128,7 @@ def road_to_level1(b, shots, tag, figures):
     """Splash → menu → Play → store → SELECT MISSION → briefing → START → Level1, by taps."""
     wait_scene(b, "Menu", 90)
     figures[f"menu_ms_{tag}"] = round(b.eval("touchdown.menuMs"))
+    figures[f"first_frame_ms_{tag}"] = round(b.eval("touchdown.scenes[0][1]"))
     time.sleep(1.5)
     shot = os.path.join(shots, f"menu-{tag}.png")
     b.screenshot(shot)
