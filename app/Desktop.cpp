@@ -388,7 +388,7 @@ struct WebGame {
     std::string scene;
     bool summary_published = false;
 };
-WebGame* web_game = nullptr;
+WebGame* web_game = nullptr;  // for the page's calls; the page's whole life
 
 // The summary a headless run prints, as JSON for the page once the autopilot is done.
 void publish_summary(WebGame& g) {
@@ -407,8 +407,8 @@ void publish_summary(WebGame& g) {
     EM_ASM({ Module.tdSummary(UTF8ToString($0)); }, text.c_str());
 }
 
-void web_frame(void*) {
-    WebGame& g = *web_game;
+void web_frame(void* game) {
+    WebGame& g = *static_cast<WebGame*>(game);
     const auto started = std::chrono::steady_clock::now();
     if (!g.loop->frame()) {
         g.session.controls.release_all(*g.session.input);
@@ -457,7 +457,7 @@ int run_web(const Options& opt) {
     g->loop = std::make_unique<DesktopLoop>(*g->window, *g->renderer, g->session, width, height,
                                             nullptr, false);
     web_game = g.release();
-    emscripten_set_main_loop_arg(web_frame, nullptr, 0, false);
+    emscripten_set_main_loop_arg(web_frame, web_game, 0, false);
     return 0;
 }
 #endif
