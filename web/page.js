@@ -232,9 +232,10 @@
         setTimeout(() => _td_web_back(0), 50);
     });
 
-    // A hidden or closed tab saves the profile now.
+    // A hidden, frozen or closed tab saves the profile now.
     const suspend = () => window._td_web_suspend && _td_web_suspend();
     document.addEventListener("visibilitychange", () => document.hidden && suspend());
+    document.addEventListener("freeze", suspend);  // a frozen tab may be discarded unseen
     window.addEventListener("pagehide", suspend);
 
     // Links the game opens go to a new tab; the page itself holds none.

@@ -235,6 +235,10 @@ def case_autopilot_and_reload(chromium, server, shots, figures):
                 f"{key} was {before.get(key)} before the reload, {after.get(key)} after")
         # The menu's clock text, written in the browser's culture through Intl ("1/3/27,
         # 4:29:22 AM" in en-US).
+        # It is saved with the rest when the browser freezes the tab.
+        time.sleep(2)
+        b.send("Page.setWebLifecycleState", state="frozen")
+        b.send("Page.setWebLifecycleState", state="active")
         b.wait_for("'lastTime' in touchdown.profile()", 20, "the menu's clock in the profile")
         stamp = b.eval("touchdown.profile().lastTime")
         assert re.fullmatch(r"\d+/\d+/\d+, \d+:\d\d:\d\d\W?[AP]M", stamp), stamp
