@@ -88,6 +88,14 @@ FRAMES ?= 1000000
 soak: build
 	./$(BUILD)/touchdown --headless --monkey $(SEED) --frames $(FRAMES)
 
+# Installs the program, its assets (share/touchdown), the desktop entry, the icons and the
+# AppStream metainfo under PREFIX, staged under DESTDIR when it is set (for packaging).
+PREFIX ?= /usr/local
+DESTDIR ?=
+.PHONY: install
+install: build
+	DESTDIR="$(DESTDIR)" cmake --install $(BUILD) --prefix "$(PREFIX)"
+
 # The web build (emscripten, WebGL2) in $(WEB_BUILD): index.html, touchdown.js, .wasm and .data.
 # SDL2, Bullet and SQLite are built once from Debian's sources into $(WEB_DEPS) and reused.
 WEB_BUILD ?= build-web

@@ -22,6 +22,7 @@
 #include "app/Game.h"
 #include "app/Inspector.h"
 #include "app/Options.h"
+#include "app/RenderScale.h"
 #include "app/SceneDrawAds.h"
 #include "app/Session.h"
 #include "platform/ads/Ads.h"
@@ -104,7 +105,11 @@ public:
           height_(height),
           fixed_clock_(session.checks.has_value() || unpaced),
           unpaced_(unpaced),
-          times_(times) {
+          times_(times),
+          render_scale_(session.game.settings.render_scale) {
+        // A measured run keeps the scale its screen's size gives, so that it repeats.
+        render_scale_.hold(fixed_clock_);
+        renderer_.set_world_scale(render_scale_.start(width_, height_));
         std::string error;
         if (!inspector_.init(error)) session.game.log.info(error);
         // SDL keeps the screen awake by default; the game asks for that with never_sleep.
@@ -135,6 +140,7 @@ public:
         step(now);
         const auto stepped = Clock::now();
         draw();
+        renderer_.set_world_scale(render_scale_.frame(ms(polled, Clock::now())));
         if (times_) {
             row_.scene = rt_.scene_name;
             row_.input_ms = ms(polled, now);
@@ -180,6 +186,7 @@ private:
             case WindowEventType::Resize:
                 width_ = e.width;
                 height_ = e.height;
+                renderer_.set_world_scale(render_scale_.start(width_, height_));
                 break;
             case WindowEventType::Suspend:
                 session_.game.flush();  // a player who leaves the window keeps what was saved
@@ -322,6 +329,7 @@ private:
         inspector_.draw(rt_, info, width_, height_, dt_);
         const auto drawn = Clock::now();
         row_.stats = renderer_.stats();
+        row_.world_scale = renderer_.world_scale();
         renderer_.end_frame();
         window_.swap();
         row_.world_ms = ms(started, world);
@@ -364,6 +372,7 @@ private:
     const bool unpaced_;
     FrameTimes* times_;  // null: no log
     FrameTime row_;
+    RenderScale render_scale_;
     bool running_ = true;
     const Clock::time_point started_ = Clock::now();
     Clock::time_point last_ = started_;
@@ -617,6 +626,8 @@ int run_screenshot(const Options& opt) {
         if (session.frames() < frames && !rt.quit_requested) times.add(row);
     }
 
+    // The picture a player of this screen would see: the world at the scale its size gives.
+    renderer->set_world_scale(RenderScale(game.settings.render_scale).start(opt.width, opt.height));
     const auto t0 = Clock::now();
     SceneDrawer drawer(*renderer);
     std::vector<UiCommand> extra;
@@ -624,6 +635,7 @@ int run_screenshot(const Options& opt) {
     drawer.draw(rt, opt.width, opt.height, extra);
     const auto drawn = Clock::now();
     row.stats = renderer->stats();
+    row.world_scale = renderer->world_scale();
     const Bitmap shot = renderer->read_pixels();
     renderer->end_frame();
     game.flush();

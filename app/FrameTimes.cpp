@@ -29,7 +29,7 @@ bool FrameTimes::open(const std::string& path, std::string& error) {
     }
     std::fputs(
         "frame,scene,frame_ms,input_ms,step_ms,world_ms,ui_ms,present_ms,draw_calls,triangles,"
-        "texture_binds,ui_batches\n",
+        "texture_binds,ui_batches,world_scale\n",
         file_);
     return true;
 }
@@ -41,10 +41,10 @@ void FrameTimes::add(const FrameTime& r) {
     std::string scene = r.scene;
     std::replace_if(
         scene.begin(), scene.end(), [](char c) { return c == ',' || c == '"' || c == '\n'; }, '_');
-    std::fprintf(file_, "%zu,%s,%.3f,%.3f,%.3f,%.3f,%.3f,%.3f,%d,%d,%d,%d\n", frame_ms_.size(),
+    std::fprintf(file_, "%zu,%s,%.3f,%.3f,%.3f,%.3f,%.3f,%.3f,%d,%d,%d,%d,%.3f\n", frame_ms_.size(),
                  scene.c_str(), r.frame_ms(), r.input_ms, r.step_ms, r.world_ms, r.ui_ms,
                  r.present_ms, r.stats.draw_calls, r.stats.triangles, r.stats.texture_binds,
-                 r.stats.ui_batches);
+                 r.stats.ui_batches, double(r.world_scale));
 }
 
 bool FrameTimes::close(std::string& error) {

@@ -9,11 +9,13 @@
 //              window's sleep to the display rate is not counted)
 //   input_ms   the window's events to the game's input
 //   step_ms    the game step: behaviours, physics, the touch controls, a script's events
-//   world_ms   building the 3D world's draw list and submitting it
-//   ui_ms      building and submitting the HUD, the panels and the overlays
+//   world_ms   building the UI's list (it decides whether the world shows at all), then the
+//              3D world's draw list, and submitting the world
+//   ui_ms      submitting the HUD, the panels and the overlays
 //   present_ms ending the frame and the swap (or, for a screenshot, reading it back and
 //              writing the PNG)
 //   draw_calls, triangles, texture_binds, ui_batches   the renderer's counts for the frame
+//   world_scale the render scale the frame's 3D world was drawn at (1: the screen's own size)
 // The times are the main thread's: a driver that draws behind the calls (a GPU, or Mesa's
 // rasteriser threads) makes the world's pixels show up in whichever later phase waits for them.
 #include <cstdio>
@@ -29,6 +31,7 @@ struct FrameTime {
     std::string scene;
     double input_ms = 0, step_ms = 0, world_ms = 0, ui_ms = 0, present_ms = 0;
     FrameStats stats;
+    float world_scale = 1;
     double frame_ms() const { return input_ms + step_ms + world_ms + ui_ms + present_ms; }
 };
 

@@ -21,11 +21,23 @@
 #ifndef TD_ASSETS_DIR
 #define TD_ASSETS_DIR "assets"
 #endif
+#ifndef TD_INSTALLED_ASSETS
+#define TD_INSTALLED_ASSETS "../share/touchdown"
+#endif
 
 namespace td {
 
 std::filesystem::path default_assets_dir() {
     if (const char* env = std::getenv("TOUCHDOWN_ASSETS"); env && *env) return env;
+    // Installed, the assets sit beside the program in its prefix (<prefix>/bin/touchdown and
+    // <prefix>/share/touchdown), wherever that prefix was put; from the build tree there is no
+    // such folder and the source tree's assets are the ones.
+    std::error_code ec;
+    const auto exe = std::filesystem::read_symlink("/proc/self/exe", ec);
+    if (!ec) {
+        const auto installed = (exe.parent_path() / TD_INSTALLED_ASSETS).lexically_normal();
+        if (std::filesystem::is_directory(installed, ec)) return installed;
+    }
     return TD_ASSETS_DIR;
 }
 

@@ -31,7 +31,8 @@ struct GameConfig {
     bool mix_audio = false;  // headless: the recording backend also mixes what it plays
 };
 
-// The default assets folder: $TOUCHDOWN_ASSETS, else the one the build was made from.
+// The default assets folder: $TOUCHDOWN_ASSETS, else <prefix>/share/touchdown beside the
+// installed program, else the one the build was made from.
 std::filesystem::path default_assets_dir();
 
 class Game {

@@ -20,7 +20,9 @@ In the window, the headless run and the screenshot:
   --script FILE         play the timed input events of a JSON script
   --frames N            stop after N frames
   --replay FILE         play a recorded replay on the fixed clock, checking its state
-                        every second; a difference fails the run, naming where
+                        every second; a difference fails the run, naming where. In the
+                        window it opens the replay viewer (keys below); with --frames or
+                        --seconds the viewer closes at that point of the run
   --seconds S           stop after S seconds (of the fixed clock when headless, else real)
   --size WxH            screen size in pixels, 64x64 to 16384x16384 (default 1280x720)
   --assets DIR          the assets folder
@@ -51,6 +53,9 @@ Headless only:
                         all; exits 1 at the first violation, naming its frame
 
 Other:
+  --video FILE          with --replay: render the run at its recorded size, 60 frames a
+                        second with its sound, into a WebM video (VP9 or VP8 and Opus)
+                        through ffmpeg, which must be on the PATH; a progress bar on stderr
   --screenshot FILE     run on the fixed clock for --seconds (default 1) and write that
                         frame as a PNG from a hidden window
   --check               validate every scene and prefab, print the problems (each once,
@@ -63,6 +68,9 @@ Other:
 Keys in the window, and a script's "key" and "hold_key" events: arrows/WASD = joystick,
 PageUp/PageDown or R/F = throttle, G gear, B boost, Space hold, C camera, P pause, Escape
 back. In the window only: mouse = finger, F11 full screen, F1 inspector.
+The replay viewer: Space pause, [ and ] speed (0.25x to 4x), . one frame while paused,
+Left/Right seek 5 s, C camera (the run's, the scene's others, a free orbit: drag to turn,
+wheel to zoom), Escape close.
 )";
 }
 
@@ -125,6 +133,8 @@ std::string parse_options(int argc, char** argv, Options& o) {
             if (!value(o.record_audio)) return "--record-audio needs a file";
         } else if (a == "--replay") {
             if (!value(o.replay)) return "--replay needs a file";
+        } else if (a == "--video") {
+            if (!value(o.video)) return "--video needs a file to write the video to";
         } else if (a == "--screenshot") {
             if (!value(o.screenshot)) return "--screenshot needs a file";
         } else if (a == "--assets") {

@@ -21,6 +21,7 @@ struct Options {
     std::string screenshot;  // PNG to write
     std::string record;      // replay to write
     std::string replay;      // replay to play
+    std::string video;       // with --replay: the WebM to render it into
     std::string record_audio;        // WAV of what a player would have heard (headless)
     std::string assets;              // assets folder (default: the build's)
     std::optional<uint64_t> monkey;  // the seed of a monkey soak (headless only)

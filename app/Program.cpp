@@ -9,7 +9,9 @@
 #include "app/Game.h"
 #include "app/Monkey.h"
 #include "app/Options.h"
+#include "app/ReplayViewer.h"
 #include "app/Session.h"
+#include "app/Video.h"
 #include "platform/render/MediaCheck.h"
 
 namespace td {
@@ -109,8 +111,12 @@ int run_program(int argc, char** argv) {
     if (opt.check) return run_check(opt);
     if (!opt.describe.empty()) return run_describe(opt);
     if (opt.monkey) return run_monkey_soak(opt);
+    if (!opt.video.empty()) return run_video(opt);
     if (!opt.screenshot.empty()) return run_screenshot(opt);
     if (opt.headless) return run_headless(opt);
+    // The frame-time log measures the window's own loop, which plays the replay as it was.
+    if (!opt.replay.empty() && opt.frame_times.empty() && !opt.unpaced)
+        return run_replay_window(opt);
     return run_desktop(opt);
 }
 

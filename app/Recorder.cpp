@@ -17,18 +17,20 @@ static double tidy(double t) {
 }
 
 Recorder::Recorder(Input& input, std::function<double()> now)
-    : input_(input), now_(std::move(now)), before_(input.observer) {
-    input_.observer = [this](const Input::Event& e) {
+    : input_(&input), now_(std::move(now)), before_(input.observer) {
+    input_->observer = [this](const Input::Event& e) {
         if (before_) before_(e);
-        seen(e);
+        record(e);
     };
 }
 
+Recorder::Recorder(std::function<double()> now) : now_(std::move(now)) {}
+
 Recorder::~Recorder() {
-    input_.observer = before_;
+    if (input_) input_->observer = before_;
 }
 
-void Recorder::seen(const Input::Event& e) {
+void Recorder::record(const Input::Event& e) {
     using K = Input::Event::Kind;
     double at = tidy(now_());
     Json j = {{"at", at}};

@@ -35,8 +35,11 @@ std::string read_replay_size(const nlohmann::json& replay, const std::string& fi
 
 class Recorder {
 public:
-    // now() gives the unscaled seconds since the run started.
+    // now() gives the unscaled seconds since the run started. Watches the input's events.
     Recorder(Input& input, std::function<double()> now);
+    // Told of the events by its owner (record()) instead: a mission's run, which starts and
+    // ends while the input's observer stays the session's.
+    explicit Recorder(std::function<double()> now);
     ~Recorder();
     Recorder(const Recorder&) = delete;
     Recorder& operator=(const Recorder&) = delete;
@@ -50,9 +53,11 @@ public:
     // Writes the script; "" or what went wrong.
     std::string write(const std::string& path, const ReplayHeader& header, double end_time) const;
 
+    // One event as the input fed it.
+    void record(const Input::Event& e);
+
 private:
-    void seen(const Input::Event& e);
-    Input& input_;
+    Input* input_ = nullptr;
     std::function<double()> now_;
     std::function<void(const Input::Event&)> before_;  // the observer it was given, still told
     nlohmann::json events_ = nlohmann::json::array();

@@ -11,6 +11,8 @@
 #include "app/SceneDrawAds.h"
 #include "app/Summary.h"
 #include "game/mission/Game_Manager.h"
+#include "game/mission/GhostSplits.h"
+#include "game/state/Choices.h"
 #include "platform/ads/Ads.h"
 #include "platform/audio/RecordingAudioBackend.h"
 #include "platform/core/JsonFile.h"
@@ -39,6 +41,20 @@ Controls make_controls(const std::filesystem::path& assets, Log& log) {
 
 int64_t frames_of(double seconds) {
     return int64_t(seconds * 60.0 + 0.5);
+}
+
+// The runtime's fixed steps as it takes them in a frame of `delta` seconds of game time.
+void follow_fixed_steps(double& phase, float delta, float scale) {
+    constexpr int kMaxSteps = 10;  // the runtime's own bound, past which it drops time
+    phase += delta;
+    int steps = 0;
+    while (phase >= Time::kFixedStep - 1e-6 && scale > 0) {
+        phase -= Time::kFixedStep;
+        if (++steps > kMaxSteps) {
+            phase = 0;
+            break;
+        }
+    }
 }
 
 bool shown(const Ref<Object>& o) {
@@ -71,6 +87,7 @@ std::string Session::open(const Options& opt, const SessionSetup& setup) {
     if (!opt.script.empty() && !opt.replay.empty())
         return "--script and --replay do not go together";
     int width = setup.width, height = setup.height;
+    Json replay_start;  // a mission replay's "start"
     if (setup.script) {
         script = *setup.script;
         script_file = setup.script_name;
@@ -93,6 +110,7 @@ std::string Session::open(const Options& opt, const SessionSetup& setup) {
             Json doc;
             if (auto e = parse_json(text, script_file, doc); !e.empty()) return e;
             if (auto e = checks.emplace().load(doc, script_file); !e.empty()) return e;
+            if (auto it = doc.find("start"); it != doc.end()) replay_start = *it;
             // The touches were made on the recorded screen; the window has its own.
             if (setup.headless)
                 if (auto e = read_replay_size(doc, script_file, width, height); !e.empty())
@@ -126,6 +144,10 @@ std::string Session::open(const Options& opt, const SessionSetup& setup) {
         });
     if (auto e = game.init(cfg); !e.empty()) return e;
     if (setup.register_classes) setup.register_classes(game.registry);
+    if (const auto& file = game.prefs->path(); !file.empty())
+        best_runs = BestRuns(file.parent_path() / "best", &game.log);
+    game.runtime->set_service<BestTimes>(&best_runs);
+    wrap_scene_loads();
     if (!script.clock.empty()) {
         auto t = parse_iso(script.clock);
         if (!t)
@@ -147,7 +169,11 @@ std::string Session::open(const Options& opt, const SessionSetup& setup) {
         ads->set_off(opt.no_ads);
         ads->set_break_test(at_a_break);
     }
+    if (!replay_start.is_null())
+        if (auto e = apply_run_start(replay_start, game, script_file, fixed_phase_); !e.empty())
+            return e;
     if (auto e = game.start(opt.scene.empty() ? script.scene : opt.scene); !e.empty()) return e;
+    begin_mission_run();
 
     Runtime& rt = *game.runtime;
     input = rt.module<Input>();
@@ -155,6 +181,7 @@ std::string Session::open(const Options& opt, const SessionSetup& setup) {
     // Every key a backend feeds (the window, the script player, a replay) reaches the controls.
     input->observer = [this](const Input::Event& e) {
         if (e.kind == Input::Event::Kind::Key) controls.key(e.name, e.down);
+        if (run_) run_->record(e);
     };
     if (!script_file.empty())
         player.emplace(
@@ -178,12 +205,98 @@ void Session::step(float dt, double now) {
     if (player) player->update(now);
     if (autopilot) autopilot->update(dt);
     controls.update(runtime(), *input, dt);
+    const float scale = runtime().time().time_scale;
     game.step(dt);
+    follow_fixed_steps(fixed_phase_, dt * scale, scale);
     // A card left alone closes by itself, in the window as headless.
     if (Ads* ads = runtime().module<Ads>()) ad_card_tick(*ads);
     ++frames_;
     note_result();
+    mission_frame(dt);
     if (checks) checks->after_frame(frames_, game);
+}
+
+// ---- the mission's run ----
+
+void Session::wrap_scene_loads() {
+    Runtime& rt = *game.runtime;
+    auto inner = rt.scene_loader;
+    rt.scene_loader = [this, inner](Runtime& r, const SceneRequest& req) {
+        // The run of the scene that goes ends unfinished, and its ghost with it.
+        run_.reset();
+        if (ghost_) ghost_report_ = ghost_->report();
+        ghost_.reset();
+        run_start_.reset();
+        mission_scene_.clear();
+        const std::string name = !req.name.empty() ? req.name
+                                 : req.index >= 0 && size_t(req.index) < game.scenes->names.size()
+                                     ? game.scenes->names[size_t(req.index)]
+                                     : std::string();
+        // Each scene after the first starts its random draws from its own seed, so that a run
+        // of it replays from its start whatever came before.
+        uint64_t seed = game.config.seed;
+        if (!game.loads().empty()) {
+            seed = scene_seed(game.config.seed, name);
+            r.random().seed(seed);
+        }
+        RunStart start = capture_run_start(game, seed);
+        if (!inner(r, req)) return false;
+        if (game.catalogue.mission(r.scene_name)) {
+            mission_scene_ = r.scene_name;
+            run_start_ = std::move(start);
+        }
+        return true;
+    };
+}
+
+// Once the load's frame has ended: the recording, and the ghost of the kept best run.
+void Session::begin_mission_run() {
+    if (mission_scene_.empty() || !run_start_) return;
+    capture_run_clocks(game, fixed_phase_, *run_start_);
+    const Time& t = runtime().time();
+    run_.emplace(mission_scene_, std::move(*run_start_), t.screen_width, t.screen_height);
+    run_start_.reset();
+    const auto on = game.prefs->get(kGhostsKey);
+    const bool ghosts = !on || !std::holds_alternative<int32_t>(*on) || std::get<int32_t>(*on) != 0;
+    if (const Json* best = best_runs.run(mission_scene_); ghosts && best) {
+        ghost_.emplace();
+        if (!ghost_->load(*best)) ghost_.reset();
+    }
+}
+
+std::optional<Json> Session::ghost_report() const {
+    if (ghost_) return ghost_->report();
+    return ghost_report_;
+}
+
+void Session::mission_frame(float dt) {
+    if (run_start_) return begin_mission_run();
+    const Game_Manager* gm = Game_Manager::instance.get();
+    const Object* airplane = gm ? gm->chosen_player() : nullptr;
+    // The ghost flies its whole run, also past the player's result.
+    if (ghost_) ghost_->after_frame(runtime(), airplane, gm ? &gm->Player_Collection : nullptr);
+    if (!run_) return;
+    const int before = run_->markers();
+    run_->after_frame(game, airplane, Game_Manager::sprite_obj_count, dt);
+    if (ghost_) {
+        for (int n = before + 1; n <= run_->markers(); ++n)
+            if (auto d = ghost_->split(n, run_->seconds()))
+                for (GhostSplits* hud : runtime().find_all<GhostSplits>())
+                    hud->show_split(*d);
+    }
+    if (mission_result_seconds()) end_mission_run();
+}
+
+void Session::end_mission_run() {
+    const Game_Manager* gm = Game_Manager::instance.get();
+    if (!gm || !run_) return;
+    int stars = 0;
+    for (auto& star : gm->stars_on_Complete)
+        if (shown(star)) ++stars;
+    Json run = run_->finish(game, gm->outcome, stars, chosen_airplane());
+    if (gm->outcome == "complete") best_runs.offer(run_->scene(), run);
+    last_run = std::move(run);
+    run_.reset();
 }
 
 void Session::note_result() {
@@ -274,6 +387,8 @@ HeadlessResult run_headless_session(const Options& opt, SessionSetup setup) {
         if (auto* rec = game.recorded_audio())
             if (auto e = rec->write_wav(opt.record_audio); !e.empty()) return fail(e);
     out.summary = make_summary(game, run, &out.errors);
+    // The ghost's own key: everything else is the same with or without it.
+    if (auto ghost = session.ghost_report()) out.summary["ghost"] = std::move(*ghost);
     if (session.autopilot) {
         out.summary["autopilot"] = session.autopilot->report();
         if (session.autopilot->hidden_presses() > 0)

@@ -3,7 +3,9 @@
 // the screenshot: the options and the script in; out, a game started in its first scene with
 // its script player, the keyboard and gamepad mapping on the touch controls, and the run's
 // bounds. Keys reach the controls through Input, so a script's `key` and `hold_key` events
-// drive the same controls a player's keys do.
+// drive the same controls a player's keys do. Every mission run is recorded from its scene's
+// start (app/BestRuns.h); a completed one that beats the profile's kept best run replaces it,
+// and the kept one flies beside the player as a ghost (app/Ghost.h).
 #include <cstdint>
 #include <filesystem>
 #include <functional>
@@ -14,8 +16,10 @@
 #include <nlohmann/json.hpp>
 
 #include "app/Autopilot.h"
+#include "app/BestRuns.h"
 #include "app/Controls.h"
 #include "app/Game.h"
+#include "app/Ghost.h"
 #include "app/StateHash.h"
 #include "platform/input/Script.h"
 #include "platform/ui/ScriptPlayer.h"
@@ -73,6 +77,16 @@ public:
     // has shown in the scene loaded now.
     std::optional<double> mission_result_seconds() const;
 
+    // The last mission run that reached its result dialog, as a replay from the mission scene's
+    // start (the result dialog's "Watch replay" plays it).
+    std::optional<nlohmann::json> last_run;
+    // The profile's kept best runs (none with an in-memory profile).
+    BestRuns best_runs;
+    // The best run flying in the mission now, if the profile keeps one and ghosts are on.
+    const Ghost* ghost() const { return ghost_ ? &*ghost_ : nullptr; }
+    // The ghost of the last mission that had one, for the summary.
+    std::optional<nlohmann::json> ghost_report() const;
+
     Game game;
     Script script;
     std::string script_file;  // "" without a script
@@ -93,6 +107,20 @@ private:
     };
     std::optional<ResultSeen> result_;
     void note_result();
+
+    // ---- the mission's run, recorded from its scene's start ----
+    void wrap_scene_loads();
+    void begin_mission_run();
+    void mission_frame(float dt);
+    void end_mission_run();
+    std::string mission_scene_;          // the mission scene loaded in the last step, or ""
+    std::optional<RunStart> run_start_;  // what that load found
+    std::optional<MissionRun> run_;
+    std::optional<Ghost> ghost_;
+    std::optional<nlohmann::json> ghost_report_;  // of the last ghost gone with its scene
+    // Where the runtime's fixed steps stand between two frames, followed here so that a
+    // mission's replay can start its steps at the same phase.
+    double fixed_phase_ = 0;
 };
 
 // A headless run to its end: what the program prints and its exit status.

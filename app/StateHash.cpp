@@ -1,10 +1,12 @@
 #include "app/StateHash.h"
 
+#include <algorithm>
 #include <bit>
 #include <cstdio>
 #include <cstring>
 
 #include "app/Game.h"
+#include "app/Ghost.h"
 #include "app/Summary.h"
 #include "platform/physics/Rigidbody.h"
 
@@ -73,9 +75,15 @@ uint64_t hash_json(const Json& j) {
     return h.h;
 }
 
+// The ghost of a best run is drawn, not played: it is no part of the run's state.
+bool ghostly(const Object& o) {
+    return o.tag == kGhostTag;
+}
+
 void add_objects(const Object& o, const std::string& parent_path, std::vector<StatePart>& out) {
     std::map<std::string, int> seen;  // siblings that share a name
     for (auto& child : o.children()) {
+        if (ghostly(*child)) continue;
         std::string path = parent_path + "/" + child->name;
         if (int n = ++seen[child->name]; n > 1) path += "#" + std::to_string(n);
         out.push_back({path, hash_object(*child)});
@@ -83,11 +91,19 @@ void add_objects(const Object& o, const std::string& parent_path, std::vector<St
     }
 }
 
-uint64_t total_of(const std::map<std::string, uint64_t>& parts) {
+// Over the parts in name order (a name given twice counts as its last part).
+uint64_t total_of(const std::vector<StatePart>& parts) {
+    std::vector<const StatePart*> sorted;
+    sorted.reserve(parts.size());
+    for (auto& p : parts)
+        sorted.push_back(&p);
+    std::stable_sort(sorted.begin(), sorted.end(),
+                     [](const StatePart* a, const StatePart* b) { return a->name < b->name; });
     Hasher h;
-    for (auto& [name, hash] : parts) {
-        h.text(name);
-        h.u64(hash);
+    for (size_t i = 0; i < sorted.size(); ++i) {
+        if (i + 1 < sorted.size() && sorted[i + 1]->name == sorted[i]->name) continue;
+        h.text(sorted[i]->name);
+        h.u64(sorted[i]->hash);
     }
     return h.h;
 }
@@ -104,6 +120,7 @@ StateHash hash_state(Game& game) {
     Runtime& rt = *game.runtime;
     std::map<std::string, int> seen;
     for (auto& root : rt.roots()) {
+        if (ghostly(*root)) continue;
         std::string path = "/" + root->name;
         if (int n = ++seen[root->name]; n > 1) path += "#" + std::to_string(n);
         s.parts.push_back({path, hash_object(*root)});
@@ -124,10 +141,7 @@ StateHash hash_state(Game& game) {
         }
         s.parts.push_back({"profile:" + key, h.h});
     }
-    std::map<std::string, uint64_t> all;
-    for (auto& p : s.parts)
-        all[p.name] = p.hash;
-    s.total = total_of(all);
+    s.total = total_of(s.parts);
     return s;
 }
 
@@ -167,15 +181,20 @@ void StateRecorder::check(int64_t frame, Game& game) {
     last_frame_ = frame;
     StateHash s = hash_state(game);
     Json changed = Json::object();
-    std::map<std::string, uint64_t> now;
+    std::unordered_map<std::string, uint64_t> now;
+    now.reserve(s.parts.size());
     for (auto& p : s.parts) {
         now[p.name] = p.hash;
         auto it = previous_.find(p.name);
         if (it == previous_.end() || it->second != p.hash) changed[p.name] = to_hex(p.hash);
     }
-    Json gone = Json::array();
+    std::vector<std::string> gone_names;
     for (auto& [name, hash] : previous_)
-        if (!now.count(name)) gone.push_back(name);
+        if (!now.count(name)) gone_names.push_back(name);
+    std::sort(gone_names.begin(), gone_names.end());
+    Json gone = Json::array();
+    for (auto& name : gone_names)
+        gone.push_back(name);
     Json c = {{"frame", frame}, {"hash", to_hex(s.total)}, {"parts", std::move(changed)}};
     if (!gone.empty()) c["gone"] = std::move(gone);
     checks_.push_back(std::move(c));

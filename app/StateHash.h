@@ -10,6 +10,7 @@
 #include <map>
 #include <optional>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include <nlohmann/json.hpp>
@@ -51,7 +52,7 @@ public:
 
 private:
     nlohmann::json checks_ = nlohmann::json::array();
-    std::map<std::string, uint64_t> previous_;
+    std::unordered_map<std::string, uint64_t> previous_;
     int64_t last_frame_ = -1;
 };
 

@@ -25,3 +25,8 @@ td_tests(e2e td_app)
 td_tests(app td_app)
 td_tests(world td_app)
 add_test(NAME world.reproduce COMMAND env -u LD_PRELOAD bash ${CMAKE_SOURCE_DIR}/tests/world/reproduce.sh ${CMAKE_SOURCE_DIR})
+# Installs the build into a temporary staging folder and runs the installed program.
+td_tests(install)
+target_compile_definitions(td_tests_install PRIVATE
+    TD_BUILD_DIR="${CMAKE_BINARY_DIR}" TD_CMAKE_COMMAND="${CMAKE_COMMAND}")
+add_dependencies(td_tests_install touchdown)

@@ -15,6 +15,7 @@
 
 #include "game/audio/MyAudioSettings.h"
 #include "game/audio/PlaySound.h"
+#include "game/mission/BestTimes.h"
 #include "game/state/Catalogue.h"
 #include "game/state/Choices.h"
 #include "game/state/Profile.h"
@@ -70,6 +71,8 @@ void Menu_Manager::describe(ClassBuilder<Menu_Manager>& c) {
     c.field("soundOff", &Menu_Manager::soundOff);
     c.field("musicOn", &Menu_Manager::musicOn);
     c.field("musicOff", &Menu_Manager::musicOff);
+    c.field("ghostOn", &Menu_Manager::ghostOn);
+    c.field("ghostOff", &Menu_Manager::ghostOff);
     c.field("deletePrefs", &Menu_Manager::deletePrefs);
     c.field("unlock_All_levels", &Menu_Manager::unlock_All_levels);
     c.field("levels_buttons", &Menu_Manager::levels_buttons);
@@ -148,6 +151,7 @@ void Menu_Manager::describe(ClassBuilder<Menu_Manager>& c) {
     c.op("music", &Menu_Manager::music);
     c.op("MenuSound_click", &Menu_Manager::MenuSound_click);
     c.op("MenuMusic_click", &Menu_Manager::MenuMusic_click);
+    c.op("MenuGhost_click", &Menu_Manager::MenuGhost_click);
     c.op("share", &Menu_Manager::share);
     c.op("fbShare", &Menu_Manager::fbShare);
     c.op("OnClick_More", &Menu_Manager::OnClick_More);
@@ -212,6 +216,8 @@ void Menu_Manager::started() {
         show(soundOn, sound_on == 1);
         show(soundOff, sound_on == 0);
     }
+    show(ghostOn, ghosts_on());
+    show(ghostOff, !ghosts_on());
 
     if (Choices::isLevel_Continue) {
         show(menu, false);
@@ -481,6 +487,20 @@ void Menu_Manager::MenuMusic_click(bool status) {
     set_sound_switch(true, status);
 }
 
+// On until the player turns it off: a profile without the entry flies the ghost.
+bool Menu_Manager::ghosts_on() const {
+    const Prefs& prefs = runtime().prefs();
+    return !prefs.has_key(kGhostsKey) || prefs.get_int(kGhostsKey) != 0;
+}
+
+void Menu_Manager::MenuGhost_click(bool status) {
+    show(ghostOff, !status);
+    show(ghostOn, status);
+    Prefs& prefs = runtime().prefs();
+    prefs.set_int(kGhostsKey, status ? 1 : 0);
+    prefs.flush();
+}
+
 void Menu_Manager::share() {
     click_sound();
     show_toast("sharing is not available here");
@@ -637,6 +657,11 @@ Routine Menu_Manager::type_briefing() {
         target->set_enabled(true);
     }
     disable_text();
+    // The best run kept for the mission stands above its briefing from the start.
+    if (target)
+        if (auto* bests = runtime().service<BestTimes>())
+            if (const MissionEntry* m = Catalogue::get().mission(level_number))
+                if (auto b = bests->best(m->scene)) target->text = best_line(*b) + "\n";
     const std::string text = obj_text[at];
     for (char ch : text) {
         // Characters that come due while the panel is hidden are dropped.

@@ -1,8 +1,9 @@
 #pragma once
 // The menu scene's manager: its panels (main menu, store, level panel, settings, quit dialog,
 // more-games panel, loading screen) and the moves between them, the back key, the first-run
-// entries of mission progress, the saved sound switches, the store links, and the level panel
-// with the mission briefing and the start of a mission. One per menu scene, on "Main_Menu" or
+// entries of mission progress, the saved sound and ghost switches, the store links, and the level
+// panel with the mission briefing (and the mission's best run, when one is kept) and the start of a
+// mission. One per menu scene, on "Main_Menu" or
 // one of its children (the store's level-button messages are sent there).
 #include <string>
 #include <vector>
@@ -35,6 +36,9 @@ public:
     Ref<Object> soundOff;
     Ref<Object> musicOn;
     Ref<Object> musicOff;
+    // Optional: the ghost switch's two faces (the best run flying beside the player).
+    Ref<Object> ghostOn;
+    Ref<Object> ghostOff;
     // Scene references: the level panel, one entry per mission of the catalogue.
     std::vector<Ref<Object>> levels_buttons;          // a level's look while selected
     std::vector<Ref<Object>> levels_disable_buttons;  // its look while not selected
@@ -106,6 +110,9 @@ public:
     void music();
     void MenuSound_click(bool status);
     void MenuMusic_click(bool status);
+    // The ghost switch: `status` is the state it asks for, saved in the profile at once.
+    void MenuGhost_click(bool status);
+    bool ghosts_on() const;
     void share();
     void fbShare();
     void OnClick_More();

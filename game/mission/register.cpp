@@ -5,6 +5,7 @@
 #include "game/mission/Follow_Checkpoints.h"
 #include "game/mission/Fuel_count_down.h"
 #include "game/mission/Game_Manager.h"
+#include "game/mission/GhostSplits.h"
 #include "game/mission/RouteGuide.h"
 #include "game/mission/animateArrow.h"
 #include "game/mission/collisionDetect.h"
@@ -28,6 +29,7 @@ void register_mission(Registry& r) {
     r.add<RouteGuide>("RouteGuide");
     r.add<AreaGuide>("AreaGuide");
     r.add<Altimeter>("Altimeter");
+    r.add<GhostSplits>("GhostSplits");
 }
 
 }  // namespace td

@@ -18,7 +18,8 @@ using Json = nlohmann::json;
 
 namespace {
 
-enum class Kind { Text, Link, Number };
+// Scale: "auto" or a number in min..max; a bad one is a warning, not a failure.
+enum class Kind { Text, Link, Number, Scale };
 
 struct Key {
     const char* path;  // dotted: "advertising.house_ads.fill_rate"
@@ -84,6 +85,12 @@ const std::vector<Key>& keys() {
             "culture", Kind::Text, [](Settings & s) -> auto& { return s.culture; });
         t(
             "audio_device", Kind::Text, [](Settings & s) -> auto& { return s.audio_device; });
+        v.push_back({"render_scale", Kind::Scale, 0.25, 1, [](Settings& s, const Json& j) {
+                         if (j.is_number())
+                             s.render_scale = j.get<double>();
+                         else
+                             s.render_scale.reset();
+                     }});
         return v;
     }();
     return k;
@@ -117,12 +124,22 @@ std::string check_value(const Key& k, const Json& j) {
             if (!is_https_link(j.get<std::string>()))
                 return "expected an https:// link, got \"" + j.get<std::string>() + "\"";
             return "";
+        case Kind::Scale:
+            if (j.is_string() && j.get<std::string>() == "auto") return "";
+            if (!j.is_number()) {
+                std::ostringstream m;
+                m << "expected \"auto\" or a number from " << k.min << " to " << k.max << ", got "
+                  << j.dump();
+                return m.str();
+            }
+            [[fallthrough]];
         case Kind::Number: {
             if (!j.is_number()) return "expected a number, got " + describe_json_type(j);
             double d = j.get<double>();
             if (d < k.min || d > k.max) {
                 std::ostringstream m;
-                m << "expected a number from " << k.min << " to " << k.max << ", got " << j.dump();
+                m << "expected " << (k.kind == Kind::Scale ? "\"auto\" or " : "")
+                  << "a number from " << k.min << " to " << k.max << ", got " << j.dump();
                 return m.str();
             }
             return "";
@@ -158,7 +175,7 @@ void warn_unknown(const Json& obj, const std::string& prefix, const std::string&
 
 // Applies the keys present in `root` to `s`; with `all_required`, a missing key is a problem.
 void apply(const Json& root, const std::string& file, bool all_required, Settings& s,
-           std::vector<std::string>& problems) {
+           std::vector<std::string>& problems, Log& log) {
     for (auto& k : keys()) {
         const Json* at = &root;
         std::string walked;
@@ -186,6 +203,11 @@ void apply(const Json& root, const std::string& file, bool all_required, Setting
             continue;
         }
         std::string err = check_value(k, *at);
+        if (!err.empty() && k.kind == Kind::Scale) {
+            log.warning(file + ": " + k.path + ": " + err + "; the automatic scale is used");
+            s.render_scale.reset();
+            continue;
+        }
         if (!err.empty()) {
             problems.push_back(file + ": " + k.path + ": " + err);
             continue;
@@ -238,13 +260,13 @@ std::optional<Settings> load_settings(const std::filesystem::path& defaults_path
     Settings s;
     if (auto d = read_json(defaults_path, problems)) {
         warn_unknown(*d, "", defaults_path.string(), log);
-        apply(*d, defaults_path.string(), true, s, problems);
+        apply(*d, defaults_path.string(), true, s, problems, log);
     }
     std::error_code ec;
     if (!user_path.empty() && std::filesystem::exists(user_path, ec)) {
         if (auto u = read_json(user_path, problems)) {
             warn_unknown(*u, "", user_path.string(), log);
-            apply(*u, user_path.string(), false, s, problems);
+            apply(*u, user_path.string(), false, s, problems, log);
             if (problems.empty()) log.info("settings: " + user_path.string() + " applied");
         }
     }

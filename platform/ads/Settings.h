@@ -11,7 +11,9 @@
 //                                  "interstitial_every_seconds": 90}},
 //    "store_links": {"more_games": "https://...", "developer": "https://...",
 //                    "airplane_game": "https://...", "sibling_game": "https://..."},
-//    "culture": "", "audio_device": ""}
+//    "culture": "", "audio_device": "", "render_scale": "auto"}
+// render_scale is "auto" or a number from 0.25 to 1; a bad value is warned about (file and key)
+// and the automatic scale is used, so a hand-edited file never keeps the game from starting.
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -51,6 +53,9 @@ struct Settings {
     StoreLinks store_links;
     std::string culture;       // "" = from the environment
     std::string audio_device;  // "" = the system's default device
+    // The 3D world's share of the screen along each side, 0.25..1; none: chosen automatically
+    // from the screen's size and the measured frame time.
+    std::optional<double> render_scale;
 };
 
 // Where the user's settings file is: $XDG_CONFIG_HOME (when absolute) or $HOME/.config, then

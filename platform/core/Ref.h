@@ -34,6 +34,7 @@ private:
 template <class T>
 class Ref {
 public:
+    using element_type = T;
     Ref() = default;
     Ref(std::nullptr_t) {}
     Ref(T* p) : ptr_(p) {

@@ -135,6 +135,23 @@ void Registry::reset_class_values() const {
     }
 }
 
+std::function<void()> Registry::keep_class_values() const {
+    std::vector<std::function<void()>> restores;
+    for (auto& info : classes_) {
+        for (auto& v : info->class_values)
+            if (v.write && v.read) restores.push_back([&v, kept = v.write()] { v.read(kept); });
+        for (auto& keep : info->unlisted_keeps)
+            restores.push_back(keep());
+        if (info->instance && info->set_instance)
+            restores.push_back(
+                [i = info.get(), kept = info->instance()] { i->set_instance(kept); });
+    }
+    return [restores = std::move(restores)] {
+        for (auto& r : restores)
+            r();
+    };
+}
+
 namespace registry_detail {
 
 std::string missing_component(const std::string& field, const Object& o, const Registry* reg,

@@ -101,8 +101,11 @@ struct ClassInfo {
     std::vector<OpInfo> ops;        // own operations
     std::vector<ClassValueInfo> class_values;
     std::vector<std::function<void()>> unlisted_resets;  // class-wide values summaries skip
+    // Each gives a call that puts its unlisted value back as it is now.
+    std::vector<std::function<std::function<void()>()>> unlisted_keeps;
     std::function<Component*()> instance;  // the class-wide instance, if the class has one
     std::function<void()> reset_instance;  // clears it
+    std::function<void(Component*)> set_instance;
     // Checks of field values after a scene is loaded; each returns "" or "field: what is wrong".
     std::vector<std::function<std::string(const Component&)>> checks;
 
@@ -317,6 +320,8 @@ public:
     ClassBuilder& unlisted_class_value(V* value, std::type_identity_t<V> declared) {
         info_.unlisted_resets.push_back(
             [value, declared = std::move(declared)] { *value = declared; });
+        info_.unlisted_keeps.push_back(
+            [value] { return std::function<void()>([value, kept = *value] { *value = kept; }); });
         return *this;
     }
     // The class-wide instance (a static Ref<T> or T*); reset clears it.
@@ -329,6 +334,12 @@ public:
                 return holder->get();
         };
         info_.reset_instance = [holder] { *holder = nullptr; };
+        info_.set_instance = [holder](Component* c) {
+            if constexpr (std::is_pointer_v<P>)
+                *holder = static_cast<P>(c);
+            else
+                *holder = static_cast<typename P::element_type*>(c);
+        };
         return *this;
     }
     // A check that no verb above states; returns "" or "field: what is wrong".
@@ -443,6 +454,9 @@ public:
     // Puts every registered class-wide value back to its declared value and clears the
     // class-wide instances: a fresh run, as after starting the program.
     void reset_class_values() const;
+    // Every class-wide value and instance as it is now; calling the result puts them back
+    // (for a second game that borrows the program for a while, such as the replay viewer).
+    std::function<void()> keep_class_values() const;
 
 private:
     void resolve_base(ClassInfo& info) const;

@@ -124,22 +124,33 @@ GlyphAtlas Font::Impl::bake(int px) {
         offset += pr.num_chars;
         ranges.push_back(pr);
     }
-    // Start small and grow until every glyph fits.
-    int w = 256, h = 256;
-    for (;;) {
-        a.coverage.assign(size_t(w) * h, 0);
+    // The smallest atlas, growing from 256 x 256, that every glyph fits in. Packing alone is
+    // cheap: the glyphs are drawn once, into the size found.
+    std::vector<stbrp_rect> rects(static_cast<size_t>(count));
+    auto fits = [&](int w, int h) {
         stbtt_pack_context pc;
-        bool ok = stbtt_PackBegin(&pc, a.coverage.data(), w, h, 0, 1, nullptr) != 0;
-        if (ok) {
-            ok = stbtt_PackFontRanges(&pc, data.data(), 0, ranges.data(), int(ranges.size())) != 0;
-            stbtt_PackEnd(&pc);
-        }
-        if (ok || w >= 4096) break;
+        if (!stbtt_PackBegin(&pc, nullptr, w, h, 0, 1, nullptr)) return false;
+        const int n = stbtt_PackFontRangesGatherRects(&pc, &info, ranges.data(), int(ranges.size()),
+                                                      rects.data());
+        stbtt_PackFontRangesPackRects(&pc, rects.data(), n);
+        stbtt_PackEnd(&pc);
+        return std::all_of(rects.begin(), rects.begin() + n,
+                           [](const stbrp_rect& r) { return r.was_packed != 0; });
+    };
+    int w = 256, h = 256;
+    while (w < 4096 && !fits(w, h)) {
         if (w == h) {
             w *= 2;
         } else {
             h *= 2;
         }
+    }
+    a.coverage.assign(size_t(w) * h, 0);
+    stbtt_pack_context pc;
+    if (stbtt_PackBegin(&pc, a.coverage.data(), w, h, 0, 1, nullptr)) {
+        // At the largest size what does not fit is left out (drawn as nothing).
+        stbtt_PackFontRanges(&pc, data.data(), 0, ranges.data(), int(ranges.size()));
+        stbtt_PackEnd(&pc);
     }
     a.width = w;
     a.height = h;

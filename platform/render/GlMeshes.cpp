@@ -23,6 +23,31 @@ Chunk bounding_chunk(const std::vector<MeshVertex>& v, GLuint lo, GLuint hi) {
     return c;
 }
 
+// The largest height difference between the full field and the triangles a coarser level
+// lays over it, through the grid lines rs and cs (each quad split from its first corner to its
+// opposite one, as the indices below).
+float level_error(const MeshData& full, int cols, const std::vector<int>& rs,
+                  const std::vector<int>& cs) {
+    auto h = [&](int r, int c) { return full.positions[size_t(r) * cols + c].y; };
+    float worst = 0;
+    for (size_t i = 0; i + 1 < rs.size(); ++i) {
+        for (size_t j = 0; j + 1 < cs.size(); ++j) {
+            const int r0 = rs[i], r1 = rs[i + 1], c0 = cs[j], c1 = cs[j + 1];
+            const float ha = h(r0, c0), hb = h(r0, c1), hc = h(r1, c0), hd = h(r1, c1);
+            for (int r = r0; r <= r1; ++r) {
+                for (int c = c0; c <= c1; ++c) {
+                    const float v = float(r - r0) / float(r1 - r0);
+                    const float u = float(c - c0) / float(c1 - c0);
+                    const float coarse = u >= v ? ha + (hb - ha) * u + (hd - hb) * v
+                                                : ha + (hc - ha) * v + (hd - hc) * u;
+                    worst = std::max(worst, std::fabs(coarse - h(r, c)));
+                }
+            }
+        }
+    }
+    return worst;
+}
+
 MeshVertex to_vertex(const MeshData& d, size_t i) {
     const Vec3 p = d.positions[i];
     const Vec3 n = i < d.normals.size() ? d.normals[i] : Vec3{0, 1, 0};
@@ -139,6 +164,7 @@ CpuMesh pack_height_field(const MeshData& full, int cols, int rows, float cell) 
                 range.count = GLsizei(m.indices.size()) - range.first;
                 range.lo = base;
                 range.hi = GLuint(m.verts.size() - 1);
+                if (step > 1) range.error = level_error(full, cols, rs, cs);
                 if (step == 1) {
                     const Chunk b = bounding_chunk(m.verts, base, base + h * w - 1);
                     chunk.centre = b.centre;
@@ -154,29 +180,54 @@ CpuMesh pack_height_field(const MeshData& full, int cols, int rows, float cell) 
     return m;
 }
 
-// A unit square grid for the sea, dense in the middle (where the camera is) and coarse
-// towards the fogged rim; the vertex shader moves it into waves.
-void GlRenderer::init_water_grid() {
-    constexpr int n = 128;
+// A unit square grid for the sea, dense in the middle and coarse towards the fogged rim; the
+// vertex shader moves it into waves. It is cut into blocks culled on their own, so that a sea
+// seen at the edge of the view costs the few blocks that show, not the whole grid.
+CpuMesh pack_water_grid() {
+    constexpr int n = kWaterGrid, b = kWaterBlock;
     auto spread = [](int i) {
         const float u = float(i) / n * 2.0f - 1.0f;
         return 0.5f * u * std::fabs(u);
     };
-    MeshData grid;
-    grid.positions.reserve((n + 1) * (n + 1));
-    for (int r = 0; r <= n; ++r) {
-        for (int c = 0; c <= n; ++c) {
-            grid.positions.push_back({spread(c), 0, spread(r)});
-            grid.normals.push_back({0, 1, 0});
+    CpuMesh m;
+    for (int r0 = 0; r0 < n; r0 += b) {
+        for (int c0 = 0; c0 < n; c0 += b) {
+            const GLuint base = GLuint(m.verts.size());
+            for (int r = r0; r <= r0 + b; ++r) {
+                for (int c = c0; c <= c0 + b; ++c)
+                    m.verts.push_back(
+                        {{spread(c), 0, spread(r)}, {0, 1, 0}, {0, 0}, {255, 255, 255, 255}});
+            }
+            Chunk chunk = bounding_chunk(m.verts, base, GLuint(m.verts.size() - 1));
+            // Its widest cell (the one furthest out), to pick the detail by size on screen.
+            for (int i = 0; i < b; ++i) {
+                chunk.cell = std::max({chunk.cell, spread(c0 + i + 1) - spread(c0 + i),
+                                       spread(r0 + i + 1) - spread(r0 + i)});
+            }
+            // Coarser levels take every step-th line of the same vertices.
+            for (GLuint step = 1; step <= GLuint(b); step *= 2) {
+                IndexRange range;
+                range.first = GLsizei(m.indices.size());
+                for (GLuint i = 0; i < GLuint(b); i += step) {
+                    for (GLuint j = 0; j < GLuint(b); j += step) {
+                        const GLuint a = base + i * (b + 1) + j, bb = a + step,
+                                     c = a + step * (b + 1), d = c + step;
+                        m.indices.insert(m.indices.end(), {a, d, bb, a, c, d});
+                    }
+                }
+                range.count = GLsizei(m.indices.size()) - range.first;
+                range.lo = base;
+                range.hi = GLuint(m.verts.size() - 1);
+                chunk.lods.push_back(range);
+            }
+            m.chunks.push_back(std::move(chunk));
         }
     }
-    for (int r = 0; r < n; ++r) {
-        for (int c = 0; c < n; ++c) {
-            const uint32_t a = uint32_t(r * (n + 1) + c), b = a + 1, cc = a + n + 1, d = cc + 1;
-            grid.indices.insert(grid.indices.end(), {a, d, b, a, cc, d});
-        }
-    }
-    fill_mesh(water_grid_, pack_mesh(grid));
+    return m;
+}
+
+void GlRenderer::init_water_grid() {
+    fill_mesh(water_grid_, pack_water_grid());
 }
 
 void GlRenderer::fill_mesh(GpuMesh& g, const CpuMesh& m) {

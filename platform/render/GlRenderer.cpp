@@ -29,6 +29,7 @@ GlRenderer::~GlRenderer() {
     glDeleteTextures(1, &white_);
     glDeleteProgram(mesh_prog_.id);
     glDeleteProgram(water_prog_.id);
+    glDeleteProgram(plain_prog_.id);
     glDeleteProgram(bb_prog_.id);
     glDeleteProgram(sky_prog_);
     glDeleteProgram(ui_prog_);
@@ -42,17 +43,24 @@ GlRenderer::~GlRenderer() {
         glDeleteTextures(1, &fbo_colour_);
         glDeleteRenderbuffers(1, &fbo_depth_);
     }
+    if (world_fbo_) {
+        glDeleteFramebuffers(1, &world_fbo_);
+        glDeleteRenderbuffers(1, &world_colour_);
+        glDeleteRenderbuffers(1, &world_depth_);
+    }
 }
 
 bool GlRenderer::init(const RendererOptions& options, std::string& error) {
     if (ready_) return true;
     options_ = options;
+#ifndef __EMSCRIPTEN__  // a WebGL 2 context is always enough
     if (epoxy_gl_version() < 33) {
         error = "OpenGL 3.3 is needed; the context offers " +
                 std::to_string(epoxy_gl_version() / 10) + "." +
                 std::to_string(epoxy_gl_version() % 10);
         return false;
     }
+#endif
     if (!link_programs(error)) return false;
 
     glGenVertexArrays(1, &empty_vao_);
@@ -132,6 +140,19 @@ GLuint GlRenderer::gl_texture(TextureHandle t) const {
     return textures_[t.id - 1];
 }
 
+// Into the bound array buffer, in fresh storage each time: rewriting storage that an earlier
+// draw of the frame still reads would make the driver wait for that draw (with a software
+// rasteriser, for the whole frame so far to be filled).
+void GlRenderer::stream_vertices(const void* data, size_t bytes) {
+    glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(bytes), data, GL_STREAM_DRAW);
+}
+
+void GlRenderer::use_program(GLuint id) {
+    if (id == used_program_) return;
+    glUseProgram(id);
+    used_program_ = id;
+}
+
 void GlRenderer::report(const std::string& message) {
     if (reported_.insert(message).second) errors_.push_back(message);
 }
@@ -166,11 +187,72 @@ void GlRenderer::ensure_target(int w, int h) {
     fbo_h_ = h;
 }
 
+void GlRenderer::set_world_scale(float scale) {
+    world_scale_ = std::isnan(scale) ? 1.0f : std::clamp(scale, 0.25f, 1.0f);
+}
+
+GLuint GlRenderer::frame_target() const {
+    return options_.offscreen ? fbo_ : 0;
+}
+
+// The smaller target the world is drawn into below scale 1, bound.
+void GlRenderer::ensure_world_target(int w, int h) {
+    if (!world_fbo_) {
+        glGenFramebuffers(1, &world_fbo_);
+        glGenRenderbuffers(1, &world_colour_);
+        glGenRenderbuffers(1, &world_depth_);
+    }
+    glBindFramebuffer(GL_FRAMEBUFFER, world_fbo_);
+    if (w == world_w_ && h == world_h_) return;
+    glBindRenderbuffer(GL_RENDERBUFFER, world_colour_);
+    glRenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8, w, h);
+    glBindRenderbuffer(GL_RENDERBUFFER, world_depth_);
+    glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH24_STENCIL8, w, h);
+    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, world_colour_);
+    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_RENDERBUFFER,
+                              world_depth_);
+    if (glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE) {
+        report("the scaled world's framebuffer is incomplete at " + std::to_string(w) + "x" +
+               std::to_string(h));
+    }
+    world_w_ = w;
+    world_h_ = h;
+}
+
+// Sized to the frame and the scale, cleared on the frame's first camera and shared by the
+// others.
+void GlRenderer::bind_world_target() {
+    ensure_world_target(std::max(1, int(std::ceil(float(width_) * world_scale_))),
+                        std::max(1, int(std::ceil(float(height_) * world_scale_))));
+    if (world_pending_) return;
+    glDisable(GL_SCISSOR_TEST);
+    glDepthMask(GL_TRUE);
+    glClearColor(0, 0, 0, 1);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    world_pending_ = true;
+}
+
+// The scaled world, filtered up to the frame's size; from here on the frame's own target.
+void GlRenderer::resolve_world() {
+    if (!world_pending_) return;
+    world_pending_ = false;
+    world_resolved_ = true;
+    glDisable(GL_SCISSOR_TEST);
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, world_fbo_);
+    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, frame_target());
+    glBlitFramebuffer(0, 0, world_w_, world_h_, 0, 0, width_, height_, GL_COLOR_BUFFER_BIT,
+                      GL_LINEAR);
+    glBindFramebuffer(GL_FRAMEBUFFER, frame_target());
+    ++stats_.draw_calls;
+}
+
 void GlRenderer::begin_frame(int width, int height, double time) {
     width_ = std::max(0, width);
     height_ = std::max(0, height);
     time_ = time;
     stats_ = {};
+    world_pending_ = false;
+    world_resolved_ = false;
     if (!ready_ || width_ == 0 || height_ == 0) return;
     ensure_target(width_, height_);
     glDisable(GL_SCISSOR_TEST);
@@ -182,13 +264,15 @@ void GlRenderer::begin_frame(int width, int height, double time) {
 
 void GlRenderer::end_frame() {
     if (!ready_) return;
+    resolve_world();
     glBindVertexArray(0);
-    glUseProgram(0);
+    use_program(0);
 }
 
 Bitmap GlRenderer::read_pixels() {
     Bitmap img;
     if (!ready_ || width_ == 0 || height_ == 0) return img;
+    resolve_world();
     img.width = width_;
     img.height = height_;
     img.rgba.resize(size_t(width_) * height_ * 4);

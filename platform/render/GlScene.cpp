@@ -2,6 +2,7 @@
 // terrain chunks, the sea, then everything blended from far to near.
 #include <algorithm>
 #include <cstddef>
+#include <limits>
 
 #include "platform/render/GlInternal.h"
 
@@ -75,7 +76,8 @@ void GlRenderer::set_mesh_material(const Material& m) {
     }
 }
 
-void GlRenderer::draw_chunks(const GpuMesh& g, const Mat4& m, const Material& material) {
+void GlRenderer::draw_chunks(const GpuMesh& g, const Mat4& m, const Material& material,
+                             float fog_cull) {
     float scale = 0;
     for (int c = 0; c < 3; ++c) {
         scale = std::max(scale, Vec3{m.at(0, c), m.at(1, c), m.at(2, c)}.length());
@@ -85,17 +87,31 @@ void GlRenderer::draw_chunks(const GpuMesh& g, const Mat4& m, const Material& ma
         if (chunk.lods.empty() || chunk.lods[0].count == 0) continue;
         const Vec3 centre = m.transform_point(chunk.centre);
         const float radius = chunk.radius * scale;
-        if (sphere_outside(planes_, centre, radius)) {
+        const float distance = (centre - cam_pos_).length();
+        if (sphere_outside(planes_, centre, radius) || distance - radius > fog_cull) {
             ++stats_.culled_items;
             continue;
         }
-        // One level coarser each time the distance doubles past 1.5 chunk widths.
         size_t lod = 0;
-        if (chunk.lods.size() > 1) {
-            const float reach = 1.5f * chunk.size * scale;
-            float d = (centre - cam_pos_).length();
+        if (chunk.cell > 0) {
+            // The sea: its nearest point decides.
+            float px = chunk.cell * scale * pixels_per_unit_ / std::max(distance - radius, 1e-3f);
+            while (px * 2.0f <= kSeaCellPixels && lod + 1 < chunk.lods.size()) {
+                px *= 2.0f;
+                ++lod;
+            }
+        } else if (chunk.lods.size() > 1) {
+            // One level coarser each time the distance doubles past kLodReach chunk widths.
+            const float reach = kLodReach * chunk.size * scale;
+            float d = distance;
             while (d > reach && lod + 1 < chunk.lods.size()) {
                 d *= 0.5f;
+                ++lod;
+            }
+            // Nearer still where a coarser level would not show: seen from its nearest point.
+            const float px_per_unit = scale * pixels_per_unit_ / std::max(distance - radius, 1e-3f);
+            while (lod + 1 < chunk.lods.size() &&
+                   chunk.lods[lod + 1].error * px_per_unit < kTerrainErrorPixels) {
                 ++lod;
             }
         }
@@ -120,7 +136,29 @@ void GlRenderer::draw_mesh_item(const DrawItem& item) {
     if (!item.mesh.valid() || item.mesh.id > meshes_.size()) return;
     const GpuMesh& g = meshes_[item.mesh.id - 1];
     if (!g.live) return;
-    draw_chunks(g, item.model, item.material);
+    // Most things have no texture: their pixels skip the sampling (white would change nothing).
+    prog_ = gl_texture(item.material.texture) == white_ ? &plain_prog_ : &mesh_prog_;
+    use_program(prog_->id);
+    // Props wholly past the fog's end are drawn in the fog's colour alone, a few pixels against
+    // the fogged ground and sea around them: not drawn. The terrain is kept, its far ridges
+    // outline the sky.
+    const bool terrain = g.chunks.size() > 1 || (!g.chunks.empty() && g.chunks[0].lods.size() > 1);
+    draw_chunks(g, item.model, item.material,
+                terrain ? std::numeric_limits<float>::infinity() : fog_cull_);
+}
+
+void GlRenderer::draw_sky(const CameraView& cam) {
+    glDepthMask(GL_FALSE);
+    glDisable(GL_CULL_FACE);
+    cull_state_ = 0;
+    use_program(sky_prog_);
+    glUniform4f(sky_top_, cam.sky_top.r, cam.sky_top.g, cam.sky_top.b, cam.sky_top.a);
+    glUniform4f(sky_bottom_, cam.sky_bottom.r, cam.sky_bottom.g, cam.sky_bottom.b,
+                cam.sky_bottom.a);
+    glBindVertexArray(empty_vao_);
+    glDrawArrays(GL_TRIANGLES, 0, 3);
+    ++stats_.draw_calls;
+    glDepthMask(GL_TRUE);
 }
 
 void GlRenderer::draw_water(const Water& w) {
@@ -129,7 +167,7 @@ void GlRenderer::draw_water(const Water& w) {
         Mat4::trs({w.centre.x, w.height, w.centre.y}, Quat::identity(), {size, 1, size});
     const float k = 2.0f * kPi / std::max(w.wave_length, 0.01f);
     prog_ = &water_prog_;
-    glUseProgram(water_prog_.id);
+    use_program(water_prog_.id);
     glUniform4f(water_prog_.wave, 1.0f, w.wave_height, k, w.wave_speed);
     Material m;
     m.colour = w.colour;
@@ -138,22 +176,27 @@ void GlRenderer::draw_water(const Water& w) {
         glEnable(GL_BLEND);
         glDepthMask(GL_FALSE);
     }
-    draw_chunks(water_grid_, model, m);
+    // Not culled by the fog: the sea's far rim, blended over the sky, makes the horizon.
+    draw_chunks(water_grid_, model, m, std::numeric_limits<float>::infinity());
     if (blend) {
         glDisable(GL_BLEND);
         glDepthMask(GL_TRUE);
     }
-    prog_ = &mesh_prog_;
-    glUseProgram(mesh_prog_.id);
 }
 
 void GlRenderer::draw_scene(const SceneFrame& f) {
     if (!ready_ || width_ == 0 || height_ == 0) return;
     const CameraView& cam = f.camera;
-    const int vx = int(std::lround(cam.viewport.x * width_));
-    const int vy = int(std::lround(cam.viewport.y * height_));
-    const int vw = int(std::lround(cam.viewport.width * width_));
-    const int vh = int(std::lround(cam.viewport.height * height_));
+    int tw = width_, th = height_;
+    if (world_scale_ < 1.0f && !world_resolved_) {
+        bind_world_target();
+        tw = world_w_;
+        th = world_h_;
+    }
+    const int vx = int(std::lround(cam.viewport.x * tw));
+    const int vy = int(std::lround(cam.viewport.y * th));
+    const int vw = int(std::lround(cam.viewport.width * tw));
+    const int vh = int(std::lround(cam.viewport.height * th));
     if (vw <= 0 || vh <= 0) return;
     glViewport(vx, vy, vw, vh);
     glScissor(vx, vy, vw, vh);
@@ -163,17 +206,6 @@ void GlRenderer::draw_scene(const SceneFrame& f) {
         const Color c = cam.clear_colour;
         glClearColor(c.r, c.g, c.b, c.a);
         glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-        if (cam.sky_gradient) {
-            glDisable(GL_DEPTH_TEST);
-            glDisable(GL_CULL_FACE);
-            glUseProgram(sky_prog_);
-            glUniform4f(sky_top_, cam.sky_top.r, cam.sky_top.g, cam.sky_top.b, cam.sky_top.a);
-            glUniform4f(sky_bottom_, cam.sky_bottom.r, cam.sky_bottom.g, cam.sky_bottom.b,
-                        cam.sky_bottom.a);
-            glBindVertexArray(empty_vao_);
-            glDrawArrays(GL_TRIANGLES, 0, 3);
-            ++stats_.draw_calls;
-        }
     } else if (cam.clear == ClearMode::DepthOnly) {
         glClear(GL_DEPTH_BUFFER_BIT);
     }
@@ -184,6 +216,7 @@ void GlRenderer::draw_scene(const SceneFrame& f) {
     vp_ = proj * view;
     frustum_planes(vp_, planes_);
     cam_pos_ = cam.position;
+    pixels_per_unit_ = float(vh) / (2.0f * std::tan(0.5f * cam.fov_y * kDeg2Rad));
     const Quat q = cam.rotation.normalized();
     cam_right_ = q * Vec3::right();
     cam_up_ = q * Vec3::up();
@@ -192,6 +225,8 @@ void GlRenderer::draw_scene(const SceneFrame& f) {
     const Fog& fog = f.fog;
     const float fog_range = std::max(fog.end - fog.start, 1e-3f);
     const float fog_on = fog.enabled ? 1.0f : 0.0f;
+    fog_cull_ =
+        fog.enabled && fog.end > fog.start ? fog.end : std::numeric_limits<float>::infinity();
 
     glEnable(GL_DEPTH_TEST);
     glDisable(GL_BLEND);
@@ -202,9 +237,10 @@ void GlRenderer::draw_scene(const SceneFrame& f) {
 
     const Vec3 ld = f.light.direction.normalized();
     const float li = f.light.intensity;
-    for (const MeshProgram* mp : {&water_prog_, &mesh_prog_}) {
+    used_program_ = 0;
+    for (const MeshProgram* mp : {&water_prog_, &mesh_prog_, &plain_prog_}) {
         const MeshProgram& p = *mp;
-        glUseProgram(p.id);
+        use_program(p.id);
         glUniformMatrix4fv(p.vp, 1, GL_FALSE, vp_.m);
         glUniform3f(p.light_dir, ld.x, ld.y, ld.z);
         glUniform3f(p.light_col, f.light.colour.r * li, f.light.colour.g * li,
@@ -216,13 +252,14 @@ void GlRenderer::draw_scene(const SceneFrame& f) {
         glUniform1f(p.time, float(time_));
         glUniform1i(p.tex, 0);
     }
-    prog_ = &mesh_prog_;
-    const MeshProgram& p = mesh_prog_;
 
     // Opaque things first, in the order given.
     for (const DrawItem& item : f.items) {
         if (!item.material.transparent) draw_mesh_item(item);
     }
+    // The sky after them, on the far plane, so that only the pixels they left are shaded; the
+    // sea and the blended things still go over it.
+    if (cam.clear == ClearMode::Colour && cam.sky_gradient) draw_sky(cam);
     for (const Water& w : f.water)
         draw_water(w);
 
@@ -247,7 +284,7 @@ void GlRenderer::draw_scene(const SceneFrame& f) {
 
     glBindTexture(GL_TEXTURE_2D, 0);
     bound_tex_ = 0;
-    glUseProgram(bb_prog_.id);
+    use_program(bb_prog_.id);
     glUniformMatrix4fv(bb_prog_.vp, 1, GL_FALSE, vp_.m);
     glUniform3f(bb_prog_.cam, cam.position.x, cam.position.y, cam.position.z);
     glUniform3f(bb_prog_.fog, fog.start, 1.0f / fog_range, fog_on);
@@ -257,21 +294,15 @@ void GlRenderer::draw_scene(const SceneFrame& f) {
     glEnable(GL_BLEND);
     glDepthMask(GL_FALSE);
     GLuint sprite_tex = 0;
-    bool in_mesh_prog = false;
     for (const Blended& b : blended) {
         if (b.sprite) {
             const GLuint t = gl_texture(b.sprite->texture);
             if (t != sprite_tex) flush_billboards(sprite_tex, false);
             sprite_tex = t;
-            in_mesh_prog = false;
             push_billboard(b.sprite->position, b.sprite->size, to_rgba8(b.sprite->colour));
             continue;
         }
         flush_billboards(sprite_tex, false);
-        if (!in_mesh_prog) {
-            glUseProgram(p.id);
-            in_mesh_prog = true;
-        }
         draw_mesh_item(*b.item);
     }
     flush_billboards(sprite_tex, false);

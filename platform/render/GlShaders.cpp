@@ -1,5 +1,8 @@
 // Shader sources and linking. Shaders stay small because the game must hold its frame rate
 // on Mesa's software rasteriser: lighting and fog are worked out per vertex.
+//
+// The sources are written once, in the common ground of GLSL 3.30 core and GLSL ES 3.00, and
+// carry no #version line: the header of the target is put in front when they are compiled.
 #include <string>
 
 #include "platform/render/GlInternal.h"
@@ -51,7 +54,7 @@ void main() {
 }
 )";
 
-const char* kMeshFs = R"(#version 330 core
+const char* kMeshFs = R"(
 in vec4 v_col;
 in vec2 v_uv;
 in float v_fog;
@@ -59,13 +62,17 @@ uniform sampler2D u_tex;
 uniform vec3 u_fog_col;
 out vec4 o_col;
 void main() {
+#ifdef PLAIN
+    vec4 c = v_col;  // untextured: no sampling for every pixel
+#else
     vec4 c = v_col * texture(u_tex, v_uv);
+#endif
     o_col = vec4(mix(c.rgb, u_fog_col, v_fog), c.a);
 }
 )";
 
 // Billboards: already placed in the world on the CPU.
-const char* kBillboardVs = R"(#version 330 core
+const char* kBillboardVs = R"(
 layout(location = 0) in vec3 a_pos;
 layout(location = 1) in vec2 a_uv;
 layout(location = 2) in vec4 a_col;
@@ -85,7 +92,7 @@ void main() {
 
 // The same fragment shader as meshes: kMeshFs.
 
-const char* kSkyVs = R"(#version 330 core
+const char* kSkyVs = R"(
 out float v_t;
 void main() {
     vec2 p = vec2(float((gl_VertexID & 1) * 4 - 1), float((gl_VertexID & 2) * 2 - 1));
@@ -94,7 +101,7 @@ void main() {
 }
 )";
 
-const char* kSkyFs = R"(#version 330 core
+const char* kSkyFs = R"(
 uniform vec4 u_top;
 uniform vec4 u_bottom;
 in float v_t;
@@ -102,7 +109,7 @@ out vec4 o_col;
 void main() { o_col = mix(u_bottom, u_top, clamp(v_t, 0.0, 1.0)); }
 )";
 
-const char* kUiVs = R"(#version 330 core
+const char* kUiVs = R"(
 layout(location = 0) in vec2 a_pos;
 layout(location = 1) in vec2 a_uv;
 layout(location = 2) in vec4 a_col;
@@ -116,17 +123,31 @@ void main() {
 }
 )";
 
-const char* kUiFs = R"(#version 330 core
+const char* kUiFs = R"(
 in vec4 v_col;
 in vec2 v_uv;
 uniform sampler2D u_tex;
+uniform float u_coverage;  // 1: the texture holds coverage in its red channel (glyph atlases)
 out vec4 o_col;
-void main() { o_col = v_col * texture(u_tex, v_uv); }
+void main() {
+    vec4 t = texture(u_tex, v_uv);
+    o_col = v_col * (u_coverage > 0.5 ? vec4(1.0, 1.0, 1.0, t.r) : t);
+}
 )";
 
-GLuint compile(GLenum type, const char* src, std::string& error) {
+#ifdef __EMSCRIPTEN__
+constexpr const char* kVersionHeader =
+    "#version 300 es\nprecision highp float;\nprecision highp int;\n"
+    "precision mediump sampler2D;\n";
+#else
+constexpr const char* kVersionHeader = "#version 330 core\n";
+#endif
+
+// defines go between the version header and the source.
+GLuint compile(GLenum type, const char* defines, const char* src, std::string& error) {
     GLuint s = glCreateShader(type);
-    glShaderSource(s, 1, &src, nullptr);
+    const char* parts[3] = {kVersionHeader, defines, src};
+    glShaderSource(s, 3, parts, nullptr);
     glCompileShader(s);
     GLint ok = 0;
     glGetShaderiv(s, GL_COMPILE_STATUS, &ok);
@@ -140,10 +161,10 @@ GLuint compile(GLenum type, const char* src, std::string& error) {
     return s;
 }
 
-GLuint link(const char* vs_src, const char* fs_src, std::string& error) {
-    GLuint vs = compile(GL_VERTEX_SHADER, vs_src, error);
+GLuint link(const char* vs_src, const char* fs_src, std::string& error, const char* defines = "") {
+    GLuint vs = compile(GL_VERTEX_SHADER, defines, vs_src, error);
     if (!vs) return 0;
-    GLuint fs = compile(GL_FRAGMENT_SHADER, fs_src, error);
+    GLuint fs = compile(GL_FRAGMENT_SHADER, defines, fs_src, error);
     if (!fs) {
         glDeleteShader(vs);
         return 0;
@@ -167,8 +188,7 @@ GLuint link(const char* vs_src, const char* fs_src, std::string& error) {
 }
 
 bool link_mesh_program(MeshProgram& mp, const char* defines, std::string& error) {
-    const std::string vs = std::string("#version 330 core\n") + defines + kMeshVs;
-    mp.id = link(vs.c_str(), kMeshFs, error);
+    mp.id = link(kMeshVs, kMeshFs, error, defines);
     if (!mp.id) return false;
     auto loc = [&](const char* name) { return glGetUniformLocation(mp.id, name); };
     mp.vp = loc("u_vp");
@@ -193,7 +213,8 @@ bool link_mesh_program(MeshProgram& mp, const char* defines, std::string& error)
 
 bool GlRenderer::link_programs(std::string& error) {
     if (!link_mesh_program(mesh_prog_, "", error)) return false;
-    if (!link_mesh_program(water_prog_, "#define WATER\n", error)) return false;
+    if (!link_mesh_program(plain_prog_, "#define PLAIN\n", error)) return false;
+    if (!link_mesh_program(water_prog_, "#define WATER\n#define PLAIN\n", error)) return false;
     bb_prog_.id = link(kBillboardVs, kMeshFs, error);
     if (!bb_prog_.id) return false;
     sky_prog_ = link(kSkyVs, kSkyFs, error);
@@ -212,6 +233,7 @@ bool GlRenderer::link_programs(std::string& error) {
     sky_bottom_ = loc(sky_prog_, "u_bottom");
     ui_screen_ = loc(ui_prog_, "u_screen");
     ui_tex_ = loc(ui_prog_, "u_tex");
+    ui_coverage_ = loc(ui_prog_, "u_coverage");
     return true;
 }
 

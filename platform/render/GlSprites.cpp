@@ -34,7 +34,7 @@ void GlRenderer::push_billboard(Vec3 p, Vec2 size, Rgba8 col) {
 
 void GlRenderer::flush_billboards(GLuint texture, bool additive) {
     if (bb_verts_.empty()) return;
-    glUseProgram(bb_prog_.id);
+    use_program(bb_prog_.id);
     glDisable(GL_CULL_FACE);  // billboards are seen from the front by construction
     cull_state_ = 0;
     if (texture != bound_tex_) {
@@ -44,12 +44,7 @@ void GlRenderer::flush_billboards(GLuint texture, bool additive) {
     }
     glBindVertexArray(bb_vao_);
     glBindBuffer(GL_ARRAY_BUFFER, bb_vbo_);
-    const size_t bytes = bb_verts_.size() * sizeof(BillboardVertex);
-    if (bytes > bb_capacity_) {
-        bb_capacity_ = std::max(bytes, bb_capacity_ * 2);
-        glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(bb_capacity_), nullptr, GL_STREAM_DRAW);
-    }
-    glBufferSubData(GL_ARRAY_BUFFER, 0, GLsizeiptr(bytes), bb_verts_.data());
+    stream_vertices(bb_verts_.data(), bb_verts_.size() * sizeof(BillboardVertex));
     if (additive) glBlendFunc(GL_SRC_ALPHA, GL_ONE);
     glDrawArrays(GL_TRIANGLES, 0, GLsizei(bb_verts_.size()));
     if (additive) glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);

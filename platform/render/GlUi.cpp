@@ -37,10 +37,12 @@ Font* GlRenderer::font(const std::string& path, std::string& error) {
     return (fonts_[path] = std::move(f)).get();
 }
 
-void GlRenderer::ui_push(GLuint texture, const UiVertex* v, size_t n, float rotation, Vec2 pivot) {
+void GlRenderer::ui_push(GLuint texture, const UiVertex* v, size_t n, float rotation, Vec2 pivot,
+                         bool coverage) {
     if (n == 0) return;
-    if (ui_batches_.empty() || ui_batches_.back().texture != texture) {
-        ui_batches_.push_back({texture, GLint(ui_verts_.size()), 0});
+    if (ui_batches_.empty() || ui_batches_.back().texture != texture ||
+        ui_batches_.back().coverage != coverage) {
+        ui_batches_.push_back({texture, coverage, GLint(ui_verts_.size()), 0});
     }
     const size_t first = ui_verts_.size();
     ui_verts_.insert(ui_verts_.end(), v, v + n);
@@ -127,39 +129,56 @@ void GlRenderer::ui_quad(const UiQuad& q) {
     ui_push(tex, v.data(), v.size(), q.rotation, q.pivot);
 }
 
-GLuint GlRenderer::atlas_texture(const GlyphAtlas& a) {
-    auto it = atlas_textures_.find(&a);
-    if (it != atlas_textures_.end()) return it->second;
+GLuint GlRenderer::make_coverage_texture(int w, int h, const uint8_t* coverage) {
     GLuint t = 0;
     glGenTextures(1, &t);
     glBindTexture(GL_TEXTURE_2D, t);
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_R8, a.width, a.height, 0, GL_RED, GL_UNSIGNED_BYTE,
-                 a.coverage.data());
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_R8, w, h, 0, GL_RED, GL_UNSIGNED_BYTE, coverage);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
-    // Coverage becomes alpha of white, so text goes through the same shader as images.
-    const GLint swizzle[4] = {GL_ONE, GL_ONE, GL_ONE, GL_RED};
-    glTexParameteriv(GL_TEXTURE_2D, GL_TEXTURE_SWIZZLE_RGBA, swizzle);
+    // One channel of coverage: the UI shader reads it as the alpha of white (u_coverage).
     bound_tex_ = 0;
+    return t;
+}
+
+GLuint GlRenderer::atlas_texture(const GlyphAtlas& a) {
+    auto it = atlas_textures_.find(&a);
+    if (it != atlas_textures_.end()) return it->second;
+    const GLuint t = make_coverage_texture(a.width, a.height, a.coverage.data());
     atlas_textures_[&a] = t;
     return t;
+}
+
+// The font a text is drawn in; nullptr (reported once) if it does not load.
+Font* GlRenderer::text_font(const UiText& t) {
+    const std::string& path = t.font.empty() ? options_.default_font : t.font;
+    if (failed_fonts_.count(path)) return nullptr;  // reported already; do not retry every frame
+    std::string error;
+    Font* f = font(path, error);
+    if (!f) {
+        failed_fonts_.insert(path);
+        report(error);
+    }
+    return f;
+}
+
+void GlRenderer::prepare_ui(const std::vector<UiCommand>& commands) {
+    if (!ready_) return;
+    for (const UiCommand& c : commands) {
+        const auto* t = std::get_if<UiText>(&c);
+        if (!t) continue;
+        if (Font* f = text_font(*t)) atlas_texture(f->atlas(t->size));
+    }
 }
 
 void GlRenderer::ui_text(const UiText& t) {
     if (t.text.empty()) return;
     const Rgba8 col = to_rgba8(t.colour);
     if (col.a == 0) return;
-    const std::string& path = t.font.empty() ? options_.default_font : t.font;
-    if (failed_fonts_.count(path)) return;  // reported already; do not retry every frame
-    std::string error;
-    Font* f = font(path, error);
-    if (!f) {
-        failed_fonts_.insert(path);
-        report(error);
-        return;
-    }
+    Font* f = text_font(t);
+    if (!f) return;
     const std::vector<PlacedGlyph> glyphs = f->layout(t);
     if (glyphs.empty()) return;
     const GLuint tex = atlas_texture(f->atlas(t.size));
@@ -170,7 +189,7 @@ void GlRenderer::ui_text(const UiText& t) {
             c{{g.x1, g.y1}, {g.s1, g.t0}, col}, d{{g.x0, g.y1}, {g.s0, g.t0}, col};
         v.insert(v.end(), {a, b, c, a, c, d});
     }
-    ui_push(tex, v.data(), v.size(), t.rotation, t.pivot);
+    ui_push(tex, v.data(), v.size(), t.rotation, t.pivot, true);
 }
 
 void GlRenderer::ui_line(const UiLine& l) {
@@ -188,7 +207,9 @@ void GlRenderer::ui_line(const UiLine& l) {
 }
 
 void GlRenderer::draw_ui(const std::vector<UiCommand>& commands) {
-    if (!ready_ || width_ == 0 || height_ == 0 || commands.empty()) return;
+    if (!ready_ || width_ == 0 || height_ == 0) return;
+    resolve_world();
+    if (commands.empty()) return;
     ui_verts_.clear();
     ui_batches_.clear();
     for (const UiCommand& c : commands) {
@@ -206,19 +227,20 @@ void GlRenderer::draw_ui(const std::vector<UiCommand>& commands) {
     glDisable(GL_CULL_FACE);
     glEnable(GL_BLEND);
     glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
-    glUseProgram(ui_prog_);
+    use_program(ui_prog_);
     glUniform2f(ui_screen_, float(width_), float(height_));
     glUniform1i(ui_tex_, 0);
     glActiveTexture(GL_TEXTURE0);
     glBindVertexArray(ui_vao_);
     glBindBuffer(GL_ARRAY_BUFFER, ui_vbo_);
-    const size_t bytes = ui_verts_.size() * sizeof(UiVertex);
-    if (bytes > ui_capacity_) {
-        ui_capacity_ = std::max(bytes, ui_capacity_ * 2);
-        glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(ui_capacity_), nullptr, GL_STREAM_DRAW);
-    }
-    glBufferSubData(GL_ARRAY_BUFFER, 0, GLsizeiptr(bytes), ui_verts_.data());
+    stream_vertices(ui_verts_.data(), ui_verts_.size() * sizeof(UiVertex));
+    bool coverage = false;
+    glUniform1f(ui_coverage_, 0.0f);
     for (const UiBatch& b : ui_batches_) {
+        if (b.coverage != coverage) {
+            coverage = b.coverage;
+            glUniform1f(ui_coverage_, coverage ? 1.0f : 0.0f);
+        }
         glBindTexture(GL_TEXTURE_2D, b.texture);
         glDrawArrays(GL_TRIANGLES, b.first, b.count);
         ++stats_.texture_binds;

@@ -16,6 +16,9 @@ namespace {
 
 // stb's fastest deflate level (it reads anything lower as 5); its default is 8.
 constexpr int kPngCompressionLevel = 5;
+// Rows unfiltered: stb otherwise tries all five filters on every row to keep the best, which
+// took about 40 % of the encoding for files only 2-5 % smaller on the game's screenshots.
+constexpr int kPngFilter = 0;
 
 void append(void* context, void* data, int size) {
     static_cast<std::string*>(context)->append(static_cast<const char*>(data), size_t(size));
@@ -30,10 +33,11 @@ bool write_png(const std::string& path, const Bitmap& image, std::string& error)
     }
     // Encoded in memory first, so that every failure of the write itself is seen: stb's own
     // file writer ignores a full disk and leaves an empty file behind.
-    // The fastest level: screenshots are written often and read rarely, and level 8 spends
+    // The fastest settings: screenshots are written often and read rarely, and level 8 spends
     // about an eighth more time for files 1 % smaller. Set once, before the first encoding,
-    // since the encoder reads a global.
-    static const bool level_set = (stbi_write_png_compression_level = kPngCompressionLevel, true);
+    // since the encoder reads globals.
+    static const bool level_set = (stbi_write_png_compression_level = kPngCompressionLevel,
+                                   stbi_write_force_png_filter = kPngFilter, true);
     (void)level_set;
     std::string png;
     if (!stbi_write_png_to_func(append, &png, image.width, image.height, 4, image.rgba.data(),

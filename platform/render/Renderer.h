@@ -1,6 +1,6 @@
 // The drawing backend's interface: meshes and textures in, one frame of plain data out.
-// The OpenGL implementation (make_gl_renderer) needs a current GL 3.3 core context, which the
-// Window provides; the renderer itself never touches SDL.
+// The OpenGL implementation (make_gl_renderer) needs a current GL 3.3 core context (a WebGL 2
+// one in the web build), which the Window provides; the renderer itself never touches SDL.
 //
 // A frame: begin_frame, any number of draw_scene (one per camera, in depth order), draw_ui,
 // then read_pixels if a screenshot is wanted, end_frame, and the window's swap.
@@ -28,7 +28,7 @@ struct RendererOptions {
 struct FrameStats {
     int draw_calls = 0;
     int triangles = 0;
-    int culled_items = 0;   // items and terrain chunks outside the view
+    int culled_items = 0;   // items and terrain chunks outside the view, or props past the fog
     int texture_binds = 0;  // texture changes while drawing (uploads not counted)
     int ui_batches = 0;     // the 2D pass's draws, one per run of the same texture
 };
@@ -69,13 +69,18 @@ public:
     // Waits until the GPU has finished everything asked so far (for timing).
     virtual void finish() = 0;
 
-    // The 3D world's share of the frame's size along each side (0.25..1). Below 1 the world
-    // is drawn into a smaller target and scaled up to the frame; the UI keeps the frame's size.
+    // The 3D world's share of the frame's size along each side (0.25..1; NaN means 1). Below 1
+    // the frame's cameras share a smaller target, scaled up into the frame at the first draw_ui
+    // (or read_pixels, end_frame); the UI, and any camera drawn after that, keep the frame's
+    // size.
     virtual void set_world_scale(float scale) = 0;
     virtual float world_scale() const = 0;
     // Compiles and runs every shader once, so that the first frame that needs one does not
     // stall (call under the loading screen, after a scene's uploads).
     virtual void warm_up() = 0;
+    // Loads the fonts of the texts among commands and bakes and uploads the sizes they use,
+    // drawing nothing: at a scene's load, so that the first frame showing them does not.
+    virtual void prepare_ui(const std::vector<UiCommand>& commands) = 0;
 
     virtual FrameStats stats() const = 0;
     // Problems met while drawing (for example a font that does not load), each once;

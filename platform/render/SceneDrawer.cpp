@@ -1,6 +1,12 @@
+// The scene drawer. Sections:
+//   uploads                     meshes, terrain, textures and fonts, each uploaded once
+//   the scene                   the 3D world's plain data for the renderer
+//   the UI                      widgets, screen images and the overlay, less what is covered
+//   a new scene, and the frame  a scene's first-frame uploads, and the two halves of a frame
 #include "platform/render/SceneDrawer.h"
 
 #include <algorithm>
+#include <cmath>
 #include <functional>
 #include <utility>
 #include <vector>
@@ -13,6 +19,7 @@
 #include "platform/render/RenderSystem.h"
 #include "platform/render/SceneComponents.h"
 #include "platform/scene/HeightField.h"
+#include "platform/ui/Canvas.h"
 #include "platform/ui/UiSystem.h"
 
 namespace td {
@@ -159,6 +166,11 @@ TextureHandle SceneDrawer::texture(const std::shared_ptr<Texture>& tex) {
     if (auto it = textures_.find(tex.get()); it != textures_.end()) return it->second.second;
     const TextureHandle h = renderer_.create_texture(*tex);  // a texture is a bitmap
     textures_[tex.get()] = {tex, h};
+    // Whether an image of it can hide what lies under it.
+    bool solid = true;
+    for (size_t i = 3; solid && i < tex->rgba.size(); i += 4)
+        solid = tex->rgba[i] == 255;
+    if (solid && h.valid()) opaque_.insert(h.id);
     return h;
 }
 
@@ -423,9 +435,58 @@ void SceneDrawer::convert(Runtime& rt, const OverlayCommand& c, int h,
     }
 }
 
+namespace {
+
+// Alpha that reaches the screen as 255.
+constexpr float kOpaqueAlpha = 1.0f - 0.5f / 255.0f;
+
+bool contains(const Rect& outer, const Rect& inner, float slack = 0) {
+    return outer.x <= inner.x + slack && outer.y <= inner.y + slack &&
+           inner.x + inner.width <= outer.x + outer.width + slack &&
+           inner.y + inner.height <= outer.y + outer.height + slack;
+}
+
+}  // namespace
+
+void SceneDrawer::drop_covered(std::vector<UiCommand>& ui, int width, int height) {
+    // From the top down: what lies wholly under an opaque quad drawn later does not show. Text,
+    // lines and turned quads may reach outside their rectangle, so only a quad over the whole
+    // screen hides them.
+    const Rect screen{0, 0, float(width), float(height)};
+    std::vector<Rect> cover;
+    std::vector<bool> keep(ui.size(), true);
+    bool whole = false;
+    for (size_t i = ui.size(); i-- > 0;) {
+        const UiQuad* q = std::get_if<UiQuad>(&ui[i]);
+        if (whole ||
+            (q && q->rotation == 0 && std::any_of(cover.begin(), cover.end(), [&](const Rect& c) {
+                 return contains(c, q->rect);
+             }))) {
+            keep[i] = false;
+            continue;
+        }
+        if (!q || q->rotation != 0 || q->colour.a < kOpaqueAlpha || q->fill != FillMethod::None ||
+            q->rect.width <= 0 || q->rect.height <= 0 ||
+            (q->texture.valid() && !opaque_.count(q->texture.id)))
+            continue;
+        cover.push_back(q->rect);
+        whole = contains(q->rect, screen, 0.5f);
+    }
+    ui_covers_screen_ = whole;
+    size_t n = 0;
+    for (size_t i = 0; i < ui.size(); ++i) {
+        if (!keep[i]) continue;
+        if (n != i) ui[n] = std::move(ui[i]);  // a move onto itself would empty a text
+        ++n;
+    }
+    ui.resize(n);
+}
+
 void SceneDrawer::build_ui(Runtime& rt, std::vector<UiCommand>& out) {
+    ui_covers_screen_ = false;
     UiSystem* ui = rt.module<UiSystem>();
     if (!ui) return;
+    const size_t first = out.size();
     const std::vector<UiDrawItem> items = ui->draw_list(rt);
     // Canvases first, the screen images (the joystick handle) over them.
     for (const UiDrawItem& d : items)
@@ -434,6 +495,57 @@ void SceneDrawer::build_ui(Runtime& rt, std::vector<UiCommand>& out) {
         if (d.kind == UiDrawItem::Kind::ScreenImage) out.push_back(convert(rt, d));
     for (const OverlayCommand& c : ui->overlay().commands())
         convert(rt, c, rt.time().screen_height, out);
+    std::vector<UiCommand> mine(std::make_move_iterator(out.begin() + long(first)),
+                                std::make_move_iterator(out.end()));
+    out.resize(first);
+    drop_covered(mine, rt.time().screen_width, rt.time().screen_height);
+    out.insert(out.end(), std::make_move_iterator(mine.begin()),
+               std::make_move_iterator(mine.end()));
+}
+
+// ---- a new scene, and the frame ---------------------------------------------------------------
+
+void SceneDrawer::prepare(Runtime& rt, int width, int height) {
+    // Labels: one atlas per font and whole pixel size, as the renderer bakes them. A label
+    // drawn once far off the screen has the renderer bake and upload it, and changes no pixel.
+    std::set<std::pair<std::string, int>> atlases;
+    auto label = [&](const std::string& file, float size) {
+        const int px = std::max(1, int(std::lround(size)));
+        if (!atlases.insert({file, px}).second) return;
+        UiText t;
+        t.text = "Ag";
+        t.font = file;
+        t.size = float(px);
+        t.rect = {-100000, -100000, 100, 100};
+        warm_texts_.push_back(t);
+    };
+    rt.for_each_object([&](Object& o) {
+        if (o.removal_pending()) return;
+        for (auto& c : o.components()) {
+            Component* p = c.get();
+            if (auto* m = dynamic_cast<MeshRenderer*>(p)) {
+                // As drawing does: a mesh that fails asks for no texture.
+                if (mesh(rt, m->mesh, o, "MeshRenderer").valid())
+                    texture(rt, m->texture, o, "MeshRenderer");
+            } else if (auto* t = dynamic_cast<TerrainRenderer*>(p)) {
+                terrain(*t);
+            } else if (auto* sr = dynamic_cast<SpriteRenderer*>(p)) {
+                texture(rt, sr->texture, o, "SpriteRenderer");
+            } else if (auto* e = dynamic_cast<ParticleEmitter*>(p)) {
+                texture(rt, e->texture, o, "ParticleEmitter");
+            } else if (auto* img = dynamic_cast<Image*>(p)) {
+                texture(img->sprite);
+            } else if (auto* si = dynamic_cast<ScreenImage*>(p)) {
+                texture(si->texture);
+            } else if (auto* txt = dynamic_cast<Text*>(p)) {
+                const std::string file = font_file(rt, txt->font);
+                if (file.empty()) continue;
+                label(file, float(txt->fontSize) * ui_frame(o, width, height).units_to_px.y);
+            }
+        }
+    });
+    label("", kOverlayFontSize);  // the overlay's, in the renderer's own font
+    renderer_.warm_up();
 }
 
 void SceneDrawer::draw(Runtime& rt, int width, int height, const std::vector<UiCommand>& extra) {
@@ -442,14 +554,27 @@ void SceneDrawer::draw(Runtime& rt, int width, int height, const std::vector<UiC
 }
 
 void SceneDrawer::draw_world(Runtime& rt, int width, int height) {
+    const RenderSystem* rs = rt.module<RenderSystem>();
+    const uint64_t loads = rs ? rs->scene_loads() : 0;
+    if (prepared_for_ != loads) {
+        prepared_for_ = loads;
+        prepare(rt, width, height);
+    }
+    ui_.clear();
+    build_ui(rt, ui_);
     renderer_.begin_frame(width, height, rt.time().game_time);
     SceneFrame frame;
-    if (build_scene(rt, frame)) renderer_.draw_scene(frame);
+    if (ui_covers_screen_)
+        last_items_ = 0;  // nothing of the world would show
+    else if (build_scene(rt, frame))
+        renderer_.draw_scene(frame);
 }
 
 void SceneDrawer::draw_ui(Runtime& rt, const std::vector<UiCommand>& extra) {
-    std::vector<UiCommand> ui;
-    build_ui(rt, ui);
+    std::vector<UiCommand> ui = std::move(warm_texts_);
+    warm_texts_.clear();
+    ui.insert(ui.end(), std::make_move_iterator(ui_.begin()), std::make_move_iterator(ui_.end()));
+    ui_.clear();
     ui.insert(ui.end(), extra.begin(), extra.end());
     renderer_.draw_ui(ui);
     for (const std::string& e : renderer_.take_errors())

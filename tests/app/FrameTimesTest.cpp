@@ -47,6 +47,7 @@ TEST(FrameTimes, WritesAHeaderAndARowAFrame) {
     row.stats.draw_calls = 12;
     log.add(row);
     row.world_ms = 10;
+    row.world_scale = 0.625f;
     log.add(row);
     ASSERT_TRUE(log.close(error)) << error;
     EXPECT_EQ(log.summary(), "frame time over 2 frames: median 3.00 ms, p99 11.00 ms");
@@ -56,9 +57,9 @@ TEST(FrameTimes, WritesAHeaderAndARowAFrame) {
     text << in.rdbuf();
     EXPECT_EQ(text.str(),
               "frame,scene,frame_ms,input_ms,step_ms,world_ms,ui_ms,present_ms,draw_calls,"
-              "triangles,texture_binds,ui_batches\n"
-              "1,Level_1,3.000,0.000,1.000,2.000,0.000,0.000,12,0,0,0\n"
-              "2,Level_1,11.000,0.000,1.000,10.000,0.000,0.000,12,0,0,0\n");
+              "triangles,texture_binds,ui_batches,world_scale\n"
+              "1,Level_1,3.000,0.000,1.000,2.000,0.000,0.000,12,0,0,0,1.000\n"
+              "2,Level_1,11.000,0.000,1.000,10.000,0.000,0.000,12,0,0,0,0.625\n");
 }
 
 TEST(FrameTimes, ALogThatCannotBeWrittenSaysWhy) {

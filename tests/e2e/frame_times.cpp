@@ -17,7 +17,7 @@ namespace {
 
 const char* kHeader =
     "frame,scene,frame_ms,input_ms,step_ms,world_ms,ui_ms,present_ms,draw_calls,triangles,"
-    "texture_binds,ui_batches";
+    "texture_binds,ui_batches,world_scale";
 
 struct Row {
     std::vector<std::string> cells;
@@ -69,7 +69,7 @@ TEST_F(FrameTimesRun, TheWindowWritesARowAFrameAndTheSummary) {
     ASSERT_EQ(rows.size(), 12u);
     for (size_t i = 0; i < rows.size(); ++i) {
         const Row& row = rows[i];
-        ASSERT_EQ(row.cells.size(), 12u) << "row " << i + 1;
+        ASSERT_EQ(row.cells.size(), 13u) << "row " << i + 1;
         EXPECT_EQ(row.cells[0], std::to_string(i + 1));
         EXPECT_EQ(row.cells[1], "Box");
         double parts = 0;
@@ -84,6 +84,7 @@ TEST_F(FrameTimesRun, TheWindowWritesARowAFrameAndTheSummary) {
         EXPECT_GE(row.num(9), 12) << "row " << i + 1;
         EXPECT_GE(row.num(10), 0) << "row " << i + 1;
         EXPECT_GE(row.num(11), 0) << "row " << i + 1;
+        EXPECT_EQ(row.cells[12], "1.000") << "a small window draws its world at full size";
     }
 }
 

@@ -212,14 +212,14 @@ TEST(ReplayChecks, TheWindowPlaysAReplayAndChecksIt) {
     RunResult recorded = run_script(script, {"--record", file.string()});
     ASSERT_EQ(recorded.exit_code, 0) << recorded.err;
 
-    RunResult r = touchdown({"--replay", file.string()});
+    RunResult r = touchdown({"--replay", file.string(), "--frames", "150"});
     EXPECT_EQ(r.exit_code, 0) << r.err;
     EXPECT_NE(r.err.find("3 of 3 state checks passed"), std::string::npos) << r.err;
 
     Json doc = Json::parse(slurp(file));
     doc["checks"][1]["parts"][kPlane] = "0000000000000000";
     std::ofstream(file) << doc.dump();
-    r = touchdown({"--replay", file.string()});
+    r = touchdown({"--replay", file.string(), "--frames", "150"});
     EXPECT_EQ(r.exit_code, 1);
     EXPECT_NE(r.err.find("in second 2 (frame 120) the object /Airplanes/Plane0"), std::string::npos)
         << r.err;

@@ -287,10 +287,12 @@ def settings_panel():
                 button(name + "On", "center", (0, 0), (90, 80), ICON % on_icon, icon_color=(0.5, 1, 0.6, 1)),
                 button(name + "Off", "center", (0, 0), (90, 80), ICON % off_icon, icon_color=(1, 0.5, 0.5, 1),
                        active=False)])])
-    return dialog("Settings", "setting_anim 1", (560, 420), [
+    # The ghost: the best run of a mission flying beside the player.
+    return dialog("Settings", "setting_anim 1", (560, 520), [
         label("Title", "SETTINGS", "top", (0, -20), (500, 60), 40, GOLD, bold=True, pivot=(0.5, 1)),
-        switch("Music", 40, "music_on", "music_off"),
-        switch("Sound", -60, "sound_on", "sound_off"),
+        switch("Music", 90, "music_on", "music_off"),
+        switch("Sound", -10, "sound_on", "sound_off"),
+        switch("Ghost", -110, "plane", "plane"),
         button("Back", "bottom", (0, 60), (200, 76), ICON % "arrow_left", "BACK", pivot=(0.5, 0.5))])
 
 
@@ -402,6 +404,7 @@ def menu_manager(missions):
         bg_Store_Sprite=C + "/StoreBackground", store_manager_=STORE_MANAGER,
         soundOn=SETTINGS + "/Sound/Toggle/SoundOn", soundOff=SETTINGS + "/Sound/Toggle/SoundOff",
         musicOn=SETTINGS + "/Music/Toggle/MusicOn", musicOff=SETTINGS + "/Music/Toggle/MusicOff",
+        ghostOn=SETTINGS + "/Ghost/Toggle/GhostOn", ghostOff=SETTINGS + "/Ghost/Toggle/GhostOff",
         levels_buttons=[level_path(n) + "/Selected" for n in levels],
         levels_disable_buttons=[level_path(n) + "/Unselected" for n in levels],
         plane_images=[BRIEFING + "/PlaneImages/Image%d" % k for k in range(1, 4)],
@@ -455,6 +458,8 @@ def menu_bindings(missions):
         "/Settings/Panel/Music/Toggle/MusicOff": m + ("MenuMusic_click", True),
         "/Settings/Panel/Sound/Toggle/SoundOn": m + ("MenuSound_click", False),
         "/Settings/Panel/Sound/Toggle/SoundOff": m + ("MenuSound_click", True),
+        "/Settings/Panel/Ghost/Toggle/GhostOn": m + ("MenuGhost_click", False),
+        "/Settings/Panel/Ghost/Toggle/GhostOff": m + ("MenuGhost_click", True),
         "/Settings/Panel/Back": m + ("backToMenu",),
         "/Quit/Panel/Yes": m + ("yesButton",), "/Quit/Panel/No": m + ("noButton",),
         "/MoreGames/Panel/AllGames": m + ("OnClick_More",), "/MoreGames/Panel/MoreLink": m + ("more_Link",),

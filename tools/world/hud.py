@@ -137,7 +137,7 @@ def gameplay():
     right = dict(anchor="bottomright", pivot=(1, 0))
     pad = [(-20, PAD_Y + 106), (-126, PAD_Y + 106), (-20, PAD_Y), (-126, PAD_Y)]  # boost, hold, brake, gear
     kids = [throttle()] + throttle_hint() + [
-        speedometer(), attitude(), fuel_gauge(), life_balance(), route_guide(), edge_pointer(),
+        speedometer(), attitude(), fuel_gauge(), life_balance(), route_guide(), ghost_split(), edge_pointer(),
         ui("LevelLabel", "topleft", (190, -24), (220, 40), pivot=(0, 1), children=[
             label("Caption", "LEVEL", "left", (0, 0), (100, 40), 24, bold=True, pivot=(0, 0.5)),
             label("Number", "1", "left", (104, 0), (60, 40), 28, GOLD, "MiddleLeft", bold=True, pivot=(0, 0.5))]),
@@ -209,6 +209,15 @@ def route_guide():
              distance="Distance/Value", arrow="Arrow", pointer="../EdgePointer", top=-ROUTE_Y + 160)], children=[
         ui("Arrow", "top", (0, -48), (96, 96), pivot=(0.5, 0.5), comps=[image(ICON % "arrow_up", (0.3, 1, 0.4, 1))]),
         readout("Markers", "MARKERS", -80), readout("Distance", "NEXT", 80)])
+
+
+def ghost_split():
+    """At each marker, the time against the best run's ghost ("−2.4 s" green, "+1.1 s" red). Tagged
+    "Ghost": it is drawn for the player and is no part of the run's state."""
+    split = label("GhostSplit", "", "top", (250, -104), (200, 44), 30, (1, 1, 1, 1), bold=True, pivot=(0.5, 1))
+    split["tag"] = "Ghost"
+    split["components"].append(comp("GhostSplits", label="."))
+    return split
 
 
 def area_way():

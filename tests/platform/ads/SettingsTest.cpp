@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <optional>
+
 #include "platform/ads/Settings.h"
 #include "platform/log/Log.h"
 #include "tests/support/TempFiles.h"
@@ -75,6 +77,43 @@ TEST(Settings, BadValuesNameTheFileAndKey) {
     EXPECT_FALSE(load_settings(partial, "", log, &err));
     EXPECT_NE(err.find(partial.string() + ": advertising.app_id: missing"), std::string::npos)
         << err;
+}
+
+// A bad render scale must not keep the game from starting: it is warned about, with the file and
+// the key, and the automatic scale is used.
+TEST(Settings, RenderScaleIsAutoOrAFixedNumberAndABadOneFallsBackToAuto) {
+    struct Case {
+        const char* user;
+        std::optional<double> scale;
+        const char* warning;  // "" for none
+    } cases[] = {
+        {R"({})", std::nullopt, ""},
+        {R"({"render_scale": 0.5})", 0.5, ""},
+        {R"({"render_scale": 1})", 1.0, ""},
+        {R"({"render_scale": 0.25})", 0.25, ""},
+        {R"({"render_scale": "auto"})", std::nullopt, ""},
+        {R"({"render_scale": 0.1})", std::nullopt,
+         "render_scale: expected \"auto\" or a number from 0.25 to 1, got 0.1; the automatic "
+         "scale is used"},
+        {R"({"render_scale": 2})", std::nullopt, "render_scale: expected \"auto\" or a number"},
+        {R"({"render_scale": "half"})", std::nullopt,
+         "render_scale: expected \"auto\" or a number from 0.25 to 1, got \"half\"; the"},
+        {R"({"render_scale": null})", std::nullopt, "render_scale: expected \"auto\" or a"},
+    };
+    for (const auto& c : cases) {
+        Log log;
+        log.set_echo(false);
+        TempDir t("td-settings");
+        auto user = t.write("settings.json", c.user);
+        std::string err;
+        auto s = load_settings(kDefaults, user, log, &err);
+        ASSERT_TRUE(s) << c.user << ": " << err;
+        EXPECT_EQ(s->render_scale, c.scale) << c.user;
+        if (*c.warning)
+            EXPECT_TRUE(log.contains(user.string() + ": " + c.warning)) << c.user;
+        else
+            EXPECT_FALSE(log.contains("render_scale")) << c.user;
+    }
 }
 
 TEST(Settings, AUserFileThatIsADirectoryIsAnError) {

@@ -208,5 +208,30 @@ TEST(Registry, ResetClearsTheClassWideInstance) {
     EXPECT_FALSE(Keeper::instance);
 }
 
+// A second game that borrows the program (the replay viewer) gives back the first one's
+// class-wide state as it found it: listed and unlisted values and the instance.
+TEST(Registry, KeptClassValuesComeBackAfterASecondGame) {
+    testing::TestWorld w;
+    w.registry.add<Pony>("Pony");
+    w.registry.add<Keeper>("Keeper");
+    Keeper& first = w.make("Keeper").add_component<Keeper>();
+    w.step();
+    Pony::ponies = 5;
+    Pony::neighs = {"neigh"};
+    const auto restore = w.registry.keep_class_values();
+
+    w.registry.reset_class_values();
+    Pony::ponies = 2;
+    Pony::meadow = {0, 0};
+    Pony::neighs = {"whinny", "snort"};
+    ASSERT_FALSE(Keeper::instance);
+
+    restore();
+    EXPECT_EQ(Pony::ponies, 5);
+    EXPECT_EQ(Pony::meadow, (Vec2{3, 4}));
+    EXPECT_EQ(Pony::neighs, std::vector<std::string>{"neigh"});
+    EXPECT_EQ(Keeper::instance.get(), &first);
+}
+
 }  // namespace
 }  // namespace td

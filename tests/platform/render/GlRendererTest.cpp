@@ -132,7 +132,7 @@ TEST_F(GlRenderer, FogFadesFarThingsToTheFogColour) {
     f.fog.enabled = true;
     f.fog.colour = {0.9f, 0.9f, 0.9f, 1};
     f.fog.start = 1;
-    f.fog.end = 5;  // the box, 8 away, is deep in fog
+    f.fog.end = 7;  // the box's front, 7 and more away, is deep in fog; its back is past the end
     const Bitmap img = draw(&f);
     EXPECT_TRUE(near(pixel(img, kW / 2, kH / 2), f.fog.colour));
 }
