@@ -506,9 +506,9 @@ void SceneDrawer::build_ui(Runtime& rt, std::vector<UiCommand>& out) {
 // ---- a new scene, and the frame ---------------------------------------------------------------
 
 void SceneDrawer::prepare(Runtime& rt, int width, int height) {
-    // Labels: one atlas per font and whole pixel size, as the renderer bakes them. A label
-    // drawn once far off the screen has the renderer bake and upload it, and changes no pixel.
+    // Labels: one atlas per font and whole pixel size, as the renderer bakes them.
     std::set<std::pair<std::string, int>> atlases;
+    std::vector<UiCommand> texts;
     auto label = [&](const std::string& file, float size) {
         const int px = std::max(1, int(std::lround(size)));
         if (!atlases.insert({file, px}).second) return;
@@ -516,8 +516,7 @@ void SceneDrawer::prepare(Runtime& rt, int width, int height) {
         t.text = "Ag";
         t.font = file;
         t.size = float(px);
-        t.rect = {-100000, -100000, 100, 100};
-        warm_texts_.push_back(t);
+        texts.push_back(t);
     };
     rt.for_each_object([&](Object& o) {
         if (o.removal_pending()) return;
@@ -545,6 +544,7 @@ void SceneDrawer::prepare(Runtime& rt, int width, int height) {
         }
     });
     label("", kOverlayFontSize);  // the overlay's, in the renderer's own font
+    renderer_.prepare_ui(texts);
     renderer_.warm_up();
 }
 
@@ -571,9 +571,7 @@ void SceneDrawer::draw_world(Runtime& rt, int width, int height) {
 }
 
 void SceneDrawer::draw_ui(Runtime& rt, const std::vector<UiCommand>& extra) {
-    std::vector<UiCommand> ui = std::move(warm_texts_);
-    warm_texts_.clear();
-    ui.insert(ui.end(), std::make_move_iterator(ui_.begin()), std::make_move_iterator(ui_.end()));
+    std::vector<UiCommand> ui = std::move(ui_);
     ui_.clear();
     ui.insert(ui.end(), extra.begin(), extra.end());
     renderer_.draw_ui(ui);

@@ -100,7 +100,6 @@ private:
     size_t last_items_ = 0;
     bool ui_covers_screen_ = false;
     std::vector<UiCommand> ui_;             // this frame's UI, built by draw_world
-    std::vector<UiCommand> warm_texts_;     // one label per baked atlas, drawn off-screen once
     std::optional<uint64_t> prepared_for_;  // the scene load prepare last ran for
 };
 

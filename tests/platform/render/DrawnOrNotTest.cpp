@@ -26,6 +26,7 @@ using testing::ui_child;
 class RecordingRenderer : public Renderer {
 public:
     int meshes = 0, textures = 0, warm_ups = 0, scenes_drawn = 0;
+    std::vector<float> prepared_sizes;  // the label sizes asked to be baked ahead
     std::vector<UiCommand> ui;
 
     bool init(const RendererOptions&, std::string&) override { return true; }
@@ -62,6 +63,10 @@ public:
     void set_world_scale(float s) override { scale_ = s; }
     float world_scale() const override { return scale_; }
     void warm_up() override { ++warm_ups; }
+    void prepare_ui(const std::vector<UiCommand>& c) override {
+        for (const UiCommand& u : c)
+            if (const auto* t = std::get_if<UiText>(&u)) prepared_sizes.push_back(t->size);
+    }
     FrameStats stats() const override { return {}; }
     std::vector<std::string> take_errors() override { return {}; }
 
@@ -101,15 +106,11 @@ struct Scene {
         w.step();
         drawer.draw(w.runtime, kW, kH);
     }
-    // Quads or texts on the screen (a first frame also draws labels far off it).
+    // Quads or texts on the screen.
     size_t count(const char* kind) const {
         size_t n = 0;
-        for (const UiCommand& c : renderer.ui) {
-            if (const auto* t = std::get_if<UiText>(&c))
-                n += std::string(kind) == "text" && t->rect.x > -1000;
-            else
-                n += std::string(kind) == "quad";
-        }
+        for (const UiCommand& c : renderer.ui)
+            n += std::string(kind) == (std::holds_alternative<UiText>(c) ? "text" : "quad");
         return n;
     }
 };
@@ -218,12 +219,8 @@ TEST(DrawnOrNot, ANewScenesFirstFrameUploadsWhatItMayDrawLater) {
     EXPECT_EQ(s.renderer.warm_ups, 1);
     EXPECT_EQ(s.renderer.textures, 1);  // the hidden sprite
     EXPECT_EQ(s.renderer.meshes, 2);    // the box and the hidden sphere
-    // The labels' sizes (14 for the overlay, the label's and the hidden one's) are drawn once
-    // off the screen, so their atlases are uploaded now.
-    std::vector<float> warm;
-    for (const UiCommand& c : s.renderer.ui)
-        if (const auto* t = std::get_if<UiText>(&c); t && t->rect.x < -1000)
-            warm.push_back(t->size);
+    // The labels' sizes (14 for the overlay, the label's and the hidden one's) are baked now.
+    std::vector<float> warm = s.renderer.prepared_sizes;
     std::sort(warm.begin(), warm.end());
     EXPECT_EQ(warm, (std::vector<float>{14, 14, 40}));  // the label's font, the overlay's, 40
 
@@ -236,10 +233,7 @@ TEST(DrawnOrNot, ANewScenesFirstFrameUploadsWhatItMayDrawLater) {
     EXPECT_EQ(s.renderer.textures, textures);
     EXPECT_EQ(s.renderer.meshes, meshes);
     EXPECT_EQ(s.renderer.warm_ups, 1);
-    for (const UiCommand& c : s.renderer.ui)
-        if (const auto* t = std::get_if<UiText>(&c)) {
-            EXPECT_GT(t->rect.x, -1000);
-        }
+    EXPECT_EQ(s.renderer.prepared_sizes.size(), 3u);
 
     // The next scene's first frame prepares again.
     ASSERT_TRUE(s.w.runtime.load_scene_now({"Box"}));
