@@ -56,18 +56,12 @@ add_library(td_web_stb STATIC ${CMAKE_SOURCE_DIR}/web/stb.c)
 target_include_directories(td_web_stb SYSTEM PUBLIC "${td_web_headers}" "${td_web_headers}/stb")
 add_library(PkgConfig::STB ALIAS td_web_stb)
 
-# Until the renderer picks <GLES3/gl3.h> itself under emscripten, <epoxy/gl.h> stands for it.
-set(td_web_gl_shim "${CMAKE_BINARY_DIR}/gl-shim")
-file(WRITE "${td_web_gl_shim}/epoxy/gl.h.in" "#pragma once\n#include <GLES3/gl3.h>\n")
-configure_file("${td_web_gl_shim}/epoxy/gl.h.in" "${td_web_gl_shim}/epoxy/gl.h" COPYONLY)
-
 # Nothing to link on the web: the GL functions come with WebGL2, the culture with Intl.
 foreach(name PkgConfig::EPOXY PkgConfig::SNDFILE ICU::uc ICU::i18n)
     string(REPLACE "::" "_" alias "td_web_none_${name}")
     add_library(${alias} INTERFACE)
     add_library(${name} ALIAS ${alias})
 endforeach()
-target_include_directories(td_web_none_PkgConfig_EPOXY SYSTEM INTERFACE "${td_web_gl_shim}")
 
 # The game reads its assets from the packed data file, mounted at /assets.
 set(TD_ASSETS_DIR "/assets")
