@@ -5,7 +5,8 @@ JOBS ?= $(shell nproc)
 T ?=
 CMAKE_FLAGS ?= -DCMAKE_BUILD_TYPE=RelWithDebInfo
 
-.PHONY: play test setup configure build check world bench bench-draw format assets sanitize fuzz soak
+.PHONY: play test setup configure build check world bench bench-draw format assets sanitize fuzz soak \
+	web serve-web test-web
 
 # Options for the game, such as ARGS="--scene Level1".
 ARGS ?=
@@ -16,6 +17,8 @@ play: build
 test: build
 	cd $(BUILD) && $(if $(DISPLAY),,xvfb-run -a -s "-screen 0 1280x720x24") \
 		ctest --output-on-failure -j $(JOBS) --timeout 300 $(if $(T),-R '$(T)')
+	@if [ -z "$(T)" ] && command -v chromium >/dev/null 2>&1; then $(MAKE) --no-print-directory test-web; \
+	else echo "test: no chromium (or T= given): the web build's browser test is skipped"; fi
 
 setup:
 	bash scripts/setup
@@ -92,3 +95,26 @@ DESTDIR ?=
 .PHONY: install
 install: build
 	DESTDIR="$(DESTDIR)" cmake --install $(BUILD) --prefix "$(PREFIX)"
+
+# The web build (emscripten, WebGL2) in $(WEB_BUILD): index.html, touchdown.js, .wasm and .data.
+# SDL2, Bullet and SQLite are built once from Debian's sources into $(WEB_DEPS) and reused.
+WEB_BUILD ?= build-web
+WEB_DEPS ?= $(WEB_BUILD)/deps
+WEB_PORT ?= 8080
+WEB_ENV = NODE_PATH=$${NODE_PATH:+$$NODE_PATH:}/usr/share/nodejs EM_CACHE=$(abspath $(WEB_DEPS))/em-cache
+
+web:
+	bash scripts/setup scripts/packages-web.txt
+	$(WEB_ENV) bash web/build-deps.sh $(WEB_DEPS) $(JOBS)
+	$(WEB_ENV) emcmake cmake -S . -B $(WEB_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=Release \
+		-DTD_WEB_DEPS=$(abspath $(WEB_DEPS))/prefix >/dev/null
+	$(WEB_ENV) cmake --build $(WEB_BUILD) -j $(JOBS)
+
+# Serves the web build on 127.0.0.1:$(WEB_PORT) only.
+serve-web: web
+	python3 web/serve.py $(WEB_BUILD) $(WEB_PORT)
+
+# The page in headless Chromium, by touch: the road to Level1 at 1280x720 and at a phone's
+# 915x412, the autopilot through Level1, the profile after a reload; figures in web-figures.json.
+test-web: web
+	/usr/bin/python3 tests/web/browser_test.py $(WEB_BUILD) --figures $(WEB_BUILD)/web-figures.json

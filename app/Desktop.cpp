@@ -9,6 +9,14 @@
 #include <random>
 #include <thread>
 
+#ifdef __EMSCRIPTEN__
+#include <emscripten.h>
+
+#include "app/Autopilot.h"
+#include "app/Summary.h"
+#include "platform/core/Object.h"
+#endif
+
 #include "app/Controls.h"
 #include "app/FrameTimes.h"
 #include "app/Game.h"
@@ -112,29 +120,47 @@ public:
 
     // Runs until the window closes, the game quits or the asked frames or seconds are over.
     void run() {
-        while (running_ && !rt_.quit_requested && !over()) {
-            const auto polled = Clock::now();
-            events_.clear();
-            window_.poll(events_);
-            ads_ = rt_.module<Ads>();
-            for (const WindowEvent& e : events_)
-                handle(e);
-            if (!running_) break;
-            const auto now = Clock::now();
-            step(now);
-            if (rt_.replay_view_requested) watch_replay();
-            const auto stepped = Clock::now();
-            draw();
-            renderer_.set_world_scale(render_scale_.frame(ms(polled, Clock::now())));
-            if (times_) {
-                row_.scene = rt_.scene_name;
-                row_.input_ms = ms(polled, now);
-                row_.step_ms = ms(now, stepped);
-                times_->add(row_);
-            }
-            pace(now);
+        while (frame()) {
         }
     }
+
+    // One frame; false once the loop is over.
+    bool frame() {
+        if (!running_ || rt_.quit_requested || over()) return false;
+        const auto polled = Clock::now();
+        events_.clear();
+        window_.poll(events_);
+#ifdef __EMSCRIPTEN__
+        events_.insert(events_.end(), page_events_.begin(), page_events_.end());
+        page_events_.clear();
+#endif
+        ads_ = rt_.module<Ads>();
+        for (const WindowEvent& e : events_)
+            handle(e);
+        if (!running_) return false;
+        const auto now = Clock::now();
+        step(now);
+        if (rt_.replay_view_requested) watch_replay();
+        const auto stepped = Clock::now();
+        draw();
+        renderer_.set_world_scale(render_scale_.frame(ms(polled, Clock::now())));
+        if (times_) {
+            row_.scene = rt_.scene_name;
+            row_.input_ms = ms(polled, now);
+            row_.step_ms = ms(now, stepped);
+            times_->add(row_);
+        }
+        pace(now);
+        return true;
+    }
+
+#ifdef __EMSCRIPTEN__
+    // What the page sends: the browser's Back gesture, the tab hidden. Handled with the next
+    // frame's events.
+    void page_event(WindowEvent e) {
+        page_events_.push_back(std::move(e));
+    }
+#endif
 
 private:
     using Clock = std::chrono::steady_clock;
@@ -190,7 +216,9 @@ private:
         }
     }
 
-    bool card_shown() const { return ads_ && ads_->card(); }
+    bool card_shown() const {
+        return ads_ && ads_->card();
+    }
     // The back key closes the advert card once it may be closed; the game behind it does not
     // see the key.
     void back_on_card(bool down) {
@@ -295,6 +323,11 @@ private:
     // the game goes on where it was, without catching up the time it was away.
     void watch_replay() {
         rt_.replay_view_requested = false;
+#ifdef __EMSCRIPTEN__
+        // The viewer runs a loop of its own, which the page's frame loop cannot host yet.
+        session_.game.log.info("the replay viewer is not in the web build yet");
+        return;
+#endif
         if (!session_.last_run) return;
         session_.controls.release_all(input_);
         mouse_finger_ = false;
@@ -343,6 +376,9 @@ private:
             window_.set_screen_saver(!screen_saver_off_);
         }
         if (unpaced_) return;
+#ifdef __EMSCRIPTEN__
+        return;  // the browser's requestAnimationFrame paces the frames
+#endif
         const int rate = rt_.time().target_frame_rate > 0 ? rt_.time().target_frame_rate
                                                           : window_.refresh_rate();
         std::this_thread::sleep_until(now +
@@ -376,11 +412,151 @@ private:
     float owed_ = 0;  // real seconds not yet stepped
     float frame_ms_ = 0;
     float smooth_ms_ = 1000.0f / 60.0f;
+#ifdef __EMSCRIPTEN__
+    std::vector<WindowEvent> page_events_;
+#endif
 };
+
+#ifdef __EMSCRIPTEN__
+// ---- in the browser ----
+// The browser's requestAnimationFrame runs the frames, so the window, the session and the loop
+// live on the heap for the life of the page. The page reads what it shows beside the game
+// (the scene, the frame's cost, the autopilot's summary) through Module.td* hooks.
+struct WebGame {
+    std::unique_ptr<Window> window;
+    std::unique_ptr<Renderer> renderer;
+    Session session;
+    std::unique_ptr<DesktopLoop> loop;
+    std::string scene;
+    bool summary_published = false;
+};
+WebGame* web_game = nullptr;  // for the page's calls; the page's whole life
+
+// The summary a headless run prints, as JSON for the page once the autopilot is done.
+void publish_summary(WebGame& g) {
+    Session& session = g.session;
+    RunInfo run;
+    run.frames = session.frames();
+    run.seconds = double(run.frames) / 60.0;
+    run.report = session.script.report;
+    std::vector<std::string> problems;
+    nlohmann::json summary = make_summary(session.game, run, &problems);
+    summary["autopilot"] = session.autopilot->report();
+    if (session.autopilot->hidden_presses() > 0)
+        problems.push_back("the autopilot pressed a control that was not shown");
+    summary["problems"] = problems;
+    const std::string text = summary.dump();
+    EM_ASM({ Module.tdSummary(UTF8ToString($0)); }, text.c_str());
+}
+
+void web_frame(void* game) {
+    WebGame& g = *static_cast<WebGame*>(game);
+    const auto started = std::chrono::steady_clock::now();
+    if (!g.loop->frame()) {
+        g.session.controls.release_all(*g.session.input);
+        g.session.game.flush();
+        emscripten_cancel_main_loop();
+        EM_ASM({ Module.tdStopped(); });
+        return;
+    }
+    const double ms =
+        std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - started)
+            .count();
+    const std::string& scene = g.session.runtime().scene_name;
+    if (scene != g.scene) {
+        g.scene = scene;
+        EM_ASM({ Module.tdScene(UTF8ToString($0)); }, scene.c_str());
+    }
+    EM_ASM({ Module.tdFrame($0); }, ms);
+    if (g.session.autopilot && g.session.autopilot->finished() && !g.summary_published) {
+        g.summary_published = true;
+        publish_summary(g);
+    }
+}
+
+int run_web(const Options& opt) {
+    auto g = std::make_unique<WebGame>();
+    WindowOptions wo;
+    wo.width = opt.width;
+    wo.height = opt.height;
+    std::string error;
+    g->window = Window::open(wo, error);
+    if (!g->window) return fail(error);
+    g->renderer = make_gl_renderer();
+    RendererOptions ro;
+    ro.default_font = (assets_of(opt) / "fonts" / "DejaVuSans.ttf").string();
+    if (!g->renderer->init(ro, error)) return fail(error);
+    int width = 0, height = 0;
+    g->window->drawable_size(width, height);
+    SessionSetup setup;
+    setup.headless = false;
+    setup.width = width;
+    setup.height = height;
+    setup.profile =
+        opt.profile.empty() ? default_profile_path() : std::filesystem::path(opt.profile);
+    setup.seed = std::random_device{}();
+    if (auto e = g->session.open(opt, setup); !e.empty()) return fail(e);
+    g->loop = std::make_unique<DesktopLoop>(*g->window, *g->renderer, g->session, width, height,
+                                            nullptr, false);
+    web_game = g.release();
+    emscripten_set_main_loop_arg(web_frame, web_game, 0, false);
+    return 0;
+}
+#endif
 
 }  // namespace
 
+#ifdef __EMSCRIPTEN__
+// The page's keys into the game: the browser's Back gesture is the back key, and a hidden or
+// closed tab saves the profile as a minimised window does.
+extern "C" EMSCRIPTEN_KEEPALIVE void td_web_back(int down) {
+    if (!web_game) return;
+    WindowEvent e;
+    e.type = down ? WindowEventType::KeyDown : WindowEventType::KeyUp;
+    e.key = "Escape";
+    web_game->loop->page_event(e);
+}
+extern "C" EMSCRIPTEN_KEEPALIVE void td_web_suspend() {
+    if (web_game) web_game->session.game.flush();
+}
+// The profile's saved entries as JSON, for the browser test to see what a reload keeps.
+extern "C" EMSCRIPTEN_KEEPALIVE const char* td_web_profile() {
+    static std::string out;
+    nlohmann::json j = nlohmann::json::object();
+    if (web_game && web_game->session.game.prefs)
+        for (const auto& [key, value] : web_game->session.game.prefs->saved_entries()) {
+            if (const int32_t* i = std::get_if<int32_t>(&value))
+                j[key] = *i;
+            else
+                j[key] = std::get<std::string>(value);
+        }
+    out = j.dump();
+    return out.c_str();
+}
+// Where a UI object is on the canvas, for the browser test to touch it: JSON
+// {"x","y","width","height","shown"} in drawing pixels from the lower left, or null.
+extern "C" EMSCRIPTEN_KEEPALIVE const char* td_web_rect(const char* path) {
+    static std::string out;
+    out = "null";
+    if (!web_game || !path) return out.c_str();
+    const Object* o = web_game->session.runtime().find_path(path);
+    if (!o) return out.c_str();
+    const auto r = UiSystem::rect_of(*o);
+    if (!r) return out.c_str();
+    out = nlohmann::json{{"x", r->x},
+                         {"y", r->y},
+                         {"width", r->width},
+                         {"height", r->height},
+                         {"shown", o->shown()}}
+              .dump();
+    return out.c_str();
+}
+#endif
+
 int run_desktop(const Options& opt) {
+#ifdef __EMSCRIPTEN__
+    return run_web(opt);
+#endif
     if (!opt.record.empty()) return fail("--record works only with --headless");
     if (auto e = display_problem(); !e.empty()) return fail(e);
 

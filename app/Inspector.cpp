@@ -128,6 +128,9 @@ bool Inspector::init(std::string& error) {
     gui_->backend = true;
     imgui_ = true;
     return true;
+#elif defined(__EMSCRIPTEN__)
+    (void)error;
+    return true;  // a player's page has no inspector: F1 does nothing there
 #else
     error = "built without Dear ImGui: the inspector draws as text";
     return false;

@@ -1,7 +1,8 @@
 #pragma once
 // The developer inspector (F1): the scene tree with shown flags and component fields, the
 // game's class-wide values, the profile entries and the frame time. Drawn with Dear ImGui when
-// the build has it (TD_HAVE_IMGUI), otherwise as plain text through our own UI commands.
+// the build has it (TD_HAVE_IMGUI), otherwise as plain text through our own UI commands. The
+// web build has none: it never shows.
 #include <memory>
 #include <string>
 #include <vector>
@@ -35,7 +36,13 @@ public:
     bool init(std::string& error);
 
     bool visible() const { return visible_; }
-    void toggle() { visible_ = !visible_; }
+#ifdef __EMSCRIPTEN__
+    void toggle() {}  // compiled out of the web build
+#else
+    void toggle() {
+        visible_ = !visible_;
+    }
+#endif
 
     // Mouse events for the inspector's own widgets; true when it takes the event (the pointer
     // is over one of its windows), so the game does not see it.

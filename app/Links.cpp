@@ -10,6 +10,10 @@
 #include "platform/ads/Settings.h"
 #include "platform/log/Log.h"
 
+#ifdef __EMSCRIPTEN__
+#include <emscripten.h>
+#endif
+
 namespace td {
 
 bool is_openable_link(const std::string& url) {
@@ -25,6 +29,11 @@ bool open_link(const std::string& url, Log& log) {
         log.warning("not opening '" + url + "': only https links are opened");
         return false;
     }
+#ifdef __EMSCRIPTEN__
+    // In the page a link opens in a new tab, which knows nothing of the game's.
+    EM_ASM({ window.open(UTF8ToString($0), "_blank", "noopener,noreferrer"); }, url.c_str());
+    return true;
+#endif
     // The grandchild runs xdg-open; the child exits at once so nothing is left to reap. A
     // close-on-exec pipe tells us whether the exec itself failed.
     int pipefd[2];

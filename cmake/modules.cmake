@@ -30,8 +30,10 @@ add_library(td_app STATIC ${td_app_srcs})
 target_include_directories(td_app PUBLIC ${CMAKE_SOURCE_DIR})
 target_link_libraries(td_app PUBLIC td_game td_platform td_render)
 target_compile_definitions(td_app PRIVATE TD_ASSETS_DIR="${TD_ASSETS_DIR}")
-target_link_libraries(td_app PUBLIC PkgConfig::IMGUI)
-target_compile_definitions(td_app PRIVATE TD_HAVE_IMGUI)
+if(NOT EMSCRIPTEN)  # the inspector's ImGui overlay is the desktop's
+    target_link_libraries(td_app PUBLIC PkgConfig::IMGUI)
+    target_compile_definitions(td_app PRIVATE TD_HAVE_IMGUI)
+endif()
 # The build a replay was recorded by: the commit the build was configured from.
 execute_process(COMMAND git describe --always --dirty WORKING_DIRECTORY ${CMAKE_SOURCE_DIR}
     OUTPUT_VARIABLE td_build_id OUTPUT_STRIP_TRAILING_WHITESPACE ERROR_QUIET)
@@ -43,6 +45,10 @@ set_source_files_properties(${CMAKE_SOURCE_DIR}/app/StateHash.cpp PROPERTIES
 
 add_executable(touchdown ${CMAKE_SOURCE_DIR}/app/main.cpp)
 target_link_libraries(touchdown PRIVATE td_app)
+if(EMSCRIPTEN)
+    td_web_program(touchdown)
+    return()  # the benchmarks run on the desktop
+endif()
 
 file(GLOB td_bench_srcs CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/bench/*.cpp)
 if(td_bench_srcs)

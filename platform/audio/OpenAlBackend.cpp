@@ -4,7 +4,9 @@
 #include <AL/al.h>
 #include <AL/alc.h>
 
+#ifndef __EMSCRIPTEN__
 #include <dlfcn.h>
+#endif
 
 #include <algorithm>
 #include <cmath>
@@ -28,16 +30,20 @@ using AlsaErrorHandler = void (*)(const char* file, int line, const char* functi
                                   const char* fmt, ...);
 using AlsaSetHandler = int (*)(AlsaErrorHandler);
 
+#ifndef __EMSCRIPTEN__
 void alsa_says_nothing(const char*, int, const char*, int, const char*, ...) {}
+#endif
 
 class QuietDeviceSearch {
 public:
     QuietDeviceSearch() {
         setenv("ALSOFT_LOGLEVEL", "0", 0);  // a developer's own level wins
+#ifndef __EMSCRIPTEN__  // the browser's OpenAL is emscripten's, on Web Audio: no ALSA there
         // Kept loaded: the handler must outlive every ALSA call OpenAL Soft makes.
         static void* alsa = dlopen("libasound.so.2", RTLD_NOW | RTLD_LOCAL);
         if (alsa) set_ = reinterpret_cast<AlsaSetHandler>(dlsym(alsa, "snd_lib_error_set_handler"));
         if (set_) set_(&alsa_says_nothing);
+#endif
     }
     // A device that opened speaks again: its errors from now on are real ones.
     void device_opened() {

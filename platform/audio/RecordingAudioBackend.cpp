@@ -1,9 +1,13 @@
 #include "platform/audio/RecordingAudioBackend.h"
 
+#ifndef __EMSCRIPTEN__
 #include <sndfile.h>
+#endif
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <fstream>
 
 #include "platform/audio/AudioClip.h"
 
@@ -140,6 +144,7 @@ void RecordingAudioBackend::mix_voice(const Live& l, size_t frames) {
     }
 }
 
+#ifndef __EMSCRIPTEN__
 std::string RecordingAudioBackend::write_wav(const std::string& file) const {
     if (mix_rate_ <= 0) return file + ": no sound was mixed";
     SF_INFO info{};
@@ -157,5 +162,40 @@ std::string RecordingAudioBackend::write_wav(const std::string& file) const {
     if (wrote != sf_count_t(clipped.size())) return file + ": only part of the sound was written";
     return "";
 }
+
+#else
+// The web build has no libsndfile: the mix as a plain 16-bit PCM WAV.
+std::string RecordingAudioBackend::write_wav(const std::string& file) const {
+    if (mix_rate_ <= 0) return file + ": no sound was mixed";
+    std::ofstream out(file, std::ios::binary);
+    if (!out) return file + ": cannot be written";
+    auto u32 = [&](uint32_t v) {
+        const char b[4] = {char(v), char(v >> 8), char(v >> 16), char(v >> 24)};
+        out.write(b, 4);
+    };
+    auto u16 = [&](uint16_t v) {
+        const char b[2] = {char(v), char(v >> 8)};
+        out.write(b, 2);
+    };
+    const uint32_t bytes = uint32_t(mix_.size() * 2);
+    out.write("RIFF", 4);
+    u32(36 + bytes);
+    out.write("WAVEfmt ", 8);
+    u32(16);
+    u16(1);  // PCM
+    u16(1);  // mono
+    u32(uint32_t(mix_rate_));
+    u32(uint32_t(mix_rate_) * 2);
+    u16(2);
+    u16(16);
+    out.write("data", 4);
+    u32(bytes);
+    // Clipped here, as a sound card would.
+    for (float v : mix_)
+        u16(uint16_t(int16_t(std::lround(std::clamp(v, -1.0f, 1.0f) * 32767.0f))));
+    if (!out) return file + ": only part of the sound was written";
+    return "";
+}
+#endif
 
 }  // namespace td

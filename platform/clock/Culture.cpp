@@ -1,4 +1,5 @@
-// The only file that talks to ICU.
+// The only file that talks to ICU (the web build has CultureIntl.cpp on the browser's Intl).
+#ifndef __EMSCRIPTEN__
 #include <unicode/datefmt.h>
 #include <unicode/gregocal.h>
 #include <unicode/locid.h>
@@ -126,3 +127,5 @@ std::optional<LocalDateTime> Culture::parse(std::string_view text) const {
 }
 
 }  // namespace td
+
+#endif  // __EMSCRIPTEN__

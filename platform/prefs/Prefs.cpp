@@ -8,6 +8,7 @@
 //   Connecting          open, check, move aside, start fresh
 //   Holding the file    only regular files; one game at a time writes a profile
 //   The profile         open, reads and writes in memory, flush
+//   In the browser      the profile on IndexedDB (IDBFS), written through after each flush
 #include "platform/prefs/Prefs.h"
 
 #include <sqlite3.h>
@@ -17,6 +18,9 @@
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#ifdef __EMSCRIPTEN__
+#include <emscripten.h>
+#endif
 
 #include <atomic>
 #include <cerrno>
@@ -629,6 +633,27 @@ namespace {
 std::atomic<uint64_t> last_change{0};
 }  // namespace
 
+// ---- In the browser ----
+// The page mounts IndexedDB at /profile and reads it in before the game starts; each flush
+// that wrote is copied back there. A private window or a blocked storage leaves /profile
+// unmounted: the page says so once, and the game plays on a profile in memory.
+#ifdef __EMSCRIPTEN__
+namespace {
+constexpr std::string_view kWebProfileDir = "/profile/";
+
+bool web_storage_missing(const fs::path& path) {
+    if (!path.string().starts_with(kWebProfileDir)) return false;
+    return EM_ASM_INT({ return Module.tdProfileStored ? 0 : 1; }) != 0;
+}
+
+void web_write_through() {
+    EM_ASM({
+        if (Module.tdSyncProfile) Module.tdSyncProfile();
+    });
+}
+}  // namespace
+#endif
+
 Prefs::Prefs() : changes_(++last_change) {}
 
 void Prefs::changed() {
@@ -693,6 +718,14 @@ std::unique_ptr<Prefs> Prefs::open(const fs::path& path, Log& log, std::string* 
         return nullptr;
     };
     if (path.empty()) return fail("empty path");
+#ifdef __EMSCRIPTEN__
+    if (web_storage_missing(path)) {
+        log.warning(
+            "profile: this browser keeps nothing for the page (a private window or "
+            "blocked storage); the game plays on a profile that lasts this visit only");
+        return in_memory();
+    }
+#endif
     std::error_code ec;
     if (fs::is_directory(path, ec)) return fail("is a directory");
     if (std::string why = check_place(path); !why.empty()) return fail(why);
@@ -867,6 +900,9 @@ bool Prefs::flush() {
     pending_.clear();
     cleared_ = false;
     save_error_.clear();
+#ifdef __EMSCRIPTEN__
+    web_write_through();
+#endif
     if (failing_) {
         log_->info("profile " + path_.string() + ": saved again");
         failing_ = false;
@@ -901,6 +937,9 @@ std::vector<std::string> Prefs::unsaved_keys() const {
 }
 
 fs::path default_profile_path() {
+#ifdef __EMSCRIPTEN__
+    return fs::path(kWebProfileDir) / "profile.sqlite";
+#endif
     const fs::path tail = fs::path("touchdown") / "profile.sqlite";
     if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg && *xdg && fs::path(xdg).is_absolute())
         return fs::path(xdg) / tail;

@@ -26,6 +26,7 @@
 #include <string>
 #include <unordered_map>
 #include <utility>
+#include <unordered_set>
 #include <vector>
 
 #include "platform/math/Mathf.h"
@@ -222,7 +223,8 @@ private:
     GLuint white_ = 0;
     GLuint bb_vao_ = 0, bb_vbo_ = 0;
     GLuint ui_vao_ = 0, ui_vbo_ = 0;
-    GLuint ui_sampler_ = 0;  // the images' filter in the UI pass
+    GLuint ui_sampler_ = 0;                 // the images' filter in the UI pass
+    std::unordered_set<GLuint> mipmapped_;  // the textures that have mipmaps
     GLuint fbo_ = 0, fbo_colour_ = 0, fbo_depth_ = 0;
     int fbo_w_ = 0, fbo_h_ = 0;
     // The world below scale 1: drawn here, then filtered up into the frame's target.

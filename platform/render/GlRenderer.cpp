@@ -113,7 +113,10 @@ TextureHandle GlRenderer::create_texture(const Bitmap& image, bool smooth) {
     glBindTexture(GL_TEXTURE_2D, t);
     glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, image.width, image.height, 0, GL_RGBA,
                  GL_UNSIGNED_BYTE, flipped.data());
-    if (smooth) glGenerateMipmap(GL_TEXTURE_2D);
+    if (smooth) {
+        glGenerateMipmap(GL_TEXTURE_2D);
+        mipmapped_.insert(t);
+    }
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER,
                     smooth ? GL_LINEAR_MIPMAP_LINEAR : GL_NEAREST);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, smooth ? GL_LINEAR : GL_NEAREST);
@@ -131,6 +134,7 @@ TextureHandle GlRenderer::create_texture(const Bitmap& image, bool smooth) {
 void GlRenderer::release_texture(TextureHandle texture) {
     if (!texture.valid() || texture.id > textures_.size()) return;
     GLuint& t = textures_[texture.id - 1];
+    mipmapped_.erase(t);
     if (t) glDeleteTextures(1, &t);
     t = 0;
     bound_tex_ = 0;

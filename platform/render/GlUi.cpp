@@ -243,14 +243,15 @@ void GlRenderer::draw_ui(const std::vector<UiCommand>& commands) {
     stream_vertices(ui_verts_.data(), ui_verts_.size() * sizeof(UiVertex));
     bool coverage = false;
     glUniform1f(ui_coverage_, 0.0f);
-    glBindSampler(0, ui_sampler_);
+    GLuint bound_sampler = 0;
     for (const UiBatch& b : ui_batches_) {
         if (b.coverage != coverage) {
             coverage = b.coverage;
             glUniform1f(ui_coverage_, coverage ? 1.0f : 0.0f);
-            // Glyph atlases have no mipmaps: they keep their own filter.
-            glBindSampler(0, coverage ? 0 : ui_sampler_);
         }
+        // Textures without mipmaps (glyph atlases, pixel art) keep their own filter.
+        const GLuint sampler = mipmapped_.count(b.texture) ? ui_sampler_ : 0;
+        if (sampler != bound_sampler) glBindSampler(0, bound_sampler = sampler);
         glBindTexture(GL_TEXTURE_2D, b.texture);
         glDrawArrays(GL_TRIANGLES, b.first, b.count);
         ++stats_.texture_binds;

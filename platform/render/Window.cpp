@@ -113,9 +113,19 @@ std::unique_ptr<Window> Window::open(const WindowOptions& o, std::string& error)
     if (SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER) == 0)
         impl->subsystems |= SDL_INIT_GAMECONTROLLER;
 
+#ifdef __EMSCRIPTEN__
+    // In the browser: OpenGL ES 3.0, which is WebGL2, on the page's canvas. SDL sends its
+    // touches as finger events; the page keeps the browser from making mouse clicks of them.
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 0);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_ES);
+    SDL_SetHint(SDL_HINT_EMSCRIPTEN_KEYBOARD_ELEMENT, "#canvas");
+    SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "0");
+#else
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
+#endif
     SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
     SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
     SDL_GL_SetAttribute(SDL_GL_RED_SIZE, 8);
@@ -135,7 +145,11 @@ std::unique_ptr<Window> Window::open(const WindowOptions& o, std::string& error)
     }
     impl->context = SDL_GL_CreateContext(impl->window);
     if (!impl->context) {
+#ifdef __EMSCRIPTEN__
+        error = std::string("this browser gives no WebGL2 context: ") + SDL_GetError();
+#else
         error = std::string("cannot create an OpenGL 3.3 core context: ") + SDL_GetError();
+#endif
         return nullptr;
     }
     SDL_GL_MakeCurrent(impl->window, impl->context);
@@ -190,6 +204,7 @@ void Window::poll(std::vector<WindowEvent>& out) {
                 break;
             case SDL_WINDOWEVENT:
                 if (e.window.event == SDL_WINDOWEVENT_MINIMIZED ||
+                    e.window.event == SDL_WINDOWEVENT_HIDDEN ||  // the browser's tab went away
                     e.window.event == SDL_WINDOWEVENT_FOCUS_LOST) {
                     ev.type = WindowEventType::Suspend;
                     break;

@@ -1,5 +1,6 @@
-// The desktop window with its OpenGL 3.3 core context (SDL2). It turns SDL's events into
-// WindowEvents; the renderer draws into its context and knows nothing about SDL.
+// The window with its OpenGL 3.3 core context (SDL2); in the browser, the page's canvas with
+// WebGL2. It turns SDL's events into WindowEvents; the renderer draws into its context and
+// knows nothing about SDL.
 #pragma once
 
 #include <memory>
