@@ -423,6 +423,7 @@ private:
 // live on the heap for the life of the page. The page reads what it shows beside the game
 // (the scene, the frame's cost, the autopilot's summary) through Module.td* hooks.
 struct WebGame {
+    Options options;  // the page's whole life, as the loop keeps them
     std::unique_ptr<Window> window;
     std::unique_ptr<Renderer> renderer;
     Session session;
@@ -496,8 +497,9 @@ int run_web(const Options& opt) {
         opt.profile.empty() ? default_profile_path() : std::filesystem::path(opt.profile);
     setup.seed = std::random_device{}();
     if (auto e = g->session.open(opt, setup); !e.empty()) return fail(e);
-    g->loop = std::make_unique<DesktopLoop>(*g->window, *g->renderer, g->session, width, height,
-                                            nullptr, false);
+    g->options = opt;
+    g->loop = std::make_unique<DesktopLoop>(*g->window, *g->renderer, g->session, g->options,
+                                            width, height, nullptr, false);
     web_game = g.release();
     emscripten_set_main_loop_arg(web_frame, web_game, 0, false);
     return 0;
