@@ -20,6 +20,7 @@
 #include "app/Controls.h"
 #include "app/FrameTimes.h"
 #include "app/Game.h"
+#include "app/GameWindow.h"
 #include "app/Inspector.h"
 #include "app/Options.h"
 #include "app/RenderScale.h"
@@ -169,7 +170,9 @@ private:
     }
 
     // The game's clock is its frames: every frame is 1/60 s, as a replay steps it.
-    double run_time() const { return double(session_.frames()) / 60.0; }
+    double run_time() const {
+        return double(session_.frames()) / 60.0;
+    }
     bool over() const {
         if (session_.max_frames() && session_.frames() >= *session_.max_frames()) return true;
         return session_.max_seconds() && run_time() + 1e-9 >= *session_.max_seconds();
@@ -480,13 +483,10 @@ int run_web(const Options& opt) {
     WindowOptions wo;
     wo.width = opt.width;
     wo.height = opt.height;
-    std::string error;
-    g->window = Window::open(wo, error);
-    if (!g->window) return fail(error);
-    g->renderer = make_gl_renderer();
-    RendererOptions ro;
-    ro.default_font = (assets_of(opt) / "fonts" / "DejaVuSans.ttf").string();
-    if (!g->renderer->init(ro, error)) return fail(error);
+    GameWindow gw;
+    if (auto e = open_game_window(wo, opt, false, "", gw); !e.empty()) return fail(e);
+    g->window = std::move(gw.window);
+    g->renderer = std::move(gw.renderer);
     int width = 0, height = 0;
     g->window->drawable_size(width, height);
     SessionSetup setup;
@@ -498,8 +498,8 @@ int run_web(const Options& opt) {
     setup.seed = std::random_device{}();
     if (auto e = g->session.open(opt, setup); !e.empty()) return fail(e);
     g->options = opt;
-    g->loop = std::make_unique<DesktopLoop>(*g->window, *g->renderer, g->session, g->options,
-                                            width, height, nullptr, false);
+    g->loop = std::make_unique<DesktopLoop>(*g->window, *g->renderer, g->session, g->options, width,
+                                            height, nullptr, false);
     web_game = g.release();
     emscripten_set_main_loop_arg(web_frame, web_game, 0, false);
     return 0;
@@ -565,13 +565,13 @@ int run_desktop(const Options& opt) {
     WindowOptions wo;
     wo.width = opt.width;
     wo.height = opt.height;
+    GameWindow gw;
+    if (auto e = open_game_window(wo, opt, false, " (use --headless without a display)", gw);
+        !e.empty())
+        return fail(e);
+    auto& window = gw.window;
+    auto& renderer = gw.renderer;
     std::string error;
-    auto window = Window::open(wo, error);
-    if (!window) return fail(error + " (use --headless without a display)");
-    auto renderer = make_gl_renderer();
-    RendererOptions ro;
-    ro.default_font = (assets_of(opt) / "fonts" / "DejaVuSans.ttf").string();
-    if (!renderer->init(ro, error)) return fail(error);
 
     int width = 0, height = 0;
     window->drawable_size(width, height);
@@ -619,15 +619,12 @@ int run_screenshot(const Options& opt) {
     wo.hidden = true;
     wo.resizable = false;
     wo.high_dpi = false;
+    GameWindow gw;
+    if (auto e = open_game_window(wo, opt, true, " (screenshots need a display; try xvfb-run)", gw);
+        !e.empty())
+        return fail(e);
+    auto& renderer = gw.renderer;
     std::string error;
-    auto window = Window::open(wo, error);
-    if (!window) return fail(error + " (screenshots need a display; try xvfb-run)");
-    auto renderer = make_gl_renderer();
-    const auto assets = assets_of(opt);
-    RendererOptions ro;
-    ro.offscreen = true;
-    ro.default_font = (assets / "fonts" / "DejaVuSans.ttf").string();
-    if (!renderer->init(ro, error)) return fail(error);
 
     // The fixed clock and no sound: a picture of a headless run.
     Session session;

@@ -1,4 +1,5 @@
 #include "app/ReplayViewer.h"
+#include "app/GameWindow.h"
 
 #include <algorithm>
 #include <chrono>
@@ -448,14 +449,11 @@ int run_replay_window(const Options& opt) {
     wo.width = width;
     wo.height = height;
     wo.high_dpi = false;
-    std::string error;
-    auto window = Window::open(wo, error);
-    if (!window) return fail(error + " (use --headless without a display)");
-    auto renderer = make_gl_renderer();
-    RendererOptions ro;
-    ro.default_font = (assets_of(opt) / "fonts" / "DejaVuSans.ttf").string();
-    if (!renderer->init(ro, error)) return fail(error);
-    return run_replay_viewer(*window, *renderer, opt, doc, opt.replay);
+    GameWindow gw;
+    if (auto e = open_game_window(wo, opt, false, " (use --headless without a display)", gw);
+        !e.empty())
+        return fail(e);
+    return run_replay_viewer(*gw.window, *gw.renderer, opt, doc, opt.replay);
 }
 
 }  // namespace td

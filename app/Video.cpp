@@ -1,4 +1,5 @@
 #include "app/Video.h"
+#include "app/GameWindow.h"
 
 #include <fcntl.h>
 #include <spawn.h>
@@ -285,14 +286,13 @@ int run_video(const Options& opt) {
     wo.hidden = true;
     wo.resizable = false;
     wo.high_dpi = false;
+    GameWindow gw;
+    if (auto e = open_game_window(wo, opt, true,
+                                  " (the video is drawn in a hidden window; try xvfb-run)", gw);
+        !e.empty())
+        return fail(e);
+    auto& renderer = gw.renderer;
     std::string error;
-    auto window = Window::open(wo, error);
-    if (!window) return fail(error + " (the video is drawn in a hidden window; try xvfb-run)");
-    auto renderer = make_gl_renderer();
-    RendererOptions ro;
-    ro.offscreen = true;
-    ro.default_font = (assets_of(opt) / "fonts" / "DejaVuSans.ttf").string();
-    if (!renderer->init(ro, error)) return fail(error);
 
     Options seen = opt;
     seen.headless = true;
