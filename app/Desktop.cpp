@@ -110,9 +110,9 @@ public:
           unpaced_(unpaced),
           times_(times),
           render_scale_(session.game.settings.render_scale) {
-        // A measured run keeps the scale its screen's size gives, so that it repeats.
-        render_scale_.hold(fixed_clock_);
-        renderer_.set_world_scale(render_scale_.start(width_, height_));
+        // A replay draws every frame at the full resolution, so that its pictures repeat.
+        render_scale_.hold(session.checks.has_value());
+        renderer_.set_world_scale(render_scale_.start());
         std::string error;
         if (!inspector_.init(error)) session.game.log.info(error);
         // SDL keeps the screen awake by default; the game asks for that with never_sleep.
@@ -144,7 +144,13 @@ public:
         if (rt_.replay_view_requested) watch_replay();
         const auto stepped = Clock::now();
         draw();
-        renderer_.set_world_scale(render_scale_.frame(ms(polled, Clock::now())));
+        // Each scene's world costs its own: the automatic scale starts over with it.
+        if (rt_.scene_name != scaled_scene_) {
+            scaled_scene_ = rt_.scene_name;
+            renderer_.set_world_scale(render_scale_.start());
+        } else {
+            renderer_.set_world_scale(render_scale_.frame(ms(polled, Clock::now())));
+        }
         if (times_) {
             row_.scene = rt_.scene_name;
             row_.input_ms = ms(polled, now);
@@ -188,7 +194,7 @@ private:
             case WindowEventType::Resize:
                 width_ = e.width;
                 height_ = e.height;
-                renderer_.set_world_scale(render_scale_.start(width_, height_));
+                renderer_.set_world_scale(render_scale_.start());
                 break;
             case WindowEventType::Suspend:
                 session_.game.flush();  // a player who leaves the window keeps what was saved
@@ -408,6 +414,7 @@ private:
     FrameTimes* times_;  // null: no log
     FrameTime row_;
     RenderScale render_scale_;
+    std::string scaled_scene_;  // the scene the automatic scale measures
     bool running_ = true;
     const Clock::time_point started_ = Clock::now();
     Clock::time_point last_ = started_;
@@ -659,7 +666,7 @@ int run_screenshot(const Options& opt) {
     }
 
     // The picture a player of this screen would see: the world at the scale its size gives.
-    renderer->set_world_scale(RenderScale(game.settings.render_scale).start(opt.width, opt.height));
+    renderer->set_world_scale(RenderScale(game.settings.render_scale).start());
     const auto t0 = Clock::now();
     SceneDrawer drawer(*renderer);
     std::vector<UiCommand> extra;

@@ -11,21 +11,16 @@ constexpr float kSmallest = 0.25f, kLargest = 1.0f;
 
 }  // namespace
 
-float megapixel_scale(int width, int height, double max_pixels) {
-    const double pixels = double(std::max(width, 1)) * double(std::max(height, 1));
-    if (pixels <= max_pixels) return kLargest;
-    return std::clamp(float(std::sqrt(max_pixels / pixels)), kSmallest, kLargest);
-}
-
 RenderScale::RenderScale(std::optional<double> fixed, RenderScaleTuning t)
     : fixed_(fixed), tuning_(t) {
     if (fixed_) scale_ = std::clamp(float(*fixed_), kSmallest, kLargest);
 }
 
-float RenderScale::start(int width, int height) {
+float RenderScale::start() {
     if (fixed_) return scale_;
-    ceiling_ = megapixel_scale(width, height, tuning_.max_world_pixels);
-    changed(ceiling_);
+    changed(kLargest);
+    stepped_from_.reset();
+    floor_ = tuning_.lowest;
     return scale_;
 }
 
@@ -46,15 +41,33 @@ float RenderScale::frame(double work_ms) {
         --settling_;
         return scale_;
     }
-    const float lowest = std::min(tuning_.lowest, ceiling_);
+    if (stepped_from_) {
+        const auto [from, before_ms] = *stepped_from_;
+        stepped_from_.reset();
+        if (smoothed_ms_ > before_ms * tuning_.gain) {
+            // The scaled pass may want a deeper cut to pay for itself: the lowest is tried once,
+            // then the scale goes back and stays.
+            if (scale_ > floor_) {
+                stepped_from_ = {from, before_ms};
+                changed(floor_);
+            } else {
+                floor_ = from;
+                changed(from);
+            }
+            return scale_;
+        }
+    }
     over_ = smoothed_ms_ > tuning_.budget_ms ? over_ + 1 : 0;
-    if (over_ >= tuning_.settle_frames && scale_ > lowest) {
-        changed(std::max(lowest, scale_ - tuning_.step));
+    if (over_ >= tuning_.settle_frames && scale_ > floor_) {
+        const float fit = scale_ * float(std::sqrt(tuning_.aim * tuning_.budget_ms / smoothed_ms_));
+        // Only the step away from the full resolution adds the scaled pass: it is judged.
+        if (scale_ == kLargest) stepped_from_ = {scale_, smoothed_ms_};
+        changed(std::max(floor_, std::min(scale_ - tuning_.step, fit)));
         return scale_;
     }
-    // The world's pixels grow with the square of the scale; counting the whole frame as world
-    // overestimates the cost, which only makes the step up more careful.
-    const float up = std::min(ceiling_, scale_ + tuning_.step);
+    // Counting the whole frame as world overestimates the cost of a step up, which only makes
+    // it more careful.
+    const float up = std::min(kLargest, scale_ + tuning_.step);
     const double expected = smoothed_ms_ * double(up / scale_) * double(up / scale_);
     under_ = up > scale_ && expected < tuning_.raise_below * tuning_.budget_ms ? under_ + 1 : 0;
     if (under_ >= tuning_.raise_frames) changed(up);

@@ -1,40 +1,41 @@
 #pragma once
 // The render scale: how much of the screen's resolution the 3D world is drawn at (the HUD and
 // the panels always get the full screen). The player fixes it in their settings file, or it is
-// automatic: at most about a megapixel of world to start with (a phone's 2400x1080 starts near
-// 0.6, a 1280x720 window at 1), then lowered a step while the smoothed frame time stays over
-// the budget and raised a step once the frame expected at the higher scale stays well under it.
-// Each change waits for the frame time to settle first, so the scale does not flicker.
+// automatic: each scene starts at the full resolution; while the smoothed frame time stays over
+// the budget the scale steps down, by as much as the world's pixels would need to fit (a
+// frame's cost grows with the square of the scale); once the frame expected at a higher scale
+// stays well under the budget it steps back up. Drawing the world apart and scaling it up
+// costs a pass of its own, which a scene whose world is cheap (the menus) does not win back: a
+// first step down that does not make the frames faster is tried once more at the lowest scale,
+// then taken back, and the full resolution stays until the next scene. Each change waits for the frame
+// time to settle first, so the scale does not flicker.
 //
-// A measured run (a replay, or an unpaced run on the fixed clock) holds the scale where the
-// screen's size puts it: its frames then draw the same pixels on every run, so a benchmark
-// repeats instead of measuring the controller.
+// A replay holds the scale at the full resolution, so that its frames draw the same pixels.
 #include <optional>
+#include <utility>
 
 namespace td {
 
 struct RenderScaleTuning {
     double budget_ms = 1000.0 / 60.0;  // one frame of a 60 Hz display
-    double max_world_pixels = 1.0e6;   // the automatic scale's ceiling
     float lowest = 0.5f;               // the automatic scale goes no lower: below it the
                                        // world blurs more than a slow frame annoys
-    float step = 0.05f;
+    float step = 0.05f;                // the least change
+    double aim = 0.9;                  // a step down aims at this share of the budget
+    double gain = 0.9;         // a step down must bring the frame under this share of before
     double smoothing = 0.1;    // the weight of a new frame in the smoothed frame time
     int settle_frames = 30;    // frames over budget before a step down, and after any change
     int raise_frames = 120;    // frames well under before a step up: slow up, quick down
     double raise_below = 0.8;  // share of the budget the frame must expect at the higher scale
 };
 
-// The largest scale (per side) whose world keeps within max_pixels, from 0.25 to 1.
-float megapixel_scale(int width, int height, double max_pixels);
-
 class RenderScale {
 public:
     // fixed: the player's number, 0.25..1 (the settings check it); none: automatic.
     explicit RenderScale(std::optional<double> fixed = std::nullopt, RenderScaleTuning t = {});
 
-    // The scale for a screen of this size; a new size starts the automatic scale over.
-    float start(int width, int height);
+    // The scale a new scene or screen starts at: the full resolution, or the fixed one.
+    float start();
     // One frame's work in ms, without the sleep to the display's rate; returns the scale to
     // draw the next frame at.
     float frame(double work_ms);
@@ -50,13 +51,15 @@ private:
 
     std::optional<double> fixed_;
     RenderScaleTuning tuning_;
-    float ceiling_ = 1.0f;
     float scale_ = 1.0f;
     bool held_ = false;
     bool measured_ = false;  // smoothed_ms_ holds a frame
     double smoothed_ms_ = 0;
     int settling_ = 0;  // frames left before the next judgement
     int over_ = 0, under_ = 0;
+    // The step down from the full resolution being judged: the smoothed frame time before it.
+    std::optional<std::pair<float, double>> stepped_from_;
+    float floor_ = 0;  // no step down below this (a step that did not pay, taken back)
 };
 
 }  // namespace td

@@ -2,6 +2,7 @@
 // the player's setting through the program.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -14,11 +15,19 @@
 namespace td {
 namespace {
 
-// Feeds `frames` frames of `ms` each; returns every scale the controller answered with.
+// Feeds `frames` frames of `ms` each, or of what `cost` gives at the scale the controller
+// asked for; returns every scale it answered with.
 std::vector<float> feed(RenderScale& rs, double ms, int frames) {
     std::vector<float> out;
     for (int i = 0; i < frames; ++i)
         out.push_back(rs.frame(ms));
+    return out;
+}
+template <class Cost>
+std::vector<float> feed_by(RenderScale& rs, Cost cost, int frames) {
+    std::vector<float> out;
+    for (int i = 0; i < frames; ++i)
+        out.push_back(rs.frame(cost(rs.scale())));
     return out;
 }
 
@@ -30,62 +39,75 @@ int changes(const std::vector<float>& scales) {
     return n;
 }
 
-TEST(RenderScale, StartsAtAboutAMegapixelOfWorld) {
-    struct Case {
-        int w, h;
-        float scale;
-    } cases[] = {
-        {2400, 1080, 0.621f},                     // a phone: near 0.6
-        {1920, 1080, 0.694f}, {1280, 720, 1.0f},  // already under a megapixel
-        {1024, 768, 1.0f},    {320, 240, 1.0f},
-        {15360, 8640, 0.25f},  // never below the smallest scale
-        {0, 0, 1.0f},          // a window not yet sized
-    };
-    for (const auto& c : cases) {
-        RenderScale rs;
-        EXPECT_NEAR(rs.start(c.w, c.h), c.scale, 0.001f) << c.w << "x" << c.h;
+// A frame of a heavy world, the cost growing with its pixels, and the upscale's own pass below
+// the full resolution.
+double heavy_world(float s) {
+    return 6 + 30 * s * s + (s < 1 ? 3 : 0);
+}
+// A cheap world under an expensive HUD: a smaller world saves less than the pass costs.
+double cheap_world(float s) {
+    return 18 + 2 * s * s + (s < 1 ? 4 : 0);
+}
+
+TEST(RenderScale, StartsAtTheFullResolutionOrThePlayersNumber) {
+    RenderScale automatic;
+    EXPECT_TRUE(automatic.automatic());
+    EXPECT_FLOAT_EQ(automatic.start(), 1.0f);
+    for (double fixed : {0.4, 0.25, 1.0}) {
+        RenderScale rs(fixed);
+        EXPECT_FALSE(rs.automatic());
+        EXPECT_FLOAT_EQ(rs.start(), float(fixed));
+        for (float s : feed(rs, 40, 600))
+            EXPECT_FLOAT_EQ(s, float(fixed));
+        for (float s : feed(rs, 1, 600))
+            EXPECT_FLOAT_EQ(s, float(fixed));
     }
 }
 
-TEST(RenderScale, AFixedScaleStaysWhateverTheFrameTime) {
-    RenderScale rs(0.4);
-    EXPECT_FALSE(rs.automatic());
-    EXPECT_FLOAT_EQ(rs.start(2400, 1080), 0.4f);
-    for (float s : feed(rs, 40, 600))
-        EXPECT_FLOAT_EQ(s, 0.4f);
-    for (float s : feed(rs, 1, 600))
-        EXPECT_FLOAT_EQ(s, 0.4f);
-}
-
-TEST(RenderScale, ASlowMachineStepsDownToTheLowestAndNoFurther) {
+TEST(RenderScale, AHeavyWorldStepsDownAsFarAsItNeedsAndNoFurther) {
     RenderScale rs;
-    rs.start(2400, 1080);
-    const std::vector<float> s = feed(rs, 30, 2000);
-    // Down in steps, each once the frames had settled, never up again.
+    rs.start();
+    const std::vector<float> s = feed_by(rs, heavy_world, 3000);
     for (size_t i = 1; i < s.size(); ++i)
         EXPECT_LE(s[i], s[i - 1]) << "frame " << i;
+    // 39 ms at full size: the first step aims straight at the budget, the next ones follow.
+    EXPECT_LT(s[100], 0.75f);
     EXPECT_FLOAT_EQ(s.back(), 0.5f);
-    EXPECT_EQ(changes(s), 3);  // 0.62, 0.57, 0.52, then 0.5
+    EXPECT_LE(changes(s), 3);
     // The first step waits for the smoothed time to show the slowness.
-    EXPECT_FLOAT_EQ(s[40], s[0]);
+    EXPECT_FLOAT_EQ(s[40], 1.0f);
 }
 
-TEST(RenderScale, AFastMachineClimbsBackToTheCeilingButNotPastIt) {
+TEST(RenderScale, AStepThatDoesNotPayIsTakenBackAndNotTriedAgain) {
     RenderScale rs;
-    rs.start(2400, 1080);
-    feed(rs, 30, 2000);  // down to the lowest
+    rs.start();
+    const std::vector<float> s = feed_by(rs, cheap_world, 5000);
+    // One step, then the lowest, then back to the full resolution for good.
+    EXPECT_EQ(changes(s), 3);
+    EXPECT_LT(*std::min_element(s.begin(), s.end()), 0.51f);
+    EXPECT_FLOAT_EQ(s.back(), 1.0f);
+    EXPECT_EQ(changes(feed_by(rs, cheap_world, 5000)), 0);
+    // A new scene tries again.
+    EXPECT_FLOAT_EQ(rs.start(), 1.0f);
+    EXPECT_GT(changes(feed_by(rs, cheap_world, 500)), 0);
+}
+
+TEST(RenderScale, AFastFrameClimbsBackToTheFullResolution) {
+    RenderScale rs;
+    rs.start();
+    feed_by(rs, heavy_world, 3000);  // down to the lowest
     const std::vector<float> s = feed(rs, 4, 5000);
     for (size_t i = 1; i < s.size(); ++i)
         EXPECT_GE(s[i], s[i - 1]) << "frame " << i;
-    EXPECT_NEAR(s.back(), 0.621f, 0.001f);
+    EXPECT_FLOAT_EQ(s.back(), 1.0f);
 }
 
 TEST(RenderScale, AFrameTimeNearTheBudgetDoesNotFlicker) {
     // 15 ms frames: under the budget, but a step up would expect more than 80 % of it; the
     // scale must hold still, neither climbing into slow frames nor falling back.
     RenderScale rs;
-    rs.start(1920, 1080);
-    feed(rs, 30, 2000);  // down to the lowest, where there is room to climb
+    rs.start();
+    feed_by(rs, heavy_world, 3000);  // down to the lowest, where there is room to climb
     const std::vector<float> s = feed(rs, 15, 3000);
     EXPECT_EQ(changes(s), 0);
 
@@ -98,26 +120,24 @@ TEST(RenderScale, AFrameTimeNearTheBudgetDoesNotFlicker) {
 
 TEST(RenderScale, OneHitchDoesNotLowerTheScale) {
     RenderScale rs;
-    rs.start(2400, 1080);
+    rs.start();
     feed(rs, 10, 200);
-    const float before = rs.scale();
     rs.frame(90);  // a scene load
     const std::vector<float> s = feed(rs, 10, 200);
     EXPECT_EQ(changes(s), 0);
-    EXPECT_FLOAT_EQ(s.back(), before);
+    EXPECT_FLOAT_EQ(s.back(), 1.0f);
 }
 
-TEST(RenderScale, HeldItStaysAndANewScreenSizeStartsOver) {
+TEST(RenderScale, HeldItStaysAndAStartBeginsAgainAtTheFullResolution) {
     RenderScale rs;
-    rs.start(2400, 1080);
+    rs.start();
     rs.hold(true);
     for (float s : feed(rs, 40, 600))
-        EXPECT_NEAR(s, 0.621f, 0.001f);
+        EXPECT_FLOAT_EQ(s, 1.0f);
     rs.hold(false);
-    feed(rs, 40, 600);
-    EXPECT_LT(rs.scale(), 0.6f);
-    // Turned to a small window, the world is drawn at full size again.
-    EXPECT_FLOAT_EQ(rs.start(1280, 720), 1.0f);
+    feed_by(rs, heavy_world, 600);
+    EXPECT_LT(rs.scale(), 0.8f);
+    EXPECT_FLOAT_EQ(rs.start(), 1.0f);
 }
 
 }  // namespace
