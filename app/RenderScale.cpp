@@ -20,6 +20,8 @@ float RenderScale::start() {
     if (fixed_) return scale_;
     changed(kLargest);
     stepped_from_.reset();
+    rechecked_from_.reset();
+    rechecked_ = false;
     floor_ = tuning_.lowest;
     return scale_;
 }
@@ -57,7 +59,24 @@ float RenderScale::frame(double work_ms) {
             return scale_;
         }
     }
+    if (rechecked_from_) {
+        const auto [from, before_ms] = *rechecked_from_;
+        rechecked_from_.reset();
+        if (smoothed_ms_ > before_ms / tuning_.gain)
+            changed(from);  // the scaled world still pays
+        else
+            floor_ = kLargest;
+        return scale_;
+    }
     over_ = smoothed_ms_ > tuning_.budget_ms ? over_ + 1 : 0;
+    // Stuck slow at the lowest scale: the scene may have changed under it (a panel opened over a
+    // cheap world), so the full resolution is tried once more.
+    if (over_ >= tuning_.recheck_frames && scale_ <= floor_ && scale_ < kLargest && !rechecked_) {
+        rechecked_ = true;
+        rechecked_from_ = {scale_, smoothed_ms_};
+        changed(kLargest);
+        return scale_;
+    }
     if (over_ >= tuning_.settle_frames && scale_ > floor_) {
         const float fit = scale_ * float(std::sqrt(tuning_.aim * tuning_.budget_ms / smoothed_ms_));
         // Only the step away from the full resolution adds the scaled pass: it is judged.

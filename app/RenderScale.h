@@ -7,8 +7,10 @@
 // stays well under the budget it steps back up. Drawing the world apart and scaling it up
 // costs a pass of its own, which a scene whose world is cheap (the menus) does not win back: a
 // first step down that does not make the frames faster is tried once more at the lowest scale,
-// then taken back, and the full resolution stays until the next scene. Each change waits for the frame
-// time to settle first, so the scale does not flicker.
+// then taken back, and the full resolution stays until the next scene; and a scene that stays
+// slow at the lowest scale for five seconds tries the full resolution once more, in case what
+// it shows has changed (a panel opened over the world). Each change waits for the frame time
+// to settle first, so the scale does not flicker.
 //
 // A replay holds the scale at the full resolution, so that its frames draw the same pixels.
 #include <optional>
@@ -26,6 +28,7 @@ struct RenderScaleTuning {
     double smoothing = 0.1;    // the weight of a new frame in the smoothed frame time
     int settle_frames = 30;    // frames over budget before a step down, and after any change
     int raise_frames = 120;    // frames well under before a step up: slow up, quick down
+    int recheck_frames = 300;  // frames over budget at the lowest before the full size is retried
     double raise_below = 0.8;  // share of the budget the frame must expect at the higher scale
 };
 
@@ -60,6 +63,10 @@ private:
     // The step down from the full resolution being judged: the smoothed frame time before it.
     std::optional<std::pair<float, double>> stepped_from_;
     float floor_ = 0;  // no step down below this (a step that did not pay, taken back)
+    // The full resolution tried again after a long slow spell at the lowest: the scale and
+    // frame time it came from.
+    std::optional<std::pair<float, double>> rechecked_from_;
+    bool rechecked_ = false;  // once a scene
 };
 
 }  // namespace td

@@ -92,6 +92,27 @@ TEST(RenderScale, AStepThatDoesNotPayIsTakenBackAndNotTriedAgain) {
     EXPECT_GT(changes(feed_by(rs, cheap_world, 500)), 0);
 }
 
+// A heavy world sends the scale to the lowest; then a panel opens over a cheap world and the
+// lowest is slower than the full resolution: after a while the full resolution is tried again
+// and kept. A world that still pays at the lowest goes back to it.
+TEST(RenderScale, ALongSlowSpellAtTheLowestTriesTheFullResolutionAgain) {
+    RenderScale rs;
+    rs.start();
+    feed_by(rs, heavy_world, 1000);
+    ASSERT_FLOAT_EQ(rs.scale(), 0.5f);
+    const std::vector<float> s = feed_by(rs, cheap_world, 3000);
+    EXPECT_FLOAT_EQ(s.back(), 1.0f);
+    EXPECT_EQ(changes(s), 1);
+    EXPECT_EQ(changes(feed_by(rs, cheap_world, 3000)), 0);
+
+    RenderScale slow;
+    slow.start();
+    const auto very_heavy = [](float s) { return 6 + 60 * s * s + (s < 1 ? 3 : 0); };
+    const std::vector<float> t = feed_by(slow, very_heavy, 3000);
+    EXPECT_FLOAT_EQ(t.back(), 0.5f);
+    EXPECT_LE(changes(t), 4);  // down, perhaps once up to check, down again
+}
+
 TEST(RenderScale, AFastFrameClimbsBackToTheFullResolution) {
     RenderScale rs;
     rs.start();
