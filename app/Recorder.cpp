@@ -4,6 +4,7 @@
 #include <fstream>
 
 #include "app/Controls.h"
+#include "platform/core/JsonFile.h"
 
 namespace td {
 
@@ -109,6 +110,15 @@ std::string Recorder::write(const std::string& path, const ReplayHeader& h, doub
     if (!out) return "cannot write the replay " + path;
     out << script(h, end_time).dump(2) << "\n";
     return out ? "" : "cannot write the replay " + path;
+}
+
+std::string read_replay_file(const std::string& file, Json& replay) {
+    std::string text;
+    if (auto e = read_file_bytes(file, text); !e.empty())
+        return "the replay " + file + " cannot be read: " + e;
+    if (auto e = parse_json(text, file, replay); !e.empty()) return e;
+    if (!replay.is_object()) return file + ": a replay is a JSON object";
+    return "";
 }
 
 std::string read_replay_size(const Json& replay, const std::string& file, int& width, int& height) {

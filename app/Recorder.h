@@ -32,6 +32,8 @@ struct ReplayHeader {
 // wrong, naming the file.
 std::string read_replay_size(const nlohmann::json& replay, const std::string& file, int& width,
                              int& height);
+// A replay file read whole as a JSON object; "" or what is wrong, naming the file.
+std::string read_replay_file(const std::string& file, nlohmann::json& replay);
 
 class Recorder {
 public:

@@ -1,5 +1,4 @@
 #include "app/ReplayViewer.h"
-#include "app/GameWindow.h"
 
 #include <algorithm>
 #include <chrono>
@@ -8,10 +7,10 @@
 #include <set>
 #include <thread>
 
+#include "app/GameWindow.h"
 #include "app/Recorder.h"
 #include "game/mission/Game_Manager.h"
 #include "game/register.h"
-#include "platform/core/JsonFile.h"
 #include "platform/render/RenderSystem.h"
 #include "platform/render/Renderer.h"
 #include "platform/render/SceneComponents.h"
@@ -434,12 +433,8 @@ int run_replay_viewer(Window& window, Renderer& renderer, const Options& opt,
 
 int run_replay_window(const Options& opt) {
     if (!opt.record.empty()) return fail("--record works only with --headless");
-    std::string text;
-    if (auto e = read_file_bytes(opt.replay, text); !e.empty())
-        return fail("the replay " + opt.replay + " cannot be read: " + e);
     nlohmann::json doc;
-    if (auto e = parse_json(text, opt.replay, doc); !e.empty()) return fail(e);
-    if (!doc.is_object()) return fail(opt.replay + ": a replay is a JSON object");
+    if (auto e = read_replay_file(opt.replay, doc); !e.empty()) return fail(e);
     int width = opt.width, height = opt.height;
     if (auto e = read_replay_size(doc, opt.replay, width, height); !e.empty()) return fail(e);
 

@@ -1,5 +1,4 @@
 #include "app/Video.h"
-#include "app/GameWindow.h"
 
 #include <fcntl.h>
 #include <spawn.h>
@@ -13,12 +12,12 @@
 #include <filesystem>
 #include <string_view>
 
+#include "app/GameWindow.h"
 #include "app/Options.h"
 #include "app/Recorder.h"
 #include "app/SceneDrawAds.h"
 #include "app/Session.h"
 #include "platform/ads/Ads.h"
-#include "platform/core/JsonFile.h"
 #include "platform/render/Renderer.h"
 #include "platform/render/SceneDrawer.h"
 #include "platform/render/Window.h"
@@ -243,12 +242,8 @@ int run_video(const Options& opt) {
             return fail(ffmpeg + " has no Opus or Vorbis encoder for the video's sound");
     }
 
-    std::string text;
-    if (auto e = read_file_bytes(opt.replay, text); !e.empty())
-        return fail("the replay " + opt.replay + " cannot be read: " + e);
     nlohmann::json doc;
-    if (auto e = parse_json(text, opt.replay, doc); !e.empty()) return fail(e);
-    if (!doc.is_object()) return fail(opt.replay + ": a replay is a JSON object");
+    if (auto e = read_replay_file(opt.replay, doc); !e.empty()) return fail(e);
     job.width = opt.width;
     job.height = opt.height;
     if (auto e = read_replay_size(doc, opt.replay, job.width, job.height); !e.empty())
