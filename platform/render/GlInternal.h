@@ -25,8 +25,8 @@
 #include <set>
 #include <string>
 #include <unordered_map>
-#include <utility>
 #include <unordered_set>
+#include <utility>
 #include <vector>
 
 #include "platform/math/Mathf.h"
@@ -84,6 +84,7 @@ struct IndexRange {
 struct Chunk {
     Vec3 centre;
     float radius = 0;
+    Vec3 lo, hi;     // bounds in the mesh's own frame
     float size = 0;  // edge length, to pick the level of detail
     // The sea's blocks: the edge of their widest full-detail cell; each level doubles it, and
     // the one drawn keeps cells near kSeaCellPixels on screen.
@@ -192,6 +193,7 @@ private:
     GLuint make_coverage_texture(int w, int h, const uint8_t* coverage);
     void resolve_world();
     void draw_mesh_item(const DrawItem& item);
+    bool under_sea(const Mat4& model, const Chunk& chunk) const;
     void draw_chunks(const GpuMesh& g, const Mat4& model, const Material& material, float fog_cull);
     void draw_sky(const CameraView& cam);
     void draw_water(const Water& w);
@@ -251,7 +253,12 @@ private:
     Mat4 vp_;
     Vec3 cam_pos_, cam_right_, cam_up_;
     Plane planes_[6];
-    float fog_cull_ = 0;         // items wholly further than this are not drawn
+    float fog_cull_ = 0;  // items wholly further than this are not drawn
+    // An opaque sea seen from above hides what lies wholly under its troughs, inside its square.
+    struct SeaCover {
+        bool on = false;
+        float below = 0, x0 = 0, x1 = 0, z0 = 0, z1 = 0;
+    } sea_cover_;
     float pixels_per_unit_ = 0;  // on screen, of a length one unit away facing the camera
     GLuint bound_tex_ = 0;
     int cull_state_ = -1;

@@ -18,6 +18,8 @@ Chunk bounding_chunk(const std::vector<MeshVertex>& v, GLuint lo, GLuint hi) {
         mx = {std::max(mx.x, p[0]), std::max(mx.y, p[1]), std::max(mx.z, p[2])};
     }
     c.centre = (mn + mx) * 0.5f;
+    c.lo = mn;
+    c.hi = mx;
     c.radius = (mx - mn).length() * 0.5f;
     c.size = std::max(mx.x - mn.x, mx.z - mn.z);
     return c;
@@ -168,6 +170,8 @@ CpuMesh pack_height_field(const MeshData& full, int cols, int rows, float cell) 
                 if (step == 1) {
                     const Chunk b = bounding_chunk(m.verts, base, base + h * w - 1);
                     chunk.centre = b.centre;
+                    chunk.lo = b.lo;
+                    chunk.hi = b.hi;
                     chunk.radius = b.radius;
                     chunk.size = std::max(b.size, cell);
                 }

@@ -44,6 +44,17 @@ void frustum_planes(const Mat4& vp, Plane out[6]) {
     }
 }
 
+// The world-space box around a box of the mesh's frame, along one axis (0 x, 1 y, 2 z).
+void box_span(const Mat4& m, Vec3 lo, Vec3 hi, int axis, float& out_lo, float& out_hi) {
+    out_lo = out_hi = m.at(axis, 3);
+    const float l[3] = {lo.x, lo.y, lo.z}, h[3] = {hi.x, hi.y, hi.z};
+    for (int c = 0; c < 3; ++c) {
+        const float a = m.at(axis, c) * l[c], b = m.at(axis, c) * h[c];
+        out_lo += std::min(a, b);
+        out_hi += std::max(a, b);
+    }
+}
+
 bool sphere_outside(const Plane planes[6], Vec3 c, float r) {
     for (int i = 0; i < 6; ++i) {
         const Plane& p = planes[i];
@@ -88,7 +99,8 @@ void GlRenderer::draw_chunks(const GpuMesh& g, const Mat4& m, const Material& ma
         const Vec3 centre = m.transform_point(chunk.centre);
         const float radius = chunk.radius * scale;
         const float distance = (centre - cam_pos_).length();
-        if (sphere_outside(planes_, centre, radius) || distance - radius > fog_cull) {
+        if (sphere_outside(planes_, centre, radius) || distance - radius > fog_cull ||
+            under_sea(m, chunk)) {
             ++stats_.culled_items;
             continue;
         }
@@ -130,6 +142,17 @@ void GlRenderer::draw_chunks(const GpuMesh& g, const Mat4& m, const Material& ma
         ++stats_.draw_calls;
         stats_.triangles += r.count / 3;
     }
+}
+
+bool GlRenderer::under_sea(const Mat4& m, const Chunk& chunk) const {
+    if (!sea_cover_.on) return false;
+    float lo, hi;
+    box_span(m, chunk.lo, chunk.hi, 1, lo, hi);
+    if (hi >= sea_cover_.below) return false;
+    box_span(m, chunk.lo, chunk.hi, 0, lo, hi);
+    if (lo < sea_cover_.x0 || hi > sea_cover_.x1) return false;
+    box_span(m, chunk.lo, chunk.hi, 2, lo, hi);
+    return lo >= sea_cover_.z0 && hi <= sea_cover_.z1;
 }
 
 void GlRenderer::draw_mesh_item(const DrawItem& item) {
@@ -253,15 +276,34 @@ void GlRenderer::draw_scene(const SceneFrame& f) {
         glUniform1i(p.tex, 0);
     }
 
-    // Opaque things first, in the order given.
+    // An opaque sea seen from above hides all that lies wholly under its troughs: not drawn.
+    sea_cover_ = {};
+    for (const Water& w : f.water) {
+        const float half = std::max(w.size, 1.0f) * 0.5f;
+        const float wave = std::fabs(w.wave_height);
+        if (w.colour.a >= 1.0f && cam.position.y > w.height + wave) {
+            sea_cover_ = {true,
+                          w.height - wave,
+                          w.centre.x - half,
+                          w.centre.x + half,
+                          w.centre.y - half,
+                          w.centre.y + half};
+        }
+    }
+    // Opaque things first, in the order given, then an opaque sea: the land in front of it
+    // hides more of it than it would hide of the land.
     for (const DrawItem& item : f.items) {
         if (!item.material.transparent) draw_mesh_item(item);
     }
-    // The sky after them, on the far plane, so that only the pixels they left are shaded; the
-    // sea and the blended things still go over it.
+    for (const Water& w : f.water) {
+        if (w.colour.a >= 1.0f) draw_water(w);
+    }
+    // The sky after them, on the far plane, so that only the pixels they left are shaded; a
+    // see-through sea and the blended things still go over it.
     if (cam.clear == ClearMode::Colour && cam.sky_gradient) draw_sky(cam);
-    for (const Water& w : f.water)
-        draw_water(w);
+    for (const Water& w : f.water) {
+        if (w.colour.a < 1.0f) draw_water(w);
+    }
 
     // Then everything blended, far to near. Sprites are batched while neighbours share a
     // texture.

@@ -3,6 +3,7 @@ assets/missions.json, the catalogue the game reads (each mission and airplane on
 import math
 
 import layout as L
+import world as W
 from airplanes import AIRPLANES, plane_name, plane_paths
 from effects import MARKER_SIZE
 from wlib import (box_collider, camera, clip, comp, dist, heading_of, obj, part, pitch_of, place, track)
@@ -161,6 +162,12 @@ def boundary(level, radius):
 
 def c4(rgb, a=1.0):
     return [rgb[0], rgb[1], rgb[2], a]
+
+
+def sea_colour(sky):
+    # An opaque sea hides the seabed, which is then not drawn at all; the tenth of the sky that a
+    # see-through sea let show is mixed into its colour, so it looks as it did.
+    return [round(0.9 * s + 0.1 * b, 4) for s, b in zip(W.SEA_COLOUR, sky["bottom"])] + [1.0]
 
 
 def sky_fields(sky):
@@ -324,6 +331,8 @@ def mission_scene(m):
     }
     if "water" in sky:
         world_over["Sea"] = {"WaterRenderer": {"color": list(sky["water"]), "waveHeight": sky["waves"]}}
+    else:
+        world_over["Sea"] = {"WaterRenderer": {"color": sea_colour(sky)}}
     centre, radius = mission_area(level)
     plane_over = {"FollowCamera": {"Camera": sky_fields(sky)}}
     for i in range(len(AIRPLANES)):

@@ -393,6 +393,9 @@ DEFAULT_SKY = dict(ambientColor=[0.45, 0.45, 0.5, 1], fogEnabled=True, fogColor=
 
 
 SEA_SIZE, SEA_TILE = 9000, 1500
+# The sea's own colour; each mission shows it opaque, with a tenth of its sky mixed in (see
+# missions.sea_colour).
+SEA_COLOUR = (0.1, 0.35, 0.55)
 
 
 def sea_colliders():
@@ -417,7 +420,7 @@ def world_prefab():
         comp("HeightFieldCollider", heightField="terrain/world.pgm", heightScale=T.HEIGHT_SCALE,
              cellSize=T.CELL)])
     sea = obj("Sea", (0, 0, 0), tag="Water", comps=[
-        comp("WaterRenderer", size=[9000, 9000], color=[0.1, 0.35, 0.55, 0.9], waveHeight=0.15)],
+        comp("WaterRenderer", size=[9000, 9000], color=list(SEA_COLOUR) + [1.0], waveHeight=0.15)],
         children=[sea_colliders()])
     sun = obj("Sun", (0, 200, 0), (50, 35, 0), comps=[comp("Light", color=[1, 0.97, 0.9, 1], intensity=1.0)])
     settings = obj("RenderSettings", comps=[dict(comp("RenderSettings"), **DEFAULT_SKY)])

@@ -176,6 +176,42 @@ TEST_F(DrawBudget, TheSeaCostsWhatItCoversAndLeavesNoGaps) {
     }
 }
 
+// What lies wholly under an opaque sea's troughs cannot show from above: it is not drawn. A
+// see-through sea, a box across the surface and a camera under the water keep it.
+TEST_F(DrawBudget, AnOpaqueSeaHidesWhatLiesWhollyUnderItsTroughs) {
+    struct Case {
+        const char* name;
+        float sea_alpha;
+        float box_y;     // the box reaches 1 above and below
+        float camera_y;  // looking at the box from 20 away
+        bool drawn;
+    };
+    // The sea is at 0 with waves 0.25 high.
+    const Case cases[] = {
+        {"under the troughs", 1.0f, -1.5f, 10, false},
+        {"up to the surface", 1.0f, -1.0f, 10, true},
+        {"under a see-through sea", 0.5f, -1.5f, 10, true},
+        {"seen from under the water", 1.0f, -1.5f, -1.5f, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        SceneFrame f;
+        f.camera.position = {0, c.camera_y, -20};
+        f.camera.rotation = Quat::look_rotation(Vec3{0, c.box_y, 0} - f.camera.position);
+        f.camera.clear_colour = {1, 0, 1, 1};
+        Water sea;
+        sea.size = 400;
+        sea.wave_height = 0.25f;
+        sea.colour = {0.1f, 0.3f, 0.6f, c.sea_alpha};
+        f.water.push_back(sea);
+        draw({f});
+        const int sea_blocks_culled = renderer_->stats().culled_items;
+        f.items.push_back({box_, Mat4::translation({0, c.box_y, 0}), unlit(Color::red())});
+        draw({f});
+        EXPECT_EQ(renderer_->stats().culled_items == sea_blocks_culled, c.drawn);
+    }
+}
+
 // Past the fog's end a prop would be all fog colour: it is not drawn. The terrain is, since its
 // far ridges outline the sky.
 TEST_F(DrawBudget, FogLeavesOutPropsWhollyPastItsEndButNotTheTerrain) {
