@@ -202,6 +202,7 @@ private:
     void push_billboard(Vec3 p, Vec2 size, Rgba8 col);
     void draw_particles(const std::vector<ParticleItem>& particles);
     void ui_quad(const UiQuad& q);
+    bool cut_to_visible(const UiQuad& q, Rect& r) const;
     void ui_text(const UiText& t);
     Font* text_font(const UiText& t);
     void ui_line(const UiLine& l);
@@ -225,8 +226,15 @@ private:
     GLuint white_ = 0;
     GLuint bb_vao_ = 0, bb_vbo_ = 0;
     GLuint ui_vao_ = 0, ui_vbo_ = 0;
-    GLuint ui_sampler_ = 0;                 // the images' filter in the UI pass
-    std::unordered_set<GLuint> mipmapped_;  // the textures that have mipmaps
+    GLuint ui_sampler_ = 0;  // the images' filter in the UI pass
+    // What the UI pass needs of an image of ours: its filter, its size and the part of it that
+    // is not wholly transparent (uv), to which its quads are cut.
+    struct ImageInfo {
+        bool mipmapped = false;
+        int width = 0, height = 0;
+        Rect visible{0, 0, 1, 1};
+    };
+    std::unordered_map<GLuint, ImageInfo> images_;
     GLuint fbo_ = 0, fbo_colour_ = 0, fbo_depth_ = 0;
     int fbo_w_ = 0, fbo_h_ = 0;
     // The world below scale 1: drawn here, then filtered up into the frame's target.

@@ -97,6 +97,30 @@ TextureHandle GlRenderer::load_texture(const std::string& path, std::string& err
     return create_texture(img, true);
 }
 
+namespace {
+
+// The uv rect around the texels that are not wholly transparent; empty if there are none.
+Rect visible_part(const Bitmap& image) {
+    int x0 = image.width, y0 = image.height, x1 = -1, y1 = -1;
+    for (int y = 0; y < image.height; ++y) {
+        const uint8_t* row = &image.rgba[size_t(y) * image.width * 4];
+        for (int x = 0; x < image.width; ++x) {
+            if (row[x * 4 + 3] == 0) continue;
+            x0 = std::min(x0, x);
+            x1 = std::max(x1, x);
+            y0 = std::min(y0, y);
+            y1 = std::max(y1, y);
+        }
+    }
+    if (x1 < 0) return {};
+    const float w = float(image.width), h = float(image.height);
+    // Rows run top down, v from the bottom.
+    return {float(x0) / w, float(image.height - 1 - y1) / h, float(x1 + 1 - x0) / w,
+            float(y1 + 1 - y0) / h};
+}
+
+}  // namespace
+
 TextureHandle GlRenderer::create_texture(const Bitmap& image, bool smooth) {
     if (!ready_ || image.empty() || image.rgba.size() != size_t(image.width) * image.height * 4) {
         return {};
@@ -113,10 +137,8 @@ TextureHandle GlRenderer::create_texture(const Bitmap& image, bool smooth) {
     glBindTexture(GL_TEXTURE_2D, t);
     glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, image.width, image.height, 0, GL_RGBA,
                  GL_UNSIGNED_BYTE, flipped.data());
-    if (smooth) {
-        glGenerateMipmap(GL_TEXTURE_2D);
-        mipmapped_.insert(t);
-    }
+    if (smooth) glGenerateMipmap(GL_TEXTURE_2D);
+    images_[t] = {smooth, image.width, image.height, visible_part(image)};
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER,
                     smooth ? GL_LINEAR_MIPMAP_LINEAR : GL_NEAREST);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, smooth ? GL_LINEAR : GL_NEAREST);
@@ -134,7 +156,7 @@ TextureHandle GlRenderer::create_texture(const Bitmap& image, bool smooth) {
 void GlRenderer::release_texture(TextureHandle texture) {
     if (!texture.valid() || texture.id > textures_.size()) return;
     GLuint& t = textures_[texture.id - 1];
-    mipmapped_.erase(t);
+    images_.erase(t);
     if (t) glDeleteTextures(1, &t);
     t = 0;
     bound_tex_ = 0;

@@ -64,6 +64,38 @@ void GlRenderer::ui_push(GLuint texture, const UiVertex* v, size_t n, float rota
     ui_batches_.back().count += GLsizei(n);
 }
 
+// The rasteriser fills every pixel of a quad, transparent or not: r (a part of q.rect) is cut
+// to where q's image shows, with room for the filter. False if nothing of it shows. Tiled
+// images (uv past 0..1) are left whole.
+bool GlRenderer::cut_to_visible(const UiQuad& q, Rect& r) const {
+    const auto it = images_.find(gl_texture(q.texture));
+    if (it == images_.end()) return true;
+    const ImageInfo& image = it->second;
+    if (image.visible.width <= 0 || image.visible.height <= 0) return false;
+    // One side: the rect's span [p, p + extent) maps to uv [u, u + du); keep [lo, hi) of it.
+    auto cut = [](float p, float extent, float u, float du, float vis, float vis_extent,
+                  float texels, float& lo, float& hi) {
+        if (du == 0 || std::min(u, u + du) < -1e-4f || std::max(u, u + du) > 1 + 1e-4f) return;
+        // The filter reaches a texel of the level it samples past the last visible one; that
+        // level's texels are as wide as one pixel's footprint, and mipmaps blur one more.
+        const float footprint = std::max(1.0f, std::fabs(du) * texels / extent);
+        const float margin = 2.0f * footprint / texels;
+        const float u0 = vis - margin, u1 = vis + vis_extent + margin;
+        float a = p + (u0 - u) / du * extent, b = p + (u1 - u) / du * extent;
+        if (a > b) std::swap(a, b);
+        lo = std::max(lo, a);
+        hi = std::min(hi, b);
+    };
+    float x0 = r.x, x1 = r.x + r.width, y0 = r.y, y1 = r.y + r.height;
+    cut(q.rect.x, q.rect.width, q.uv.x, q.uv.width, image.visible.x, image.visible.width,
+        float(image.width), x0, x1);
+    cut(q.rect.y, q.rect.height, q.uv.y, q.uv.height, image.visible.y, image.visible.height,
+        float(image.height), y0, y1);
+    if (x1 <= x0 || y1 <= y0) return false;
+    r = {x0, y0, x1 - x0, y1 - y0};
+    return true;
+}
+
 void GlRenderer::ui_quad(const UiQuad& q) {
     const Rgba8 col = to_rgba8(q.colour);
     if (col.a == 0 || q.rect.width <= 0 || q.rect.height <= 0) return;
@@ -89,6 +121,7 @@ void GlRenderer::ui_quad(const UiQuad& q) {
             if (q.fill_origin == FillOrigin::Top) r.y += r.height - h;
             r.height = h;
         }
+        if (!cut_to_visible(q, r)) return;
         const UiVertex v[6] = {vert(r.x, r.y),
                                vert(r.x + r.width, r.y),
                                vert(r.x + r.width, r.y + r.height),
@@ -250,7 +283,9 @@ void GlRenderer::draw_ui(const std::vector<UiCommand>& commands) {
             glUniform1f(ui_coverage_, coverage ? 1.0f : 0.0f);
         }
         // Textures without mipmaps (glyph atlases, pixel art) keep their own filter.
-        const GLuint sampler = mipmapped_.count(b.texture) ? ui_sampler_ : 0;
+        const auto image = images_.find(b.texture);
+        const bool mipmapped = image != images_.end() && image->second.mipmapped;
+        const GLuint sampler = mipmapped ? ui_sampler_ : 0;
         if (sampler != bound_sampler) glBindSampler(0, bound_sampler = sampler);
         glBindTexture(GL_TEXTURE_2D, b.texture);
         glDrawArrays(GL_TRIANGLES, b.first, b.count);

@@ -251,6 +251,66 @@ TEST_F(DrawBudget, FogLeavesOutPropsWhollyPastItsEndButNotTheTerrain) {
     }
 }
 
+// A UI image's wholly transparent texels are not filled: its quads are cut to the part that
+// shows. Against the same image with a border of alpha 1 (which nothing cuts), no pixel may
+// differ, whatever part of the image a quad shows and however it is drawn.
+TEST_F(DrawBudget, UiImagesAreCutToTheirVisiblePartWithoutLosingAPixel) {
+    // 64 by 64: a red ring with a white dot, around the centre, in a clear border 12 wide.
+    auto image = [](uint8_t border_alpha) {
+        Bitmap b;
+        b.width = b.height = 64;
+        b.rgba.assign(64 * 64 * 4, 0);
+        for (int y = 0; y < 64; ++y) {
+            for (int x = 0; x < 64; ++x) {
+                uint8_t* p = &b.rgba[(size_t(y) * 64 + x) * 4];
+                const float d = std::hypot(x - 31.5f, y - 31.5f);
+                if (d < 20) {
+                    const bool dot = d < 4;
+                    p[0] = 255, p[1] = dot ? 255 : 40, p[2] = dot ? 255 : 40, p[3] = 255;
+                } else if (x < 12 || x >= 52 || y < 12 || y >= 52) {
+                    p[3] = border_alpha;
+                }
+            }
+        }
+        return b;
+    };
+    const TextureHandle cut = renderer_->create_texture(image(0));
+    const TextureHandle whole = renderer_->create_texture(image(1));
+    struct Case {
+        const char* name;
+        Rect rect, uv{0, 0, 1, 1};
+        FillMethod fill = FillMethod::None;
+        float amount = 1;
+        float rotation = 0;
+    };
+    const Case cases[] = {
+        {"as it is", {40, 40, 64, 64}},
+        {"enlarged", {20, 10, 200, 200}},
+        {"shrunk, from a smaller mipmap", {100, 100, 16, 16}},
+        {"mirrored", {40, 40, 128, 96}, {1, 0, -1, 1}},
+        {"a corner of it", {40, 40, 100, 100}, {0.5f, 0.5f, 0.5f, 0.5f}},
+        {"tiled", {10, 10, 300, 200}, {0, 0, 3, 2}},
+        {"filled to 60 %", {40, 40, 128, 128}, {0, 0, 1, 1}, FillMethod::Horizontal, 0.6f},
+        {"turned", {80, 40, 128, 128}, {0, 0, 1, 1}, FillMethod::None, 1, 30},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto quad = [&](TextureHandle t) {
+            UiQuad q;
+            q.texture = t;
+            q.rect = c.rect;
+            q.uv = c.uv;
+            q.fill = c.fill;
+            q.fill_amount = c.amount;
+            q.rotation = c.rotation;
+            q.pivot = c.rect.center();
+            return std::vector<UiCommand>{q};
+        };
+        const Bitmap a = draw({}, quad(cut)), b = draw({}, quad(whole));
+        EXPECT_EQ(differing(a, b, 3), 0);
+    }
+}
+
 // Warming up and preparing text ahead change no pixel, between frames or within one.
 TEST_F(DrawBudget, WarmingUpAndPreparingTextLeaveNoTrace) {
     UiText label;
