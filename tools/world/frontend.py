@@ -1,7 +1,7 @@
 """The splash scene and the menu scene (main panel, store with the turntable, level carousel,
 settings, quit, more games, life dialog, loading) and the menu's panel clips."""
 from airplanes import AIRPLANES, plane_name
-from wlib import (animation, audio, button, camera, clip, comp, image, label, obj, panel, part, place, sound_manager,
+from wlib import (HIT_AREA, animation, audio, button, camera, clip, comp, image, label, obj, panel, part, place, sound_manager,
                   track, ui)
 
 ICON = "textures/icons/%s.png"
@@ -172,7 +172,7 @@ def level_button(n, title):
     # The two looks the menu marks within a page are one tile colour; the gold highlight is the
     # chosen mission's, on whichever page it is, and a locked mission is greyed with a padlock.
     return button("Level%d" % n, "left", (button_x(n), 0), (210, 240), pivot=(0.5, 0.5),
-                  back=(0, 0, 0, 0.01), children=[
+                  back=HIT_AREA, children=[
         ui("Unselected", stretch=True, active=(n != 1), comps=[image(None, TILE)]),
         ui("Selected", stretch=True, active=(n == 1), comps=[image(None, TILE)]),
         ui("Highlight", stretch=True, active=(n == 1), comps=[image(None, (0.75, 0.55, 0.1, 0.95))]),
@@ -206,7 +206,7 @@ def levels_panel(missions):
     # then end on page 0.
     content = ui("Content", "right", (0, 0), (count * PAGE, 260), pivot=(1, 0.5), children=pages)
     carousel = ui("Carousel", "top", (0, -110), (PAGE, 270), pivot=(0.5, 1), comps=[
-        image(None, (0, 0, 0, 0.01), raycast=True),
+        image(None, HIT_AREA, raycast=True),
         comp("ScrollRect", content="Content", horizontal=True, vertical=False, movementType="Elastic",
              elasticity=0.1, inertia=True, decelerationRate=0.135, onDrag=[], onEndDrag=[])],
         children=[content])

@@ -2,7 +2,7 @@
 (prefabs/Loading.json), with their clips. Reference resolution 1280 x 720."""
 import math
 
-from wlib import (animation, button, clip, comp, image, label, obj, panel, place, track, ui)
+from wlib import (HIT_AREA, animation, button, clip, comp, image, label, obj, panel, place, track, ui)
 
 ICON = "textures/icons/%s.png"
 GREEN = (0.2, 0.75, 0.3, 1)
@@ -80,7 +80,7 @@ def throttle():
         label("Max", "MAX", "top", (0, 30), (70, 22), 15, bold=True),
     ]
     return ui("Throttle", "bottomleft", THROTTLE_POS, (w, h), pivot=(0, 0), comps=[
-        image(None, (0, 0, 0, 0.01), raycast=True),
+        image(None, HIT_AREA, raycast=True),
         comp("Slider", minValue=0, maxValue=1, value=0, wholeNumbers=False, interactable=True,
              direction="BottomToTop", fillRect="Fill", handleRect="Handle", onValueChanged=[])],
         children=kids)

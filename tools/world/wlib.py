@@ -173,6 +173,11 @@ def ui(name, anchor="center", pos=(0, 0), size=(100, 100), comps=None, children=
                children=children, active=active)
 
 
+# The colour of an image that only takes touches: hit tests do not look at colour, and nothing
+# is drawn for it.
+HIT_AREA = (0, 0, 0, 0)
+
+
 def image(sprite=None, color=(1, 1, 1, 1), raycast=False, **kw):
     c = {"class": "Image", "color": list(color), "raycastTarget": raycast}
     if sprite:
