@@ -180,21 +180,34 @@ void StateRecorder::check(int64_t frame, Game& game) {
     if (frame == last_frame_) return;
     last_frame_ = frame;
     StateHash s = hash_state(game);
-    Json changed = Json::object();
-    std::unordered_map<std::string, uint64_t> now;
-    now.reserve(s.parts.size());
-    for (auto& p : s.parts) {
-        now[p.name] = p.hash;
-        auto it = previous_.find(p.name);
-        if (it == previous_.end() || it->second != p.hash) changed[p.name] = to_hex(p.hash);
+    // In name order, a name given twice as its last part: one walk along this check and the
+    // last finds what changed, came and went.
+    std::vector<StatePart> now = std::move(s.parts);
+    std::stable_sort(now.begin(), now.end(),
+                     [](const StatePart& a, const StatePart& b) { return a.name < b.name; });
+    size_t kept = 0;
+    for (size_t i = 0; i < now.size(); ++i) {
+        if (i + 1 < now.size() && now[i + 1].name == now[i].name) continue;
+        if (kept != i) now[kept] = std::move(now[i]);
+        ++kept;
     }
-    std::vector<std::string> gone_names;
-    for (auto& [name, hash] : previous_)
-        if (!now.count(name)) gone_names.push_back(name);
-    std::sort(gone_names.begin(), gone_names.end());
+    now.resize(kept);
+    Json changed = Json::object();
     Json gone = Json::array();
-    for (auto& name : gone_names)
-        gone.push_back(name);
+    size_t i = 0, j = 0;
+    while (i < now.size() || j < previous_.size()) {
+        if (j == previous_.size() || (i < now.size() && now[i].name < previous_[j].name)) {
+            changed[now[i].name] = to_hex(now[i].hash);
+            ++i;
+        } else if (i == now.size() || previous_[j].name < now[i].name) {
+            gone.push_back(previous_[j].name);
+            ++j;
+        } else {
+            if (now[i].hash != previous_[j].hash) changed[now[i].name] = to_hex(now[i].hash);
+            ++i;
+            ++j;
+        }
+    }
     Json c = {{"frame", frame}, {"hash", to_hex(s.total)}, {"parts", std::move(changed)}};
     if (!gone.empty()) c["gone"] = std::move(gone);
     checks_.push_back(std::move(c));

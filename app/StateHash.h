@@ -10,7 +10,6 @@
 #include <map>
 #include <optional>
 #include <string>
-#include <unordered_map>
 #include <vector>
 
 #include <nlohmann/json.hpp>
@@ -52,7 +51,7 @@ public:
 
 private:
     nlohmann::json checks_ = nlohmann::json::array();
-    std::unordered_map<std::string, uint64_t> previous_;
+    std::vector<StatePart> previous_;  // the last check's, in name order
     int64_t last_frame_ = -1;
 };
 
