@@ -77,6 +77,16 @@ float RenderScale::frame(double work_ms) {
         changed(kLargest);
         return scale_;
     }
+    // Stuck slow at the full resolution since a step down was taken back: the world may have
+    // grown heavier (the runway left behind), so the lowest is judged once more.
+    if (over_ >= tuning_.recheck_frames && scale_ == kLargest && floor_ == kLargest &&
+        !rechecked_) {
+        rechecked_ = true;
+        floor_ = tuning_.lowest;
+        stepped_from_ = {scale_, smoothed_ms_};
+        changed(floor_);
+        return scale_;
+    }
     if (over_ >= tuning_.settle_frames && scale_ > floor_) {
         const float fit = scale_ * float(std::sqrt(tuning_.aim * tuning_.budget_ms / smoothed_ms_));
         // Only the step away from the full resolution adds the scaled pass: it is judged.

@@ -7,10 +7,11 @@
 // stays well under the budget it steps back up. Drawing the world apart and scaling it up
 // costs a pass of its own, which a scene whose world is cheap (the menus) does not win back: a
 // first step down that does not make the frames faster is tried once more at the lowest scale,
-// then taken back, and the full resolution stays until the next scene; and a scene that stays
-// slow at the lowest scale for five seconds tries the full resolution once more, in case what
-// it shows has changed (a panel opened over the world). Each change waits for the frame time
-// to settle first, so the scale does not flicker.
+// then taken back. What a scene shows may change (a panel opened over the world, the runway
+// left behind), so once a scene five slow seconds ask for a second opinion: at the lowest scale
+// the full resolution is tried again, at a full resolution a step down did not pay for the
+// lowest is. Each change waits for the frame time to settle first, so the scale does not
+// flicker.
 //
 // A replay holds the scale at the full resolution, so that its frames draw the same pixels.
 #include <optional>
@@ -28,7 +29,7 @@ struct RenderScaleTuning {
     double smoothing = 0.1;    // the weight of a new frame in the smoothed frame time
     int settle_frames = 30;    // frames over budget before a step down, and after any change
     int raise_frames = 120;    // frames well under before a step up: slow up, quick down
-    int recheck_frames = 300;  // frames over budget at the lowest before the full size is retried
+    int recheck_frames = 300;  // frames over budget before the second opinion
     double raise_below = 0.8;  // share of the budget the frame must expect at the higher scale
 };
 
@@ -66,7 +67,7 @@ private:
     // The full resolution tried again after a long slow spell at the lowest: the scale and
     // frame time it came from.
     std::optional<std::pair<float, double>> rechecked_from_;
-    bool rechecked_ = false;  // once a scene
+    bool rechecked_ = false;  // a second opinion, either way, once a scene
 };
 
 }  // namespace td

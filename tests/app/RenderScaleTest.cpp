@@ -78,14 +78,17 @@ TEST(RenderScale, AHeavyWorldStepsDownAsFarAsItNeedsAndNoFurther) {
     EXPECT_FLOAT_EQ(s[40], 1.0f);
 }
 
-TEST(RenderScale, AStepThatDoesNotPayIsTakenBackAndNotTriedAgain) {
+TEST(RenderScale, AStepThatDoesNotPayIsTakenBackAndJudgedOnceMoreAfterASlowSpell) {
     RenderScale rs;
     rs.start();
-    const std::vector<float> s = feed_by(rs, cheap_world, 5000);
-    // One step, then the lowest, then back to the full resolution for good.
+    const std::vector<float> s = feed_by(rs, cheap_world, 300);
+    // One step, then the lowest, then back to the full resolution.
     EXPECT_EQ(changes(s), 3);
     EXPECT_LT(*std::min_element(s.begin(), s.end()), 0.51f);
     EXPECT_FLOAT_EQ(s.back(), 1.0f);
+    // Five slow seconds later the lowest is judged once more, and taken back for good.
+    EXPECT_EQ(changes(feed_by(rs, cheap_world, 5000)), 2);
+    EXPECT_FLOAT_EQ(rs.scale(), 1.0f);
     EXPECT_EQ(changes(feed_by(rs, cheap_world, 5000)), 0);
     // A new scene tries again.
     EXPECT_FLOAT_EQ(rs.start(), 1.0f);
@@ -111,6 +114,18 @@ TEST(RenderScale, ALongSlowSpellAtTheLowestTriesTheFullResolutionAgain) {
     const std::vector<float> t = feed_by(slow, very_heavy, 3000);
     EXPECT_FLOAT_EQ(t.back(), 0.5f);
     EXPECT_LE(changes(t), 4);  // down, perhaps once up to check, down again
+}
+
+// The runway costs little of a world that the flight after it makes heavy: the step down that
+// did not pay on the runway is judged again in the air, and kept.
+TEST(RenderScale, AWorldThatGrowsHeavierIsJudgedAtTheLowestOnceMore) {
+    RenderScale rs;
+    rs.start();
+    feed_by(rs, cheap_world, 300);
+    ASSERT_FLOAT_EQ(rs.scale(), 1.0f);
+    const std::vector<float> s = feed_by(rs, heavy_world, 3000);
+    EXPECT_LT(s.back(), 0.76f);
+    EXPECT_LE(changes(s), 3);
 }
 
 TEST(RenderScale, AFastFrameClimbsBackToTheFullResolution) {
