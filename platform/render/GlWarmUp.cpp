@@ -123,8 +123,21 @@ void GlRenderer::warm_up() {
     if (options_.offscreen) ensure_target(std::max(fbo_w_, 1), std::max(fbo_h_, 1));
     glBindFramebuffer(GL_FRAMEBUFFER, frame_target());
     draw_all();
-    ensure_world_target(std::max(world_w_, 1), std::max(world_h_, 1));
+    ensure_world_target(std::max(world_w_, 3), std::max(world_h_, 3));
     draw_all();
+    // And the scaled world filtered up into the frame, on four pixels of the frame kept aside in
+    // the world's target and put back. The target's sides are not powers of two, as the frames'
+    // seldom are: the sampling code differs.
+    glDisable(GL_SCISSOR_TEST);
+    auto blit = [&](GLuint from, GLuint to, int from_side, int to_side, GLenum filter) {
+        glBindFramebuffer(GL_READ_FRAMEBUFFER, from);
+        glBindFramebuffer(GL_DRAW_FRAMEBUFFER, to);
+        glBlitFramebuffer(0, 0, from_side, from_side, 0, 0, to_side, to_side, GL_COLOR_BUFFER_BIT,
+                          filter);
+    };
+    blit(frame_target(), world_fbo_, 2, 2, GL_NEAREST);
+    blit(world_fbo_, frame_target(), 1, 2, GL_LINEAR);
+    blit(world_fbo_, frame_target(), 2, 2, GL_NEAREST);
     glFinish();  // the compiling happens now, not in the next frame
 
     glDisable(GL_SCISSOR_TEST);
