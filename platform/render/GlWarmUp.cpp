@@ -44,6 +44,11 @@ void GlRenderer::warm_up() {
     image.width = image.height = 2;
     image.rgba.assign(16, 255);
     const TextureHandle smooth = create_texture(image, true);
+    // The sampling code also differs for sides that are not powers of two (an advert's image).
+    Bitmap odd;
+    odd.width = odd.height = 3;
+    odd.rgba.assign(36, 255);
+    const TextureHandle uneven = create_texture(odd, true);
     const uint8_t coverage[4] = {0, 0, 0, 0};
     const GLuint atlas = make_coverage_texture(2, 2, coverage);
     const GLuint kinds[2] = {white_, gl_texture(smooth)};
@@ -106,7 +111,7 @@ void GlRenderer::warm_up() {
         glBindVertexArray(ui_vao_);
         glBindBuffer(GL_ARRAY_BUFFER, ui_vbo_);
         stream_vertices(ui, sizeof ui);
-        for (const GLuint t : {white_, gl_texture(smooth), atlas}) {
+        for (const GLuint t : {white_, gl_texture(smooth), gl_texture(uneven), atlas}) {
             glUniform1f(ui_coverage_, t == atlas ? 1.0f : 0.0f);
             glBindTexture(GL_TEXTURE_2D, t);
             glDrawArrays(GL_TRIANGLES, 0, 3);
@@ -151,6 +156,7 @@ void GlRenderer::warm_up() {
     glDepthMask(GL_TRUE);
     glDeleteTextures(1, &atlas);
     release_texture(smooth);
+    release_texture(uneven);
     bound_tex_ = 0;
     cull_state_ = -1;
 }
