@@ -8,7 +8,7 @@
 // costs a pass of its own, which a scene whose world is cheap (the menus) does not win back: a
 // first step down that does not make the frames faster is tried once more at the lowest scale,
 // then taken back. What a scene shows may change (a panel opened over the world, the runway
-// left behind), so once a scene five slow seconds ask for a second opinion: at the lowest scale
+// left behind), so once a scene two slow seconds ask for a second opinion: at the lowest scale
 // the full resolution is tried again, at a full resolution a step down did not pay for the
 // lowest is. Each change waits for the frame time to settle first, so the scale does not
 // flicker.
@@ -29,7 +29,7 @@ struct RenderScaleTuning {
     double smoothing = 0.1;    // the weight of a new frame in the smoothed frame time
     int settle_frames = 30;    // frames over budget before a step down, and after any change
     int raise_frames = 120;    // frames well under before a step up: slow up, quick down
-    int recheck_frames = 300;  // frames over budget before the second opinion
+    int recheck_frames = 120;  // frames over budget before the second opinion
     double raise_below = 0.8;  // share of the budget the frame must expect at the higher scale
 };
 

@@ -81,12 +81,12 @@ TEST(RenderScale, AHeavyWorldStepsDownAsFarAsItNeedsAndNoFurther) {
 TEST(RenderScale, AStepThatDoesNotPayIsTakenBackAndJudgedOnceMoreAfterASlowSpell) {
     RenderScale rs;
     rs.start();
-    const std::vector<float> s = feed_by(rs, cheap_world, 300);
+    const std::vector<float> s = feed_by(rs, cheap_world, 200);
     // One step, then the lowest, then back to the full resolution.
     EXPECT_EQ(changes(s), 3);
     EXPECT_LT(*std::min_element(s.begin(), s.end()), 0.51f);
     EXPECT_FLOAT_EQ(s.back(), 1.0f);
-    // Five slow seconds later the lowest is judged once more, and taken back for good.
+    // Two slow seconds later the lowest is judged once more, and taken back for good.
     EXPECT_EQ(changes(feed_by(rs, cheap_world, 5000)), 2);
     EXPECT_FLOAT_EQ(rs.scale(), 1.0f);
     EXPECT_EQ(changes(feed_by(rs, cheap_world, 5000)), 0);
@@ -121,7 +121,7 @@ TEST(RenderScale, ALongSlowSpellAtTheLowestTriesTheFullResolutionAgain) {
 TEST(RenderScale, AWorldThatGrowsHeavierIsJudgedAtTheLowestOnceMore) {
     RenderScale rs;
     rs.start();
-    feed_by(rs, cheap_world, 300);
+    feed_by(rs, cheap_world, 200);
     ASSERT_FLOAT_EQ(rs.scale(), 1.0f);
     const std::vector<float> s = feed_by(rs, heavy_world, 3000);
     EXPECT_LT(s.back(), 0.76f);
