@@ -95,18 +95,34 @@ TEST(RenderScale, AStepThatDoesNotPayIsTakenBackAndJudgedOnceMoreAfterASlowSpell
     EXPECT_GT(changes(feed_by(rs, cheap_world, 500)), 0);
 }
 
-// A heavy world sends the scale to the lowest; then a panel opens over a cheap world and the
-// lowest is slower than the full resolution: after a while the full resolution is tried again
-// and kept. A world that still pays at the lowest goes back to it.
-TEST(RenderScale, ALongSlowSpellAtTheLowestTriesTheFullResolutionAgain) {
-    RenderScale rs;
-    rs.start();
-    feed_by(rs, heavy_world, 1000);
-    ASSERT_FLOAT_EQ(rs.scale(), 0.5f);
-    const std::vector<float> s = feed_by(rs, cheap_world, 3000);
-    EXPECT_FLOAT_EQ(s.back(), 1.0f);
-    EXPECT_EQ(changes(s), 1);
-    EXPECT_EQ(changes(feed_by(rs, cheap_world, 3000)), 0);
+// What a scene shows may change without a load: a panel opens over a cheap world after a heavy
+// one sent the scale to the lowest, or the runway's cheap world turns heavy in flight after a
+// step down did not pay there. A slow spell then asks once for a second opinion, kept while it
+// pays. A world that still pays at the lowest goes back to it.
+TEST(RenderScale, ASlowSpellAsksOnceForASecondOpinionEitherWay) {
+    struct Case {
+        const char* name;
+        double (*before)(float);
+        int frames;
+        float settled;
+        double (*after)(float);
+        float end;
+    };
+    const Case cases[] = {
+        {"a panel over the world", heavy_world, 1000, 0.5f, cheap_world, 1.0f},
+        {"the runway left behind", cheap_world, 200, 1.0f, heavy_world, 0.5f},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        RenderScale rs;
+        rs.start();
+        feed_by(rs, c.before, c.frames);
+        ASSERT_FLOAT_EQ(rs.scale(), c.settled);
+        const std::vector<float> s = feed_by(rs, c.after, 3000);
+        EXPECT_FLOAT_EQ(s.back(), c.end);
+        EXPECT_EQ(changes(s), 1);
+        EXPECT_EQ(changes(feed_by(rs, c.after, 3000)), 0);
+    }
 
     RenderScale slow;
     slow.start();
@@ -114,18 +130,6 @@ TEST(RenderScale, ALongSlowSpellAtTheLowestTriesTheFullResolutionAgain) {
     const std::vector<float> t = feed_by(slow, very_heavy, 3000);
     EXPECT_FLOAT_EQ(t.back(), 0.5f);
     EXPECT_LE(changes(t), 4);  // down, perhaps once up to check, down again
-}
-
-// The runway costs little of a world that the flight after it makes heavy: the step down that
-// did not pay on the runway is judged again in the air, and kept.
-TEST(RenderScale, AWorldThatGrowsHeavierIsJudgedAtTheLowestOnceMore) {
-    RenderScale rs;
-    rs.start();
-    feed_by(rs, cheap_world, 200);
-    ASSERT_FLOAT_EQ(rs.scale(), 1.0f);
-    const std::vector<float> s = feed_by(rs, heavy_world, 3000);
-    EXPECT_LT(s.back(), 0.76f);
-    EXPECT_LE(changes(s), 3);
 }
 
 TEST(RenderScale, AFastFrameClimbsBackToTheFullResolution) {
