@@ -69,22 +69,18 @@ float RenderScale::frame(double work_ms) {
         return scale_;
     }
     over_ = smoothed_ms_ > tuning_.budget_ms ? over_ + 1 : 0;
-    // Stuck slow at the lowest scale: the scene may have changed under it (a panel opened over a
-    // cheap world), so the full resolution is tried once more.
-    if (over_ >= tuning_.recheck_frames && scale_ <= floor_ && scale_ < kLargest && !rechecked_) {
+    // Stuck slow at the floor: the scene may have changed under it (a panel opened over a cheap
+    // world, the runway left behind), so once a scene the other end is judged again.
+    if (over_ >= tuning_.recheck_frames && scale_ <= floor_ && !rechecked_) {
         rechecked_ = true;
-        rechecked_from_ = {scale_, smoothed_ms_};
-        changed(kLargest);
-        return scale_;
-    }
-    // Stuck slow at the full resolution since a step down was taken back: the world may have
-    // grown heavier (the runway left behind), so the lowest is judged once more.
-    if (over_ >= tuning_.recheck_frames && scale_ == kLargest && floor_ == kLargest &&
-        !rechecked_) {
-        rechecked_ = true;
-        floor_ = tuning_.lowest;
-        stepped_from_ = {scale_, smoothed_ms_};
-        changed(floor_);
+        if (scale_ < kLargest) {
+            rechecked_from_ = {scale_, smoothed_ms_};
+            changed(kLargest);
+        } else {
+            floor_ = tuning_.lowest;
+            stepped_from_ = {scale_, smoothed_ms_};
+            changed(floor_);
+        }
         return scale_;
     }
     if (over_ >= tuning_.settle_frames && scale_ > floor_) {

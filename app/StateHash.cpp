@@ -91,19 +91,27 @@ void add_objects(const Object& o, const std::string& parent_path, std::vector<St
     }
 }
 
-// Over the parts in name order (a name given twice counts as its last part).
+// Where the parts fall in name order, a name given twice as its last part.
+std::vector<size_t> by_name(const std::vector<StatePart>& parts) {
+    std::vector<size_t> order(parts.size());
+    for (size_t i = 0; i < order.size(); ++i)
+        order[i] = i;
+    std::stable_sort(order.begin(), order.end(),
+                     [&](size_t a, size_t b) { return parts[a].name < parts[b].name; });
+    size_t kept = 0;
+    for (size_t i = 0; i < order.size(); ++i) {
+        if (i + 1 < order.size() && parts[order[i + 1]].name == parts[order[i]].name) continue;
+        order[kept++] = order[i];
+    }
+    order.resize(kept);
+    return order;
+}
+
 uint64_t total_of(const std::vector<StatePart>& parts) {
-    std::vector<const StatePart*> sorted;
-    sorted.reserve(parts.size());
-    for (auto& p : parts)
-        sorted.push_back(&p);
-    std::stable_sort(sorted.begin(), sorted.end(),
-                     [](const StatePart* a, const StatePart* b) { return a->name < b->name; });
     Hasher h;
-    for (size_t i = 0; i < sorted.size(); ++i) {
-        if (i + 1 < sorted.size() && sorted[i + 1]->name == sorted[i]->name) continue;
-        h.text(sorted[i]->name);
-        h.u64(sorted[i]->hash);
+    for (size_t i : by_name(parts)) {
+        h.text(parts[i].name);
+        h.u64(parts[i].hash);
     }
     return h.h;
 }
@@ -180,18 +188,10 @@ void StateRecorder::check(int64_t frame, Game& game) {
     if (frame == last_frame_) return;
     last_frame_ = frame;
     StateHash s = hash_state(game);
-    // In name order, a name given twice as its last part: one walk along this check and the
-    // last finds what changed, came and went.
-    std::vector<StatePart> now = std::move(s.parts);
-    std::stable_sort(now.begin(), now.end(),
-                     [](const StatePart& a, const StatePart& b) { return a.name < b.name; });
-    size_t kept = 0;
-    for (size_t i = 0; i < now.size(); ++i) {
-        if (i + 1 < now.size() && now[i + 1].name == now[i].name) continue;
-        if (kept != i) now[kept] = std::move(now[i]);
-        ++kept;
-    }
-    now.resize(kept);
+    // In name order: one walk along this check and the last finds what changed, came and went.
+    std::vector<StatePart> now;
+    for (size_t i : by_name(s.parts))
+        now.push_back(std::move(s.parts[i]));
     Json changed = Json::object();
     Json gone = Json::array();
     size_t i = 0, j = 0;

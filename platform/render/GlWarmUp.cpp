@@ -3,6 +3,7 @@
 // builds its code per program, target format, blending, depth and texture kind at the first
 // draw), which would otherwise land in a scene's first frames as a hitch.
 #include <algorithm>
+#include <initializer_list>
 
 #include "platform/render/GlInternal.h"
 
@@ -69,6 +70,16 @@ void GlRenderer::warm_up() {
     const PassState additive{true, false, true, true, false};
     const PassState overlay{false, false, true, false, false};
 
+    // A triangle of the bound program in each state, with each kind of texture.
+    auto draw_each = [&](std::initializer_list<PassState> states) {
+        for (const PassState& s : states) {
+            apply(s);
+            for (GLuint t : kinds) {
+                glBindTexture(GL_TEXTURE_2D, t);
+                glDrawArrays(GL_TRIANGLES, 0, 3);
+            }
+        }
+    };
     auto draw_all = [&] {
         glViewport(0, 0, 1, 1);
         glActiveTexture(GL_TEXTURE0);
@@ -79,13 +90,7 @@ void GlRenderer::warm_up() {
             glUniformMatrix3fv(p->nrm, 1, GL_FALSE, nrm);
             glUniform1i(p->tex, 0);
             glBindVertexArray(water_grid_.vao);
-            for (const PassState& s : {opaque, opaque_two_sided, blended, blended_two_sided}) {
-                apply(s);
-                for (GLuint t : kinds) {
-                    glBindTexture(GL_TEXTURE_2D, t);
-                    glDrawArrays(GL_TRIANGLES, 0, 3);
-                }
-            }
+            draw_each({opaque, opaque_two_sided, blended, blended_two_sided});
         }
         apply(sky);
         use_program(sky_prog_);
@@ -97,13 +102,7 @@ void GlRenderer::warm_up() {
         glBindVertexArray(bb_vao_);
         glBindBuffer(GL_ARRAY_BUFFER, bb_vbo_);
         stream_vertices(bb, sizeof bb);
-        for (const PassState& s : {blended_two_sided, additive}) {
-            apply(s);
-            for (GLuint t : kinds) {
-                glBindTexture(GL_TEXTURE_2D, t);
-                glDrawArrays(GL_TRIANGLES, 0, 3);
-            }
-        }
+        draw_each({blended_two_sided, additive});
         apply(overlay);
         use_program(ui_prog_);
         glUniform2f(ui_screen_, 1, 1);

@@ -11,6 +11,7 @@
 #include "platform/render/Window.h"
 #include "tests/support/OffscreenGl.h"
 #include "tests/support/Pixels.h"
+#include "tests/support/SmallFrames.h"
 
 namespace td {
 namespace {
@@ -32,38 +33,9 @@ int differing(const Bitmap& a, const Bitmap& b, int tolerance) {
     return n;
 }
 
-class DrawBudget : public ::testing::Test {
+class DrawBudget : public testing::SmallFrames {
 protected:
-    static constexpr int kW = 320, kH = 240;
-
-    void SetUp() override {
-        if (!testing::has_display()) GTEST_SKIP() << "no display; run under xvfb-run";
-        std::string error;
-        window_ = testing::open_hidden_window(kW, kH, error, "draw budget test");
-        if (!window_) GTEST_SKIP() << "no OpenGL window: " << error;
-        renderer_ = testing::offscreen_renderer(error, kFontPath);
-        ASSERT_TRUE(renderer_) << error;
-        box_ = renderer_->upload_mesh(make_box({2, 2, 2}));
-        ground_ = renderer_->upload_mesh(make_plane(400, 400, 8));
-    }
-
-    Bitmap draw(const std::vector<SceneFrame>& cameras, const std::vector<UiCommand>& ui = {}) {
-        renderer_->begin_frame(kW, kH, 0.0);
-        for (const SceneFrame& f : cameras)
-            renderer_->draw_scene(f);
-        renderer_->draw_ui(ui);
-        Bitmap img = renderer_->read_pixels();
-        renderer_->end_frame();
-        EXPECT_EQ(renderer_->take_errors(), std::vector<std::string>{});
-        return img;
-    }
-
-    static Material unlit(Color c) {
-        Material m;
-        m.colour = c;
-        m.unlit = true;
-        return m;
-    }
+    void SetUp() override { open("draw budget test", kFontPath); }
 
     // Sky gradient, a green ground and a red box straight ahead.
     SceneFrame field() const {
@@ -74,10 +46,6 @@ protected:
         f.items.push_back({box_, Mat4::translation({0, 2, 0}), unlit(Color::red())});
         return f;
     }
-
-    std::unique_ptr<Window> window_;
-    std::unique_ptr<Renderer> renderer_;
-    MeshHandle box_, ground_;
 };
 
 TEST_F(DrawBudget, AWorldAtHalfScaleReadsBackFullSizeAlmostAlikeUnderASharpUi) {

@@ -10,6 +10,7 @@
 #include "platform/render/Window.h"
 #include "tests/support/OffscreenGl.h"
 #include "tests/support/Pixels.h"
+#include "tests/support/SmallFrames.h"
 
 namespace td {
 namespace {
@@ -27,37 +28,9 @@ bool dark(Rgb a) {
     return a.r < 8 && a.g < 8 && a.b < 8;
 }
 
-class GlRenderer : public ::testing::Test {
+class GlRenderer : public testing::SmallFrames {
 protected:
-    static constexpr int kW = 320, kH = 240;
-
-    void SetUp() override {
-        if (!testing::has_display()) GTEST_SKIP() << "no display; run under xvfb-run";
-        std::string error;
-        window_ = testing::open_hidden_window(kW, kH, error, "render test");
-        if (!window_) GTEST_SKIP() << "no OpenGL window: " << error;
-        renderer_ = testing::offscreen_renderer(error);
-        ASSERT_TRUE(renderer_) << error;
-        box_ = renderer_->upload_mesh(make_box({2, 2, 2}));
-        ground_ = renderer_->upload_mesh(make_plane(400, 400, 8));
-    }
-
-    Bitmap draw(const SceneFrame* scene, const std::vector<UiCommand>& ui = {}) {
-        renderer_->begin_frame(kW, kH, 0.0);
-        if (scene) renderer_->draw_scene(*scene);
-        renderer_->draw_ui(ui);
-        Bitmap img = renderer_->read_pixels();
-        renderer_->end_frame();
-        EXPECT_EQ(renderer_->take_errors(), std::vector<std::string>{});
-        return img;
-    }
-
-    static Material unlit(Color c) {
-        Material m;
-        m.colour = c;
-        m.unlit = true;
-        return m;
-    }
+    void SetUp() override { open("render test"); }
 
     // Sky gradient, a green ground and a red box straight ahead of the camera.
     SceneFrame field() {
@@ -72,16 +45,13 @@ protected:
     }
 
     static constexpr Color kGround{0.2f, 0.6f, 0.2f, 1};
-    std::unique_ptr<Window> window_;
-    std::unique_ptr<Renderer> renderer_;
-    MeshHandle box_, ground_;
 };
 
 TEST_F(GlRenderer, SkyGroundAndBoxLandWhereTheCameraLooks) {
     SceneFrame f = field();
     // +x is to the right of a camera looking along +z: a blue box there shows on the right.
     f.items.push_back({box_, Mat4::translation({5, 2, 0}), unlit(Color::blue())});
-    const Bitmap img = draw(&f);
+    const Bitmap img = draw({f});
     testing::keep_shot(img, "field");
     ASSERT_EQ(img.width, kW);
     ASSERT_EQ(img.height, kH);
@@ -107,7 +77,7 @@ TEST_F(GlRenderer, LightingShadesFacesByTheirTurnToTheLight) {
     Material grey;
     grey.colour = {0.8f, 0.8f, 0.8f, 1};
     f.items.push_back({box_, Mat4::identity(), grey});
-    const Bitmap img = draw(&f);
+    const Bitmap img = draw({f});
     testing::keep_shot(img, "lit");
     // Walk up the centre column: the front face first, then the top.
     Rgb front{0, 0, 0}, top{0, 0, 0};
@@ -133,7 +103,7 @@ TEST_F(GlRenderer, FogFadesFarThingsToTheFogColour) {
     f.fog.colour = {0.9f, 0.9f, 0.9f, 1};
     f.fog.start = 1;
     f.fog.end = 7;  // the box's front, 7 and more away, is deep in fog; its back is past the end
-    const Bitmap img = draw(&f);
+    const Bitmap img = draw({f});
     EXPECT_TRUE(near(pixel(img, kW / 2, kH / 2), f.fog.colour));
 }
 
@@ -142,8 +112,8 @@ TEST_F(GlRenderer, TwoCameraViewsGiveDifferentImages) {
     SceneFrame b = field();
     b.camera.position = {6, 5, -6};
     b.camera.rotation = Quat::look_rotation(Vec3{0, 2, 0} - b.camera.position);
-    const Bitmap ia = draw(&a);
-    const Bitmap ib = draw(&b);
+    const Bitmap ia = draw({a});
+    const Bitmap ib = draw({b});
     testing::keep_shot(ib, "field_side");
     int differ = 0;
     for (int y = 0; y < kH; ++y) {
@@ -167,7 +137,7 @@ TEST_F(GlRenderer, TransparentItemsBlendOverOpaqueOnesWhateverTheOrder) {
     f.items.push_back({box_, Mat4::identity(), glass});
     f.items.push_back(
         {box_, Mat4::trs({0, 0, 5}, Quat::identity(), {3, 3, 1}), unlit(Color::green())});
-    const Bitmap img = draw(&f);
+    const Bitmap img = draw({f});
     EXPECT_TRUE(near(pixel(img, kW / 2, kH / 2), {0.5f, 0.5f, 0, 1}, 8));
 }
 
@@ -176,7 +146,7 @@ TEST_F(GlRenderer, ViewportLimitsACameraToItsPartOfTheFrame) {
     f.camera.sky_gradient = false;
     f.camera.clear_colour = Color::blue();
     f.camera.viewport = {0.5f, 0, 0.5f, 1};
-    const Bitmap img = draw(&f);
+    const Bitmap img = draw({f});
     EXPECT_TRUE(dark(pixel(img, kW / 4, kH - 5)));
     EXPECT_TRUE(near(pixel(img, kW * 3 / 4, kH - 5), Color::blue()));
     EXPECT_TRUE(near(pixel(img, kW * 3 / 4, kH / 2), Color::red()));
@@ -189,7 +159,7 @@ TEST_F(GlRenderer, SpritesFaceTheCamera) {
     f.camera.clear_colour = Color::black();
     const Vec3 ahead = f.camera.rotation * Vec3{0, 0, 10} + f.camera.position;
     f.sprites.push_back({ahead, {2, 2}, Color::green(), {}});
-    const Bitmap img = draw(&f);
+    const Bitmap img = draw({f});
     // A 2-unit quad 10 away at 60 degrees fov covers about 2 / (2 * 10 * tan 30) of the height.
     const int expect_px = int(kH * 2.0f / (20.0f * std::tan(30.0f * kDeg2Rad)));
     int run = 0;
@@ -220,10 +190,10 @@ TEST_F(GlRenderer, HeightFieldChunksMatchUpCloseAndLeaveNoGapsFarOff) {
         f.camera.rotation = Quat::from_euler(90, 0, 0);  // straight down
         f.camera.clear_colour = {1, 0, 1, 1};
         f.items.push_back({full, Mat4::identity(), {}});
-        const Bitmap a = draw(&f);
+        const Bitmap a = draw({f});
         const int full_triangles = renderer_->stats().triangles;
         f.items[0].mesh = chunked;
-        const Bitmap b = draw(&f);
+        const Bitmap b = draw({f});
         const int chunked_triangles = renderer_->stats().triangles;
         int gaps = 0, differ = 0;
         for (int y = 0; y < kH; ++y) {
@@ -282,7 +252,7 @@ TEST_F(GlRenderer, ParticlesDrawOneQuadEachWithTheirColour) {
     p.colours = {Color::red(), Color::green()};  // the third takes the last colour
     p.additive = true;
     f.particles.push_back(p);
-    const Bitmap img = draw(&f);
+    const Bitmap img = draw({f});
     const int px = int(kH * 3.0f / (20.0f * std::tan(30.0f * kDeg2Rad)));  // 3 units off centre
     EXPECT_TRUE(near(pixel(img, kW / 2 - px, kH / 2), Color::red()));
     EXPECT_TRUE(near(pixel(img, kW / 2, kH / 2), Color::green()));
@@ -335,7 +305,7 @@ TEST_F(GlRenderer, TextPutsInkInsideItsRectOnly) {
     t.rect = {60, 100, 200, 40};
     t.halign = HAlign::Centre;
     t.valign = VAlign::Middle;
-    const Bitmap img = draw(nullptr, {t});
+    const Bitmap img = draw({}, {t});
     testing::keep_shot(img, "text");
     int inside = 0, far_away = 0;
     for (int y = 0; y < kH; ++y) {
@@ -400,7 +370,7 @@ TEST_F(GlRenderer, RadialFillColoursTheRightPartOfARing) {
         q.fill_amount = c.amount;
         q.fill_origin = c.origin;
         q.clockwise = c.clockwise;
-        const Bitmap img = draw(nullptr, {q});
+        const Bitmap img = draw({}, {q});
         int filled = 0;
         constexpr int kSamples = 144;
         for (int i = 0; i < kSamples; ++i) {
@@ -426,14 +396,14 @@ TEST_F(GlRenderer, LinearFillsAndRotationMoveTheQuad) {
     q.fill = FillMethod::Horizontal;
     q.fill_amount = 0.25f;
     q.fill_origin = FillOrigin::Right;
-    Bitmap img = draw(nullptr, {q});
+    Bitmap img = draw({}, {q});
     EXPECT_TRUE(dark(pixel(img, 160, 120)));
     EXPECT_FALSE(dark(pixel(img, 190, 120)));
 
     q.fill = FillMethod::Vertical;
     q.fill_amount = 0.5f;
     q.fill_origin = FillOrigin::Default;  // from the bottom
-    img = draw(nullptr, {q});
+    img = draw({}, {q});
     EXPECT_FALSE(dark(pixel(img, 150, 105)));
     EXPECT_TRUE(dark(pixel(img, 150, 135)));
 
@@ -441,7 +411,7 @@ TEST_F(GlRenderer, LinearFillsAndRotationMoveTheQuad) {
     q.fill = FillMethod::None;
     q.rotation = 90;
     q.pivot = q.rect.center();
-    img = draw(nullptr, {q});
+    img = draw({}, {q});
     EXPECT_FALSE(dark(pixel(img, 150, 165)));
     EXPECT_TRUE(dark(pixel(img, 105, 120)));
 }
@@ -456,7 +426,7 @@ TEST_F(GlRenderer, TexturesKeepTheirImageTheRightWayUp) {
     q.rect = {100, 100, 80, 80};
     q.texture = renderer_->create_texture(tex, false);
     ASSERT_TRUE(q.texture.valid());
-    const Bitmap img = draw(nullptr, {q});
+    const Bitmap img = draw({}, {q});
     EXPECT_TRUE(near(pixel(img, 110, 170), Color::red()));
     EXPECT_TRUE(near(pixel(img, 170, 170), Color::green()));
     EXPECT_TRUE(near(pixel(img, 110, 110), Color::blue()));
@@ -471,7 +441,7 @@ TEST_F(GlRenderer, ReleasedAndUnknownHandlesDrawNothingAndDoNotCrash) {
     renderer_->release_mesh(gone);
     f.items.push_back({gone, Mat4::identity(), unlit(Color::red())});
     f.items.push_back({MeshHandle{999}, Mat4::identity(), unlit(Color::red())});
-    const Bitmap img = draw(&f);
+    const Bitmap img = draw({f});
     EXPECT_TRUE(dark(pixel(img, kW / 2, kH / 2)));
     std::string error;
     EXPECT_FALSE(renderer_->load_texture("/nonexistent/t.png", error).valid());
